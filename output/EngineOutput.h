@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <cstdint>
+
+class CActionRecord;
+
+// What the counting engine asks of the alarm output: the sound, LED and vibration workers of
+// an action, the wake-up of the machine at the end point, the backlight hold and the idle
+// reset. The engine calls these through this seam so that the clock side is tested with a
+// recording fake and the real devices come in behind it.
+class IEngineOutput
+{
+public:
+    virtual ~IEngineOutput() = default;
+
+    // Starts the action's workers. With force, an alert still playing is stopped first and
+    // its workers have ended (at most 20000 ms) before the new ones start. When the workers
+    // have all ended, WM_ACTION_FINISHED is sent to owner if notifyOwner and the owner still
+    // exists. Returns 0 or a result code.
+    virtual uint32_t PlayAction(const CActionRecord& record, bool force, HWND owner,
+                                bool notifyOwner) = 0;
+    // Asks the workers to stop; returns at once.
+    virtual void StopOutput() = 0;
+    virtual bool IsOutputActive() const = 0;
+    // Waits for the resource mutex that guards the start of an alert and of a count while an
+    // alert runs; false when it was not had within the time. Release gives it back.
+    virtual bool WaitResourceMutex(uint32_t timeoutMs) = 0;
+    virtual void ReleaseResourceMutex() = 0;
+
+    // Run-at-time wake-up at now + ms (local time); returns 0 when refused.
+    virtual uint32_t ScheduleWakeUp(uint32_t ms) = 0;
+    virtual void CancelWakeUp() = 0;
+
+    // Backlight hold while a count runs, and its release (on a tap or at the end).
+    virtual void HoldBacklightOff() = 0;
+    virtual void ReleaseBacklight() = 0;
+
+    // Keeps the machine from going idle; called while a count runs with the no-suspend option.
+    virtual void ResetIdleTimer() = 0;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+
+// The per-user typed key/value store that holds everything the program remembers.
+// Keys are paths with backslashes ("Software\OLVAN APP\Tavrel\SETTINGS"), compared without
+// regard to case; each key holds named values of one of four types. A value of another type
+// than the one asked for reads as missing, so callers fall back to their default.
+enum class RegType : uint32_t
+{
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+};
+
+struct RegValue
+{
+    RegType type = RegType::REG_DWORD;
+    uint32_t dword = 0;    // REG_DWORD
+    QString text;          // REG_SZ, REG_EXPAND_SZ
+    QByteArray bytes;      // REG_BINARY
+
+    static RegValue Dword(uint32_t v);
+    static RegValue String(const QString& s, RegType type = RegType::REG_SZ);
+    static RegValue Binary(const QByteArray& b);
+    bool operator==(const RegValue&) const = default;
+};
+
+class CRegistryStore
+{
+public:
+    // Opens (creating when needed) the store file. A file that cannot be opened as a store is
+    // renamed aside to "<file>.damaged-<UTC time>" with a line on stderr, and a fresh store is
+    // made in its place; nothing stored is ever deleted.
+    static std::unique_ptr<CRegistryStore> Open(const QString& filePath);
+    // A store of its own in memory (tests, previews).
+    static std::unique_ptr<CRegistryStore> OpenInMemory();
+    // The default place: $XDG_CONFIG_HOME/tavrel/registry.db (~/.config when unset).
+    static QString DefaultPath();
+
+    virtual ~CRegistryStore() = default;
+
+    // Every write is one transaction: a kill at any moment leaves the old or the new content.
+    virtual std::optional<RegValue> Read(const QString& key, const QString& name) const = 0;
+    virtual bool Write(const QString& key, const QString& name, const RegValue& value) = 0;
+    virtual bool DeleteValue(const QString& key, const QString& name) = 0;
+    virtual bool KeyExists(const QString& key) const = 0;
+    virtual QStringList ValueNames(const QString& key) const = 0;
+    virtual QStringList Keys() const = 0;  // every key that holds at least one value
+
+    // Typed reads: the value when present with that type, else nullopt.
+    std::optional<uint32_t> ReadDword(const QString& key, const QString& name) const;
+    std::optional<QString> ReadString(const QString& key, const QString& name) const;  // REG_SZ only
+    std::optional<QByteArray> ReadBinary(const QString& key, const QString& name) const;
+    bool WriteDword(const QString& key, const QString& name, uint32_t value);
+    bool WriteString(const QString& key, const QString& name, const QString& value);
+    bool WriteBinary(const QString& key, const QString& name, const QByteArray& value);
+
+    // The ".reg" text form ("Windows Registry Editor Version 5.00", [HKEY_CURRENT_USER\...]
+    // sections, "name"=dword:0000002a, "name"="text", hex:, hex(2):). Import checks the whole
+    // file first: a syntax error is refused with its line number and nothing is changed.
+    QString ExportReg() const;
+    bool ImportReg(const QString& text, QString* error);
+};

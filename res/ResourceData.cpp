@@ -1,0 +1,6 @@
+#include "res/ResourceData.h"
+
+QString BuiltinResourceRoot()
+{
+    return QStringLiteral(":/res");
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The Qt resource path under which the program's own resource data lies
+// (strings/, dialogs/, menus/, sounds/).
+QString BuiltinResourceRoot();
