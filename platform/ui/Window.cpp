@@ -59,7 +59,7 @@ LRESULT Deliver(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
     return target ? target->WindowProc(message, wParam, lParam) : 0;
 }
 
-}  // namespace
+} // namespace
 
 HWND RegisterWindow(IMessageTarget* target)
 {
@@ -83,8 +83,7 @@ LRESULT SendMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     // The window is looked up again on the UI thread: it may have gone while we waited.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] { result = Deliver(hwnd, message, wParam, lParam); },
+        QCoreApplication::instance(), [&] { result = Deliver(hwnd, message, wParam, lParam); },
         Qt::BlockingQueuedConnection);
     return result;
 }

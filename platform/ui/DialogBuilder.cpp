@@ -1,0 +1,178 @@
+#include "platform/ui/DialogBuilder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QHash<QString, CDialogBuilder::Factory>& Factories()
+{
+    static QHash<QString, CDialogBuilder::Factory> factories;
+    return factories;
+}
+
+Qt::Alignment AlignmentOf(const QStringList& style, Qt::Alignment fallback)
+{
+    Qt::Alignment horizontal = fallback & Qt::AlignHorizontal_Mask;
+    if (style.contains(QLatin1String("left")))
+        horizontal = Qt::AlignLeft;
+    if (style.contains(QLatin1String("center")))
+        horizontal = Qt::AlignHCenter;
+    if (style.contains(QLatin1String("right")))
+        horizontal = Qt::AlignRight;
+    Qt::Alignment vertical = style.contains(QLatin1String("vcenter"))
+                                 ? Qt::AlignVCenter
+                                 : (fallback & Qt::AlignVertical_Mask);
+    return horizontal | vertical;
+}
+
+QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent)
+{
+    const QString& cls = c.cls;
+    const QStringList& style = c.style;
+    if (cls == QLatin1String("button")) {
+        auto* button = new QPushButton(c.text, parent);
+        button->setDefault(style.contains(QLatin1String("default")));
+        button->setAutoDefault(false);
+        return button;
+    }
+    if (cls == QLatin1String("checkbox"))
+        return new QCheckBox(c.text, parent);
+    if (cls == QLatin1String("radio"))
+        return new QRadioButton(c.text, parent);
+    if (cls == QLatin1String("groupbox"))
+        return new QGroupBox(c.text, parent);
+    if (cls == QLatin1String("label") || cls == QLatin1String("icon")) {
+        auto* label = new QLabel(c.text, parent);
+        label->setAlignment(AlignmentOf(style, Qt::AlignLeft | Qt::AlignVCenter));
+        label->setWordWrap(style.contains(QLatin1String("wordwrap")) ||
+                           style.contains(QLatin1String("multiline")));
+        if (style.contains(QLatin1String("border")))
+            label->setFrameShape(QFrame::Box);
+        return label;
+    }
+    if (cls == QLatin1String("edit")) {
+        if (style.contains(QLatin1String("multiline"))) {
+            auto* edit = new QPlainTextEdit(c.text, parent);
+            edit->setReadOnly(style.contains(QLatin1String("readonly")));
+            return edit;
+        }
+        auto* edit = new QLineEdit(c.text, parent);
+        edit->setReadOnly(style.contains(QLatin1String("readonly")));
+        edit->setAlignment(AlignmentOf(style, Qt::AlignLeft | Qt::AlignVCenter));
+        if (style.contains(QLatin1String("password")))
+            edit->setEchoMode(QLineEdit::Password);
+        if (style.contains(QLatin1String("number")))
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        return edit;
+    }
+    if (cls == QLatin1String("combobox"))
+        return new QComboBox(parent);
+    if (cls == QLatin1String("listbox"))
+        return new QListWidget(parent);
+    if (cls == QLatin1String("listview")) {
+        auto* view = new QTreeWidget(parent);
+        view->setRootIsDecorated(false);
+        return view;
+    }
+    if (cls == QLatin1String("treeview")) {
+        auto* view = new QTreeWidget(parent);
+        view->header()->hide();
+        return view;
+    }
+    if (cls == QLatin1String("trackbar"))
+        return new QSlider(
+            style.contains(QLatin1String("vertical")) ? Qt::Vertical : Qt::Horizontal, parent);
+    if (cls == QLatin1String("spin"))
+        return new QSpinBox(parent);
+    return nullptr;
+}
+
+} // namespace
+
+void CDialogBuilder::RegisterControlClass(const QString& cls, Factory factory)
+{
+    Factories().insert(cls, std::move(factory));
+}
+
+BuiltControls CDialogBuilder::Build(const DialogTemplate& dialog, QWidget* parent)
+{
+    BuiltControls controls;
+    for (const ControlTemplate& c : dialog.controls) {
+        QWidget* widget = nullptr;
+        auto factory = Factories().constFind(c.cls);
+        if (factory != Factories().constEnd())
+            widget = (*factory)(c, parent);
+        if (!widget)
+            widget = MakeStandard(c, parent);
+        if (!widget) {
+            // An unknown class still takes its place, so ids and layout stay as designed.
+            widget = new QLabel(c.text, parent);
+        }
+        widget->setProperty("controlId", c.id);
+        widget->setProperty("controlClass", c.cls);
+        widget->setProperty("controlStyle", c.style);
+        widget->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+        if (c.style.contains(QLatin1String("disabled")))
+            widget->setEnabled(false);
+        widget->setVisible(!c.style.contains(QLatin1String("hidden")));
+        controls.all.append(widget);
+        if (c.id != -1 && !controls.byId.contains(c.id))
+            controls.byId.insert(c.id, widget);
+    }
+    return controls;
+}
+
+QRect CDialogBuilder::ScaleRect(const QRect& rect, const QSize& templateSize, const QRect& area)
+{
+    if (templateSize.width() <= 0 || templateSize.height() <= 0)
+        return rect.translated(area.topLeft());
+    const double sx = double(area.width()) / templateSize.width();
+    const double sy = double(area.height()) / templateSize.height();
+    const int left = int(std::lround(rect.left() * sx));
+    const int top = int(std::lround(rect.top() * sy));
+    const int right = int(std::lround((rect.left() + rect.width()) * sx));
+    const int bottom = int(std::lround((rect.top() + rect.height()) * sy));
+    return QRect(area.left() + left, area.top() + top, right - left, bottom - top);
+}
+
+void CDialogBuilder::Layout(const DialogTemplate& dialog, const BuiltControls& controls,
+                            const QRect& area)
+{
+    const int n = std::min<int>(dialog.controls.size(), controls.all.size());
+    for (int i = 0; i < n; ++i)
+        controls.all[i]->setGeometry(ScaleRect(dialog.controls[i].rect, dialog.size, area));
+}
+
+void CDialogBuilder::Relayout(const DialogTemplate& dialog, const BuiltControls& controls,
+                              const QRect& area)
+{
+    for (const ControlTemplate& c : dialog.controls) {
+        if (QWidget* widget = controls.byId.value(c.id))
+            widget->setGeometry(ScaleRect(c.rect, dialog.size, area));
+    }
+}
+
+int ControlIdOf(const QWidget* widget)
+{
+    if (!widget)
+        return -1;
+    bool ok = false;
+    int id = widget->property("controlId").toInt(&ok);
+    return ok ? id : -1;
+}

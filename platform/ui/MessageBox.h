@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Message boxes take their texts by string id: warnings and refused input with the
+// exclamation icon and OK, questions with Yes/No and the question icon (only Yes goes
+// ahead), failures with the stop icon.
+enum class MbIcon
+{
+    Exclamation,
+    Question,
+    Stop,
+    Information,
+};
+
+enum class MbButtons
+{
+    Ok,
+    YesNo,
+    OkCancel,
+};
+
+struct MessageBoxRecord
+{
+    unsigned stringId = 0; // 0 when the text was given directly
+    QString text;
+    QString caption;
+    MbIcon icon = MbIcon::Exclamation;
+    MbButtons buttons = MbButtons::Ok;
+};
+
+// Tests install an answerer: it sees every box and gives the answer (IDOK, IDYES, ...),
+// so no test ever blocks on a box. An empty function restores the real boxes.
+using MessageBoxAnswerer = std::function<int(const MessageBoxRecord&)>;
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
+
+// Shows the box with string stringId of the current resource module (fallback when the
+// string is missing); returns IDOK, IDCANCEL, IDYES or IDNO.
+int ShowMessageBox(QWidget* parent, unsigned stringId, MbIcon icon, MbButtons buttons,
+                   const QString& fallback = QString());
+int ShowMessageBoxText(QWidget* parent, const QString& text, MbIcon icon, MbButtons buttons);
+
+// A question with Yes/No: true only for Yes.
+bool AskYesNo(QWidget* parent, unsigned stringId, const QString& fallback = QString());
+
+// The error beep of the handlers that catch a toolkit failure.
+void MessageBeep();
