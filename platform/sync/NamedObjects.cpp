@@ -5,12 +5,10 @@
 
 namespace {
 
-template <class T>
-class CNameTable
+template <class T> class CNameTable
 {
 public:
-    template <class Make>
-    std::shared_ptr<T> Open(const std::string& name, Make make)
+    template <class Make> std::shared_ptr<T> Open(const std::string& name, Make make)
     {
         std::lock_guard lock(m_mutex);
         if (auto existing = m_objects[name].lock())
@@ -25,14 +23,13 @@ private:
     std::map<std::string, std::weak_ptr<T>> m_objects;
 };
 
-template <class T>
-CNameTable<T>& Table()
+template <class T> CNameTable<T>& Table()
 {
     static CNameTable<T> table;
     return table;
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<CNamedEvent> CNamedEvent::Open(const std::string& name, bool manualReset,
                                                bool initiallySet)
