@@ -69,6 +69,14 @@ bool CDialog::Create(QWidget* parent)
     return true;
 }
 
+bool CDialog::Create(int templateId, QWidget* parent)
+{
+    if (m_created)
+        return false;
+    m_templateId = templateId;
+    return Create(parent);
+}
+
 int CDialog::DoModal()
 {
     if (!m_created) {

@@ -32,6 +32,8 @@ public:
     // Builds the dialog as a child window of parent and runs OnInitDialog. False when the
     // template is missing or the window exists already.
     bool Create(QWidget* parent);
+    // The same with the template chosen now (panels take theirs by screen shape).
+    bool Create(int templateId, QWidget* parent);
     // Builds the dialog, runs OnInitDialog and then the dialog modally; IDOK or IDCANCEL
     // (or the value given to EndDialog). -1 when the template is missing.
     int DoModal();
