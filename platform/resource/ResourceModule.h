@@ -8,34 +8,36 @@
 #include <QVector>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // One control of a dialog template. Rectangles are in template units: a template is laid
 // out on a surface of its own size and scaled to the window it fills.
 struct ControlTemplate
 {
-    int id = -1;          // control id; -1 for a control that is never looked up
-    QString cls;          // button, checkbox, radio, groupbox, label, icon, edit, combobox,
-                          // listbox, listview, treeview, trackbar, spin, or a class of ours
-                          // registered with the dialog builder (CFSDStatic, ...)
+    int id = -1;  // control id; -1 for a control that is never looked up
+    QString cls;  // button, checkbox, radio, groupbox, label, icon, edit, combobox,
+                  // listbox, listview, treeview, trackbar, spin, or a class of ours
+                  // registered with the dialog builder (CFSDStatic, ...)
     QString text;
-    QStringList style;    // style words: see DialogBuilder.h for the ones the builder knows
-    QRect rect;           // in template units
+    QStringList style;  // style words: see DialogBuilder.h for the ones the builder knows
+                        // and res/README.md for the whole vocabulary
+    QRect rect;         // in template units
 };
 
 struct DialogTemplate
 {
     int id = 0;
     QString title;
-    QSize size;           // in template units
+    QSize size;  // in template units
     QStringList style;
-    int menuId = 0;       // soft-key menu bar shown with the dialog, 0 for none
+    int menuId = 0;  // soft-key menu bar shown with the dialog, 0 for none
     QVector<ControlTemplate> controls;
 };
 
 struct MenuItem
 {
-    int id = 0;           // command id; 0 for a pop-up or a separator
+    int id = 0;  // command id; 0 for a pop-up or a separator
     QString text;
     bool separator = false;
     bool grayed = false;
@@ -69,20 +71,30 @@ public:
     std::optional<DialogTemplate> Dialog(int id) const;
     std::optional<MenuTemplate> Menu(int id) const;
 
-    // Parsers, public so that tests and language modules check their data.
+    // Parsers, public so that tests and language modules check their data. Each rejects
+    // malformed data with a text that names the faulty member (error may be null).
     static std::optional<DialogTemplate> ParseDialog(const QByteArray& json, QString* error);
     static std::optional<MenuTemplate> ParseMenu(const QByteArray& json, QString* error);
+    static std::optional<QHash<unsigned, QString>> ParseStrings(const QByteArray& json,
+                                                                QString* error);
 
 private:
     void LoadStrings() const;
 
     QString m_root;
+    // Strings load on first use and parsed templates are kept, so the caches are filled
+    // from const lookups; the mutex lets worker threads load texts too.
+    mutable std::mutex m_mutex;
     mutable bool m_stringsLoaded = false;
     mutable QHash<unsigned, QString> m_strings;
+    mutable QHash<int, std::optional<DialogTemplate>> m_dialogs;
+    mutable QHash<int, std::optional<MenuTemplate>> m_menus;
 };
 
 // The current resource module of the program: the built-in one until a language module is
-// chosen at start-up. Every text shown to the user is loaded from it.
+// chosen at start-up. Every text shown to the user is loaded from it. A module that is
+// replaced stays alive until the program ends, so a reference taken from Current() earlier
+// never dangles; SetCurrent(nullptr) returns to the built-in module.
 class CResources
 {
 public:

@@ -1,0 +1,378 @@
+#include "platform/resource/ResourceModule.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QString SourceRes()
+{
+    return qEnvironmentVariable("TAVREL_SOURCE_DIR") + QStringLiteral("/res");
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// The ids of the JSON files in a folder, from their names.
+QList<int> IdsInFolder(const QString& folder)
+{
+    QList<int> ids;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+    for (const QString& name : names)
+        ids.append(QFileInfo(name).completeBaseName().toInt());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Every command id of a menu, at any depth.
+void CollectCommands(const QVector<MenuItem>& items, std::map<int, QString>& out)
+{
+    for (const MenuItem& item : items) {
+        if (item.IsPopup())
+            CollectCommands(item.popup, out);
+        else if (!item.separator)
+            out[item.id] = item.text;
+    }
+}
+
+class ResourceModuleTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { CResources::SetCurrent(nullptr); }
+};
+
+TEST_F(ResourceModuleTest, BuiltinModuleGivesKnownStrings)
+{
+    struct Case
+    {
+        unsigned id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {57344, "Tavrel"},
+        {30000, "Start"},
+        {30001, "Stop"},
+        {30344, "Tahoma"},
+        {30053, "Becausee system time is changed, count down is stopped."},
+        {30082, "Please adjust the LED device ID and the Vibration device ID on the next window, "
+                "before you start using this software.\n\nSpecial thanks for your selecting my "
+                "work of programming !"},
+        {33013, "%d Sec"},
+        {33005, "Snooze(%d Sec.)"},
+        {33007, "Snooze(%d Hr..)"},
+        {35000, "\uFF24\uFF41\uFF54\uFF41\u3000\uFF49\uFF53\u3000\uFF4D\uFF4F\uFF44\uFF49\uFF46"
+                "\uFF49\uFF45\uFF44\uFF0E\nDo you want to cancel modification and exit this "
+                "precess ?"},
+        // Backslashes that are part of the text, not escapes.
+        {30503, "You cannot use these characters in file name.\n* ? < > | \\ : /"},
+        {30702, "Tne new name is modified.\\b Do you want to cancel modification ?"},
+    };
+    ASSERT_EQ(&CResources::Current(), CResourceModule::Builtin().get());
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadResString(c.id, QStringLiteral("fallback")), QString::fromUtf8(c.text))
+            << c.id;
+    }
+}
+
+TEST_F(ResourceModuleTest, MissingIdGivesTheFallback)
+{
+    EXPECT_EQ(LoadResString(12345, QStringLiteral("Open")), QStringLiteral("Open"));
+    EXPECT_TRUE(LoadResString(12345).isEmpty());
+    EXPECT_FALSE(CResourceModule::Builtin()->String(12345).has_value());
+    EXPECT_FALSE(CResourceModule::Builtin()->Dialog(4242).has_value());
+    EXPECT_FALSE(CResourceModule::Builtin()->Menu(4242).has_value());
+    EXPECT_FALSE(CResourceModule::Builtin()->Dialog(-1).has_value());
+    EXPECT_FALSE(CResourceModule::Builtin()->Menu(0).has_value());
+}
+
+// The string file must parse in full: the loader would leave out a broken file as a whole and
+// every text would quietly fall back.
+TEST_F(ResourceModuleTest, EveryStringFileParses)
+{
+    const QString folder = SourceRes() + QStringLiteral("/strings");
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+    ASSERT_TRUE(names.contains(QStringLiteral("en.json")));
+    for (const QString& name : names) {
+        QString error;
+        EXPECT_TRUE(CResourceModule::ParseStrings(ReadAll(folder + '/' + name), &error))
+            << name.toStdString() << ": " << error.toStdString();
+    }
+}
+
+// Code fills these texts with printf-style arguments; a text with other conversions than the
+// caller passes would show garbage or read arguments that are not there.
+TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
+{
+    const std::map<unsigned, QString> expected = {
+        {30080, "d"}, {30081, "d"},  {30319, "dddddd"}, {30320, "s"},  {30321, "s"}, {30322, "s"},
+        {30323, "s"}, {30324, "s"},  {30325, "s"},      {30326, "s"},  {30327, "s"}, {30328, "s"},
+        {30329, "s"}, {30333, "s"},  {30334, "s"},      {30335, "s"},  {30336, "s"}, {30338, "s"},
+        {30339, "s"}, {30340, "ss"}, {30341, "s"},      {30346, "s"},  {30359, "d"}, {30360, "sd"},
+        {30361, "s"}, {30362, "s"},  {30364, "s"},      {30365, "s"},  {30366, "s"}, {33000, "d"},
+        {33001, "s"}, {33002, "s"},  {33003, "s"},      {33004, "sd"}, {33005, "d"}, {33006, "d"},
+        {33007, "d"}, {33008, "d"},  {33011, "d"},      {33012, "d"},  {33013, "d"}, {40028, "s"},
+    };
+    static const QRegularExpression CONVERSION(
+        QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
+    const auto table =
+        CResourceModule::ParseStrings(ReadAll(SourceRes() + "/strings/en.json"), nullptr);
+    ASSERT_TRUE(table.has_value());
+    for (auto it = table->constBegin(); it != table->constEnd(); ++it) {
+        QString found;
+        for (const QRegularExpressionMatch& m : CONVERSION.globalMatch(it.value()))
+            found += m.captured(1);
+        const auto want = expected.find(it.key());
+        EXPECT_EQ(found, want == expected.end() ? QString() : want->second) << it.key();
+        // A stray "%" that starts no conversion is a fault of its own.
+        EXPECT_EQ(it.value().count(QLatin1Char('%')), found.size()) << it.key();
+    }
+    for (const auto& [id, conversions] : expected)
+        EXPECT_TRUE(table->contains(id)) << id;
+}
+
+// The four default pattern names are written at first start; the pattern editor refuses a
+// name that another slot already carries, so they must differ.
+TEST_F(ResourceModuleTest, DefaultPatternNamesAreDistinct)
+{
+    QSet<QString> names;
+    for (unsigned id = 30005; id <= 30008; ++id) {
+        const QString name = LoadResString(id).trimmed();
+        EXPECT_FALSE(name.isEmpty()) << id;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 4);
+}
+
+TEST_F(ResourceModuleTest, EveryDialogFileParsesAndIsBuiltIn)
+{
+    const QString folder = SourceRes() + QStringLiteral("/dialogs");
+    const QList<int> ids = IdsInFolder(folder);
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_EQ(ids, IdsInFolder(CResourceModule::Builtin()->Root() + "/dialogs"));
+    for (int id : ids) {
+        QString error;
+        const auto dialog = CResourceModule::ParseDialog(
+            ReadAll(folder + QStringLiteral("/%1.json").arg(id)), &error);
+        ASSERT_TRUE(dialog.has_value()) << "dialog " << id << ": " << error.toStdString();
+        EXPECT_EQ(dialog->id, id);
+        EXPECT_TRUE(CResourceModule::Builtin()->Dialog(id).has_value()) << id;
+        if (dialog->menuId != 0) {
+            EXPECT_TRUE(CResourceModule::Builtin()->Menu(dialog->menuId).has_value())
+                << "dialog " << id << " names missing menu " << dialog->menuId;
+        }
+    }
+}
+
+TEST_F(ResourceModuleTest, EveryMenuFileParsesAndIsBuiltIn)
+{
+    const QString folder = SourceRes() + QStringLiteral("/menus");
+    const QList<int> ids = IdsInFolder(folder);
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_EQ(ids, IdsInFolder(CResourceModule::Builtin()->Root() + "/menus"));
+    for (int id : ids) {
+        QString error;
+        const auto menu = CResourceModule::ParseMenu(
+            ReadAll(folder + QStringLiteral("/%1.json").arg(id)), &error);
+        ASSERT_TRUE(menu.has_value()) << "menu " << id << ": " << error.toStdString();
+        EXPECT_EQ(menu->id, id);
+        EXPECT_TRUE(CResourceModule::Builtin()->Menu(id).has_value()) << id;
+    }
+}
+
+TEST_F(ResourceModuleTest, MainMenuHoldsEveryApplicationCommand)
+{
+    const std::map<int, QString> commands = {
+        {32783, "Start"},
+        {32776, "Simple"},
+        {32782, "10 Key"},
+        {32778, "Custom Alerm"},
+        {32779, "Alerm"},
+        {32836, "General..."},
+        {32837, "Count End Point Action..."},
+        {32799, "LED/Vibration Pattern..."},
+        {32820, "Display Panel Property..."},
+        {32822, "Display Format..."},
+        {32839, "Today..."},
+        {32953, "Snooze Interval"},
+        {32954, "Buttons of Simple Style"},
+        {32957, "Device Scanning..."},
+        {32968, "UI Language..."},
+        {57664, "About Tavrel..."},
+        {57666, "Topics"},
+        {57665, "Exit"},
+        // The counting panels' own commands on the same bar.
+        {32870, "Show Count Options"},
+        {32871, "Full Screen"},
+        {32874, "Up Count"},
+    };
+    const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(142);
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_EQ(menu->items.size(), 2);
+    EXPECT_EQ(menu->items[0].id, 32783);
+    EXPECT_FALSE(menu->items[0].IsPopup());
+    EXPECT_TRUE(menu->items[1].IsPopup());
+    EXPECT_EQ(menu->items[1].text, QStringLiteral("Menu"));
+    std::map<int, QString> found;
+    CollectCommands(menu->items, found);
+    for (const auto& [id, text] : commands) {
+        ASSERT_TRUE(found.count(id)) << "missing command " << id;
+        EXPECT_EQ(found[id], text) << id;
+    }
+}
+
+TEST_F(ResourceModuleTest, PlaceholderPanelMenusReachPanelsAndOptions)
+{
+    const int commands[] = {32783, 32776, 32782, 32778, 32779, 32836, 32837,
+                            32799, 32820, 32822, 32839, 57664, 57665};
+    for (int menuId : {139, 140, 141}) {
+        const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(menuId);
+        ASSERT_TRUE(menu.has_value()) << menuId;
+        ASSERT_EQ(menu->items.size(), 2) << menuId;
+        EXPECT_EQ(menu->items[0].id, 32783) << menuId;
+        EXPECT_EQ(menu->items[1].text, QStringLiteral("Menu")) << menuId;
+        std::map<int, QString> found;
+        CollectCommands(menu->items, found);
+        for (int id : commands)
+            EXPECT_TRUE(found.count(id)) << "menu " << menuId << " lacks " << id;
+    }
+}
+
+TEST_F(ResourceModuleTest, AboutMenuIsOneOkKey)
+{
+    const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(143);
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_EQ(menu->items.size(), 1);
+    EXPECT_EQ(menu->items[0].id, 1);
+    EXPECT_EQ(menu->items[0].text, QStringLiteral("OK"));
+}
+
+// The two forms of the About dialog are laid out from each other's rectangles, matched by
+// id, so they must hold the same controls; the frame is centred and the others follow it.
+TEST_F(ResourceModuleTest, AboutFormsHoldTheSameControlsInsideTheFrame)
+{
+    struct Form
+    {
+        int id;
+        QSize size;
+    };
+    for (const Form& form : {Form{100, QSize(240, 320)}, Form{200, QSize(320, 240)}}) {
+        const std::optional<DialogTemplate> dialog = CResourceModule::Builtin()->Dialog(form.id);
+        ASSERT_TRUE(dialog.has_value()) << form.id;
+        EXPECT_EQ(dialog->title, QStringLiteral("About Tavrel"));
+        EXPECT_EQ(dialog->size, form.size);
+        EXPECT_EQ(dialog->menuId, 143);
+        std::map<int, ControlTemplate> byId;
+        for (const ControlTemplate& c : dialog->controls)
+            byId[c.id] = c;
+        for (int id : {1147, 1148, 1149, 205, 204, 1150})
+            ASSERT_TRUE(byId.count(id)) << form.id << " lacks " << id;
+        EXPECT_EQ(byId.size(), 6u);
+        EXPECT_EQ(byId[1147].cls, QStringLiteral("icon"));
+        EXPECT_EQ(byId[1150].cls, QStringLiteral("groupbox"));
+        EXPECT_TRUE(byId[1148].text.contains(QLatin1String("1.05")));
+        EXPECT_TRUE(byId[204].style.contains(QStringLiteral("hidden")));
+        const QRect frame = byId[1150].rect;
+        EXPECT_TRUE(QRect(QPoint(0, 0), form.size).contains(frame)) << form.id;
+        EXPECT_EQ(frame.x(), (form.size.width() - frame.width()) / 2) << form.id;
+        for (int id : {1147, 1148, 1149, 205, 204})
+            EXPECT_TRUE(frame.contains(byId[id].rect)) << form.id << " control " << id;
+    }
+}
+
+// A module folder of its own, as a language module carries: the table may span several files,
+// a broken file is left out whole, and a template must hold the id its file is named after.
+class ModuleFolderTest : public ResourceModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString root = m_dir.path();
+        ASSERT_TRUE(WriteFile(root + "/strings/a.json", R"({"1": "one", "2": "two"})"));
+        ASSERT_TRUE(WriteFile(root + "/strings/b.json", R"({"2": "zwei", "3": "drei"})"));
+        ASSERT_TRUE(WriteFile(root + "/strings/c.json", R"({"4": "vier", "x": "bad"})"));
+        ASSERT_TRUE(WriteFile(root + "/dialogs/7.json",
+                              R"({"id": 7, "title": "Seven", "size": [10, 10]})"));
+        ASSERT_TRUE(WriteFile(root + "/dialogs/8.json", R"({"id": 9, "size": [10, 10]})"));
+        ASSERT_TRUE(WriteFile(root + "/dialogs/10.json", R"({"id": 10, "size": [10]})"));
+        ASSERT_TRUE(
+            WriteFile(root + "/menus/5.json", R"({"id": 5, "items": [{"id": 1, "text": "OK"}]})"));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ModuleFolderTest, LoadsItsOwnData)
+{
+    CResourceModule module(m_dir.path());
+    EXPECT_EQ(module.LoadString(1), QStringLiteral("one"));
+    EXPECT_EQ(module.LoadString(2), QStringLiteral("zwei"));
+    EXPECT_EQ(module.LoadString(3), QStringLiteral("drei"));
+    EXPECT_EQ(module.LoadString(4, QStringLiteral("fallback")), QStringLiteral("fallback"));
+    ASSERT_TRUE(module.Dialog(7).has_value());
+    EXPECT_EQ(module.Dialog(7)->title, QStringLiteral("Seven"));
+    EXPECT_FALSE(module.Dialog(8).has_value());
+    EXPECT_FALSE(module.Dialog(10).has_value());
+    EXPECT_TRUE(module.Menu(5).has_value());
+    EXPECT_FALSE(module.Menu(142).has_value());
+}
+
+TEST_F(ModuleFolderTest, CurrentModuleSwitchesAndKeepsOldReferencesValid)
+{
+    CResourceModule& builtin = CResources::Current();
+    EXPECT_EQ(&builtin, CResourceModule::Builtin().get());
+    CResources::SetCurrent(std::make_shared<CResourceModule>(m_dir.path()));
+    CResourceModule& first = CResources::Current();
+    EXPECT_EQ(LoadResString(1), QStringLiteral("one"));
+    EXPECT_EQ(LoadResString(57344, QStringLiteral("Tavrel?")), QStringLiteral("Tavrel?"));
+    // Replacing the module must not free the one a caller still holds.
+    CResources::SetCurrent(std::make_shared<CResourceModule>(m_dir.path()));
+    EXPECT_NE(&CResources::Current(), &first);
+    EXPECT_EQ(first.LoadString(3), QStringLiteral("drei"));
+    CResources::SetCurrent(nullptr);
+    EXPECT_EQ(&CResources::Current(), &builtin);
+    EXPECT_EQ(LoadResString(57344), QStringLiteral("Tavrel"));
+}
+
+TEST_F(ModuleFolderTest, FirstLookupsFromSeveralThreadsAgree)
+{
+    CResourceModule module(m_dir.path());
+    std::vector<std::thread> threads;
+    std::vector<QString> texts(8);
+    std::vector<char> dialogs(8, 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        threads.emplace_back([&, i] {
+            texts[i] = module.LoadString(3);
+            dialogs[i] = module.Dialog(7).has_value();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i], QStringLiteral("drei"));
+        EXPECT_TRUE(dialogs[i]);
+    }
+}
+
+}  // namespace
