@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 // The per-user typed key/value store that holds everything the program remembers.
 // Keys are paths with backslashes ("Software\OLVAN APP\Tavrel\SETTINGS"), compared without
@@ -34,6 +35,22 @@ struct RegValue
     bool operator==(const RegValue&) const = default;
 };
 
+// One change of a batch (an import): a value written or deleted, or a key deleted together
+// with every key below it.
+struct RegChange
+{
+    enum Kind
+    {
+        WRITE_VALUE,
+        DELETE_VALUE,
+        DELETE_KEY,
+    };
+    Kind kind = WRITE_VALUE;
+    QString key;
+    QString name;    // WRITE_VALUE, DELETE_VALUE; empty for the key's default value
+    RegValue value;  // WRITE_VALUE
+};
+
 class CRegistryStore
 {
 public:
@@ -55,6 +72,11 @@ public:
     virtual bool KeyExists(const QString& key) const = 0;
     virtual QStringList ValueNames(const QString& key) const = 0;
     virtual QStringList Keys() const = 0;  // every key that holds at least one value
+    // Deletes every value of the key and of the keys below it.
+    virtual bool DeleteKey(const QString& key);
+    // Applies the changes in order. A store that supports transactions applies all or none;
+    // this fallback applies them one by one and stops at the first failure.
+    virtual bool Apply(const std::vector<RegChange>& changes, QString* error);
 
     // Typed reads: the value when present with that type, else nullopt.
     std::optional<uint32_t> ReadDword(const QString& key, const QString& name) const;

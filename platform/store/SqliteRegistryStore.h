@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/store/RegistryStore.h"
+
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+
+// The registry store in one SQLite file (or a private database in memory). Each value is one
+// row keyed by the case-folded key path and value name; the key and the name are kept as
+// first written, so the store compares like the registry and shows the user's spelling.
+// Every write is one statement in its own transaction and the journal is a write-ahead log,
+// so a process killed during a write leaves either the old or the new content.
+class CSqliteRegistryStore final : public CRegistryStore
+{
+public:
+    enum class OpenResult
+    {
+        OK,
+        NOT_A_STORE,  // the file is not SQLite, is corrupt, or holds another schema
+        FAILED,       // the file could not be opened (permissions, locked, newer schema)
+    };
+
+    // Opens or creates the store at filePath (":memory:" for one in memory). On failure
+    // store is left empty and error says why.
+    static OpenResult OpenFile(const QString& filePath,
+                               std::unique_ptr<CSqliteRegistryStore>& store, QString* error);
+
+    ~CSqliteRegistryStore() override;
+    CSqliteRegistryStore(const CSqliteRegistryStore&) = delete;
+    CSqliteRegistryStore& operator=(const CSqliteRegistryStore&) = delete;
+
+    std::optional<RegValue> Read(const QString& key, const QString& name) const override;
+    bool Write(const QString& key, const QString& name, const RegValue& value) override;
+    bool DeleteValue(const QString& key, const QString& name) override;
+    bool KeyExists(const QString& key) const override;
+    QStringList ValueNames(const QString& key) const override;
+    QStringList Keys() const override;
+    bool DeleteKey(const QString& key) override;
+    // All changes in one transaction: either every change lands or none does.
+    bool Apply(const std::vector<RegChange>& changes, QString* error) override;
+
+private:
+    explicit CSqliteRegistryStore(sqlite3* db);
+
+    static OpenResult CheckAndPrepare(sqlite3* db, QString* error);
+    bool WriteLocked(const QString& key, const QString& name, const RegValue& value);
+    bool DeleteValueLocked(const QString& key, const QString& name);
+    bool DeleteKeyLocked(const QString& key);
+    bool Exec(const char* sql);
+    void ReportFailure(const char* what) const;
+
+    sqlite3* m_db;
+    // One connection serves every thread of the process; the lock keeps a batch's statements
+    // together in its transaction.
+    mutable std::recursive_mutex m_mutex;
+};

@@ -1,0 +1,173 @@
+#include "platform/store/RegistryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString KEY = QStringLiteral("Software\\OLVAN APP\\Tavrel\\SETTINGS");
+const QString ACTION_KEY = QStringLiteral("Software\\OLVAN App\\Tavrel\\DefaultEndAction");
+
+// Every value of the store, for comparing two stores.
+QList<QPair<QString, RegValue>> Contents(const CRegistryStore& store)
+{
+    QList<QPair<QString, RegValue>> contents;
+    QStringList keys = store.Keys();
+    keys.sort();
+    for (const QString& key : keys) {
+        for (const QString& name : store.ValueNames(key))
+            contents.append({key + QLatin1Char('|') + name, *store.Read(key, name)});
+    }
+    return contents;
+}
+
+TEST(RegTextTest, ExportWritesTheRegistryEditorForm)
+{
+    auto store = CRegistryStore::OpenInMemory();
+    store->WriteDword(KEY, QStringLiteral("PANEL_FONT_SIZE"), 42);
+    store->WriteString(KEY, QStringLiteral("PANEL_FONT_NAME"), QStringLiteral("A \"B\" C:\\D"));
+    store->WriteBinary(ACTION_KEY, QStringLiteral("DATA"), QByteArray("\x01\xff", 2));
+    store->Write(ACTION_KEY, QStringLiteral("PATH"),
+                 RegValue::String(QStringLiteral("%H"), RegType::REG_EXPAND_SZ));
+    store->WriteString(KEY, QString(), QStringLiteral("default"));
+
+    const QString expected =
+        QStringLiteral("Windows Registry Editor Version 5.00\n"
+                       "\n"
+                       "[HKEY_CURRENT_USER\\Software\\OLVAN App\\Tavrel\\DefaultEndAction]\n"
+                       "\"DATA\"=hex:01,ff\n"
+                       "\"PATH\"=hex(2):25,00,48,00,00,00\n"
+                       "\n"
+                       "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n"
+                       "@=\"default\"\n"
+                       "\"PANEL_FONT_NAME\"=\"A \\\"B\\\" C:\\\\D\"\n"
+                       "\"PANEL_FONT_SIZE\"=dword:0000002a\n");
+    EXPECT_EQ(store->ExportReg().toStdString(), expected.toStdString());
+}
+
+TEST(RegTextTest, ExportThenImportGivesTheSameStore)
+{
+    auto source = CRegistryStore::OpenInMemory();
+    QByteArray longBinary;
+    for (int i = 0; i < 300; ++i)
+        longBinary.append(char(i * 7));
+    source->WriteDword(KEY, QStringLiteral("ZERO"), 0);
+    source->WriteDword(KEY, QStringLiteral("ALL_BITS"), 0xFFFFFFFF);
+    source->WriteString(KEY, QStringLiteral("PLAIN"), QStringLiteral("MS UI Gothic"));
+    source->WriteString(KEY, QStringLiteral("EMPTY"), QString());
+    source->WriteString(KEY, QStringLiteral("ESCAPES \"q\" \\"),
+                        QStringLiteral("\\\\server\\\"x\""));
+    source->WriteString(KEY, QStringLiteral("DISPLAY_FORMATS"),
+                        QStringLiteral("%0TM%:%SS%\n%HH%:%MM%\r\n\tend"));
+    source->WriteString(KEY, QStringLiteral("UNICODE"), QStringLiteral("時計 ⏰ Grüße"));
+    source->Write(KEY, QStringLiteral("EXPAND"),
+                  RegValue::String(QStringLiteral("%XDG_DATA_HOME%/x"), RegType::REG_EXPAND_SZ));
+    source->Write(KEY, QStringLiteral("EXPAND_EMPTY"),
+                  RegValue::String(QString(), RegType::REG_EXPAND_SZ));
+    source->WriteBinary(KEY, QStringLiteral("LONG"), longBinary);
+    source->WriteBinary(KEY, QStringLiteral("NO_BYTES"), QByteArray());
+    source->WriteString(ACTION_KEY, QString(), QStringLiteral("default value"));
+    source->WriteDword(QStringLiteral("Software\\Other"), QStringLiteral("X"), 1);
+
+    const QString text = source->ExportReg();
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+
+    auto target = CRegistryStore::OpenInMemory();
+    QString error;
+    ASSERT_TRUE(target->ImportReg(text, &error)) << error.toStdString();
+    EXPECT_EQ(Contents(*target), Contents(*source));
+    EXPECT_EQ(target->ExportReg(), text);
+}
+
+TEST(RegTextTest, ImportAcceptsWhatRegistryEditorsWrite)
+{
+    auto store = CRegistryStore::OpenInMemory();
+    store->WriteDword(KEY, QStringLiteral("OLD"), 1);
+    store->WriteDword(ACTION_KEY, QStringLiteral("PLAY_MODE"), 6);
+    store->WriteDword(ACTION_KEY + QStringLiteral("\\Sub"), QStringLiteral("X"), 1);
+
+    const QString text =
+        QString(QChar(0xFEFF)) +
+        QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                       "\r\n"
+                       "; a comment\r\n"
+                       "[hkey_current_user\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\r\n"
+                       "\"OLD\"=-\r\n"
+                       "\"SIZE\" = dword:20\r\n"
+                       "\"LE\"=hex(4):78,56,34,12\r\n"
+                       "\"SZ\"=hex(1):41,00,0a,00,42,00,00,00\r\n"
+                       "\"WRAPPED\"=hex:01,02,\\\r\n"
+                       "  03,04\r\n"
+                       "\r\n"
+                       "[-HKEY_CURRENT_USER\\Software\\OLVAN App\\Tavrel\\DefaultEndAction]\r\n");
+    QString error;
+    ASSERT_TRUE(store->ImportReg(text, &error)) << error.toStdString();
+    EXPECT_FALSE(store->Read(KEY, QStringLiteral("OLD")));
+    EXPECT_EQ(store->ReadDword(KEY, QStringLiteral("SIZE")), 0x20u);
+    EXPECT_EQ(store->ReadDword(KEY, QStringLiteral("LE")), 0x12345678u);
+    EXPECT_EQ(store->ReadString(KEY, QStringLiteral("SZ")), QStringLiteral("A\nB"));
+    EXPECT_EQ(store->ReadBinary(KEY, QStringLiteral("WRAPPED")), QByteArray("\x01\x02\x03\x04"));
+    EXPECT_FALSE(store->KeyExists(ACTION_KEY));
+    // The section heading keeps the spelling already stored.
+    EXPECT_EQ(store->Keys(), QStringList{KEY});
+}
+
+TEST(RegTextTest, SyntaxErrorNamesItsLineAndChangesNothing)
+{
+    const QString header = QStringLiteral("Windows Registry Editor Version 5.00\n\n");
+    const QString section =
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n");
+    // Every case first holds valid changes, so that a partial import would show.
+    const QString valid =
+        section + QStringLiteral("\"PANEL_STYLE\"=dword:00000003\n\"NEW\"=\"x\"\n");
+    struct Case
+    {
+        QString text;
+        int line;
+        const char* words;
+    } cases[] = {
+        {QString(), 1, "must begin with"},
+        {QStringLiteral("REGEDIT5\n") + valid, 1, "must begin with"},
+        {QStringLiteral("\n\n  \n"), 1, "must begin with"},
+        {header + QStringLiteral("\"A\"=dword:1\n"), 3, "must follow a [key]"},
+        {header + valid + QStringLiteral("\"A\"=dword:123456789\n"), 6, "1 to 8"},
+        {header + valid + QStringLiteral("\"A\"=dword:12g\n"), 6, "1 to 8"},
+        {header + valid + QStringLiteral("\"A\"=\"open\n"), 6, "not closed"},
+        {header + valid + QStringLiteral("\"A\"=\"bad \\n escape\"\n"), 6, "unknown escape"},
+        {header + valid + QStringLiteral("\"A\"=\"x\" trailing\n"), 6, "after the closing quote"},
+        {header + valid + QStringLiteral("\"A\" dword:1\n"), 6, "expected \"=\""},
+        {header + valid + QStringLiteral("\"A\"=hex:01,2g3\n"), 6, "not a byte"},
+        {header + valid + QStringLiteral("\"A\"=hex:01,,02\n"), 6, "not a byte"},
+        {header + valid + QStringLiteral("\"A\"=hex(7):00,00\n"), 6, "hex(7)"},
+        {header + valid + QStringLiteral("\"A\"=hex(4):01,02\n"), 6, "exactly 4 bytes"},
+        {header + valid + QStringLiteral("\"A\"=hex(1):41,00,42\n"), 6, "even number"},
+        {header + valid + QStringLiteral("\"A\"=hex:01,\\\n  02,\\"), 6, "continues past"},
+        {header + valid + QStringLiteral("\"A\"=qword:1\n"), 6, "unrecognised value"},
+        {header + valid + QStringLiteral("PANEL_STYLE=1\n"), 6, "expected a [key] line"},
+        {header + valid + QStringLiteral("[HKEY_LOCAL_MACHINE\\Software]\n"), 6, "only keys of"},
+        {header + valid + QStringLiteral("[HKEY_CURRENT_USER\\Software\n"), 6, "must end with"},
+        {header + valid + QStringLiteral("[HKEY_CURRENT_USER\\a\\\\b]\n"), 6, "empty part"},
+        {header + valid + QStringLiteral("[-HKEY_CURRENT_USER]\n"), 6, "root key"},
+        {header + valid + QStringLiteral("[-HKEY_CURRENT_USER\\Software]\n\"A\"=dword:1\n"), 7,
+         "must follow a [key]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto store = CRegistryStore::OpenInMemory();
+        store->WriteDword(KEY, QStringLiteral("PANEL_STYLE"), 1);
+        store->WriteString(QStringLiteral("Software\\Keep"), QStringLiteral("K"),
+                           QStringLiteral("v"));
+        const QString before = store->ExportReg();
+
+        QString error;
+        EXPECT_FALSE(store->ImportReg(c.text, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("line %1: ").arg(c.line)))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.words))) << error.toStdString();
+        EXPECT_EQ(store->ExportReg(), before);
+    }
+}
+
+}  // namespace
