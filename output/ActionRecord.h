@@ -57,20 +57,30 @@ public:
     void ClearSteps();
     int GetStepCount() const;
     int GetStep(int index, int& state, int& duration) const;
+    // The own step list as it stands (empty without a list), for a pattern job.
+    std::vector<PatternStep> CopySteps() const;
 
-    uint32_t m_alerted = 0;          // set once the action was started for this pass of a count
-    uint32_t m_alertTime = 0;        // check points: the count value at which it fires, in ms
-    uint32_t m_playMode = 6;         // PlayModeBits
-    uint32_t m_soundType = 0;        // SoundType
-    uint32_t m_repeatCount = 0;      // times the sound is played one after the other
-    uint32_t m_playVolume = 0;       // volume word: low 16 bits left, high 16 bits right; 1 = keep
-    QString m_soundFilePath;         // system sound name, built-in name or WAV path
-    uint32_t m_backColor = 0xFFFFFF; // 0x00BBGGRR
-    uint32_t m_fontColor = 0;        // 0x00BBGGRR
-    uint32_t m_ledAction = 0;        // DeviceAction
-    int32_t m_ledPattern = -1;       // slot 1 to 4, or -1 for the own step list
-    uint32_t m_ledCount = 0;         // passes of the pattern
-    uint32_t m_vibrationAction = 0;  // DeviceAction
+    // Result codes of the record's operations.
+    static constexpr uint32_t RESULT_MISSING_ARGUMENT = 0x20000002;
+    static constexpr uint32_t RESULT_VALUE_NOT_WRITTEN = 0x20040001;
+    // The store's answer for a key that does not exist (the platform's "file not found").
+    static constexpr uint32_t ERROR_KEY_NOT_FOUND = 2;
+    // The longest path read back, in characters, the terminating zero included.
+    static constexpr int MAX_PATH_CHARS = 260;
+
+    uint32_t m_alerted = 0;           // set once the action was started for this pass of a count
+    uint32_t m_alertTime = 0;         // check points: the count value at which it fires, in ms
+    uint32_t m_playMode = 6;          // PlayModeBits
+    uint32_t m_soundType = 0;         // SoundType
+    uint32_t m_repeatCount = 0;       // times the sound is played one after the other
+    uint32_t m_playVolume = 0;        // volume word: low 16 bits left, high 16 bits right; 1 = keep
+    QString m_soundFilePath;          // system sound name, built-in name or WAV path
+    uint32_t m_backColor = 0xFFFFFF;  // 0x00BBGGRR
+    uint32_t m_fontColor = 0;         // 0x00BBGGRR
+    uint32_t m_ledAction = 0;         // DeviceAction
+    int32_t m_ledPattern = -1;        // slot 1 to 4, or -1 for the own step list
+    uint32_t m_ledCount = 0;          // passes of the pattern
+    uint32_t m_vibrationAction = 0;   // DeviceAction
     int32_t m_vibrationPattern = -1;
     uint32_t m_vibrationCount = 0;
 

@@ -1,0 +1,125 @@
+#include "output/ActionDefaults.h"
+
+#include "output/ActionRecord.h"
+#include "platform/resource/ResourceModule.h"
+#include "platform/store/RegistryStore.h"
+
+namespace {
+
+// The product's name in the records' key paths. Fixed, so that renaming the executable or
+// the settings key never loses the alert the user set up.
+const char* const PRODUCT = "Tavrel";
+constexpr uint32_t DEFAULT_PLAY_VOLUME = 0x99999999;  // level 3 of 5
+constexpr unsigned CHECK_POINT_SOUND_STRING = 30055;
+
+QString ProductKey(const char* leaf)
+{
+    return QStringLiteral("Software\\OLVAN App\\%1\\%2")
+        .arg(QLatin1String(PRODUCT), QLatin1String(leaf));
+}
+
+}  // namespace
+
+QString EndActionKeyPath()
+{
+    return ProductKey("DefaultEndAction");
+}
+
+QString CheckPointActionKeyPath()
+{
+    return ProductKey("DefaultChkPntAction");
+}
+
+void SetEndActionDefaults(const CRegistryStore& store, CActionRecord& record,
+                          const ActionDeviceFacts& devices)
+{
+    if (record.LoadAction(store, EndActionKeyPath()) == 0)
+        return;
+    record.m_playMode = CActionRecord::PLAY_SOUND;
+    if (devices.vibratorIndex != -1)
+        record.m_playMode |= CActionRecord::PLAY_VIBRATION;
+    if (devices.ledIndex != -1)
+        record.m_playMode |= CActionRecord::PLAY_LED;
+    if (devices.deviceCount < 2) {
+        // One device: the LED is the only thing that can show a pattern of its own.
+        record.m_ledAction = CActionRecord::ACTION_PATTERN;
+        record.m_ledPattern = 1;
+        record.m_ledCount = 1;
+    } else {
+        record.m_ledAction = CActionRecord::ACTION_ON;
+    }
+    record.m_vibrationAction = CActionRecord::ACTION_PATTERN;
+    record.m_vibrationPattern = 1;
+    record.m_vibrationCount = 1;
+    record.m_repeatCount = 3;
+    record.m_soundType = CActionRecord::SOUND_BUILTIN;
+    record.m_soundFilePath = QStringLiteral("CHIME2");
+    record.m_playVolume = DEFAULT_PLAY_VOLUME;
+    record.m_backColor = 0xFFFFFF;
+    record.m_fontColor = 0;
+}
+
+void SetCheckPointActionDefaults(const CRegistryStore& store, CActionRecord& record,
+                                 const ActionDeviceFacts& devices)
+{
+    if (record.LoadAction(store, CheckPointActionKeyPath()) == 0)
+        return;
+    record.m_soundFilePath = LoadResString(CHECK_POINT_SOUND_STRING, QStringLiteral("SOUND1"));
+    record.m_vibrationAction = CActionRecord::ACTION_PATTERN;
+    record.m_playMode = CActionRecord::PLAY_SOUND;
+    if (devices.deviceCount > 1)
+        record.m_playMode |= CActionRecord::PLAY_VIBRATION;
+    if (devices.deviceCount >= 1)
+        record.m_playMode |= CActionRecord::PLAY_LED;
+    record.m_ledAction = CActionRecord::ACTION_ON;
+    record.m_vibrationPattern = 2;
+    record.m_vibrationCount = 1;
+    record.m_repeatCount = 1;
+    record.m_soundType = CActionRecord::SOUND_BUILTIN;
+    record.m_playVolume = DEFAULT_PLAY_VOLUME;
+    record.m_backColor = 0xFFFFFF;
+    record.m_fontColor = 0;
+}
+
+void ApplyPlayVolumeSetting(bool useOwnVolume, const CRegistryStore& store,
+                            CActionRecord& endAction, CActionRecord& checkPointAction,
+                            const ActionDeviceFacts& devices)
+{
+    if (!useOwnVolume) {
+        UseDeviceVolume(endAction, checkPointAction);
+        return;
+    }
+    SetEndActionDefaults(store, endAction, devices);
+    SetCheckPointActionDefaults(store, checkPointAction, devices);
+}
+
+void UseDeviceVolume(CActionRecord& endAction, CActionRecord& checkPointAction)
+{
+    endAction.m_playVolume = 1;
+    checkPointAction.m_playVolume = 1;
+}
+
+namespace {
+
+uint32_t SaveKeepingVolume(bool useOwnVolume, CRegistryStore& store, const CActionRecord& record,
+                           const QString& key)
+{
+    if (useOwnVolume)
+        return record.SaveAction(store, key);
+    CActionRecord copy(record);
+    const std::optional<uint32_t> stored = store.ReadDword(key, QStringLiteral("PLAY_VOLUME"));
+    copy.m_playVolume = stored.value_or(DEFAULT_PLAY_VOLUME);
+    return copy.SaveAction(store, key);
+}
+
+}  // namespace
+
+uint32_t SaveApplicationActions(bool useOwnVolume, CRegistryStore& store,
+                                const CActionRecord& endAction,
+                                const CActionRecord& checkPointAction)
+{
+    const uint32_t end = SaveKeepingVolume(useOwnVolume, store, endAction, EndActionKeyPath());
+    const uint32_t check =
+        SaveKeepingVolume(useOwnVolume, store, checkPointAction, CheckPointActionKeyPath());
+    return end != 0 ? end : check;
+}

@@ -1,0 +1,211 @@
+#include "platform/audio/SoundPlayer.h"
+
+#include "platform/audio/PulseConnection.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/audio/VolumeWord.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds CONNECT_TIMEOUT(3000);
+// A play that makes no progress for this long is taken as a hung server.
+constexpr std::chrono::milliseconds STALL_TIMEOUT(3000);
+// The audio queued at the server, in milliseconds: short, so that a stop is heard at once.
+constexpr uint32_t TARGET_LENGTH_MS = 40;
+constexpr uint32_t MIN_REQUEST_MS = 10;
+
+// The state of one play, shared between the calling thread and the main loop thread. The
+// fields the callbacks change are atomics, so the caller polls them without the loop lock.
+struct PlayStream
+{
+    CPulseConnection* connection = nullptr;
+    CSoundSource* source = nullptr;
+    pa_stream* stream = nullptr;
+    pa_operation* drain = nullptr;  // main loop thread only
+    std::vector<int16_t> buffer;    // main loop thread only
+    std::atomic<bool> ready{false};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> drained{false};
+    std::atomic<int64_t> lastProgress{0};  // steady clock, in nanoseconds
+
+    void Touch() { lastProgress = std::chrono::steady_clock::now().time_since_epoch().count(); }
+};
+
+void OnDrained(pa_stream*, int success, void* user)
+{
+    auto* play = static_cast<PlayStream*>(user);
+    if (success)
+        play->drained = true;
+    else
+        play->failed = true;
+    play->connection->Notify();
+}
+
+void OnStreamState(pa_stream* stream, void* user)
+{
+    auto* play = static_cast<PlayStream*>(user);
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        play->ready = true;
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        play->failed = true;
+        break;
+    default:
+        break;
+    }
+    play->connection->Notify();
+}
+
+// Feeds the server what it asks for; at the end of the data, drains the stream so the call
+// returns only when the last sample has been played.
+void OnWritable(pa_stream* stream, size_t bytes, void* user)
+{
+    auto* play = static_cast<PlayStream*>(user);
+    if (play->drain || play->failed)
+        return;
+    play->Touch();
+    const size_t frameBytes = sizeof(int16_t) * size_t(play->source->Channels());
+    size_t frames = bytes / frameBytes;
+    while (frames > 0) {
+        const size_t chunk = std::min<size_t>(frames, 4096);
+        play->buffer.resize(chunk * size_t(play->source->Channels()));
+        const int64_t got = play->source->Read(play->buffer.data(), int64_t(chunk));
+        if (got <= 0)
+            break;
+        if (pa_stream_write(stream, play->buffer.data(), size_t(got) * frameBytes, nullptr, 0,
+                            PA_SEEK_RELATIVE) < 0) {
+            play->failed = true;
+            play->connection->Notify();
+            return;
+        }
+        frames -= size_t(got);
+        if (size_t(got) < chunk)
+            break;
+    }
+    if (frames > 0) {
+        // The data ended: nothing more will be written.
+        play->drain = pa_stream_drain(stream, &OnDrained, play);
+        if (!play->drain) {
+            play->failed = true;
+            play->connection->Notify();
+        }
+    }
+}
+
+}  // namespace
+
+CSoundPlayer::CSoundPlayer(std::string server) : m_server(std::move(server)) {}
+
+void CSoundPlayer::Stop()
+{
+    m_stop = 1;
+}
+
+CSoundPlayer::Result CSoundPlayer::PlayFile(const QString& path, uint32_t volumeWord,
+                                            const std::atomic<uint32_t>* stop)
+{
+    std::unique_ptr<CSoundSource> source = CSoundSource::OpenFile(path);
+    return source ? Play(*source, volumeWord, stop) : Result::FAILED;
+}
+
+CSoundPlayer::Result CSoundPlayer::PlayMemory(const QByteArray& image, uint32_t volumeWord,
+                                              const std::atomic<uint32_t>* stop)
+{
+    std::unique_ptr<CSoundSource> source = CSoundSource::OpenMemory(image);
+    return source ? Play(*source, volumeWord, stop) : Result::FAILED;
+}
+
+CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWord,
+                                        const std::atomic<uint32_t>* stop)
+{
+    std::lock_guard playLock(m_playMutex);
+    m_stop = 0;
+    // Either stop ends the play: the caller's flag or Stop() on this player.
+    auto stopAsked = [&] { return m_stop.load() != 0 || (stop && stop->load() != 0); };
+    if (stopAsked())
+        return Result::STOPPED;
+
+    CPulseConnection connection(m_server);
+    // Connecting watches the stop as well: a stop during a slow connect must not wait.
+    if (!connection.Connect(CONNECT_TIMEOUT, stopAsked))
+        return stopAsked() ? Result::STOPPED : Result::FAILED;
+
+    pa_sample_spec spec;
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = uint32_t(source.SampleRate());
+    spec.channels = uint8_t(source.Channels());
+    if (!pa_sample_spec_valid(&spec))
+        return Result::FAILED;
+    pa_channel_map map;
+    if (!pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT))
+        return Result::FAILED;
+    const pa_cvolume volume = CVolumeFromWord(volumeWord, map);
+
+    PlayStream play;
+    play.connection = &connection;
+    play.source = &source;
+    play.Touch();
+
+    const uint32_t bytesPerMs = uint32_t(pa_bytes_per_second(&spec) / 1000);
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = std::max<uint32_t>(bytesPerMs * TARGET_LENGTH_MS, 256);
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = std::max<uint32_t>(bytesPerMs * MIN_REQUEST_MS, 64);
+    attr.fragsize = uint32_t(-1);
+
+    connection.Lock();
+    play.stream = pa_stream_new(connection.Context(), "Alarm", &spec, &map);
+    if (play.stream) {
+        pa_stream_set_state_callback(play.stream, &OnStreamState, &play);
+        pa_stream_set_write_callback(play.stream, &OnWritable, &play);
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
+        if (pa_stream_connect_playback(play.stream, nullptr, &attr, flags, &volume, nullptr) < 0)
+            play.failed = true;
+    }
+    connection.Unlock();
+    if (!play.stream)
+        return Result::FAILED;
+
+    Result result = Result::FAILED;
+    for (;;) {
+        connection.WaitUntil([&] { return play.drained || play.failed.load(); }, STALL_TIMEOUT / 10,
+                             stopAsked);
+        if (play.drained) {
+            result = Result::PLAYED;
+            break;
+        }
+        if (stopAsked()) {
+            result = Result::STOPPED;
+            break;
+        }
+        if (play.failed || connection.Broken())
+            break;
+        const auto idle =
+            std::chrono::steady_clock::now().time_since_epoch().count() - play.lastProgress.load();
+        // While draining the server asks for nothing more; the drain itself is bounded by
+        // the short queue, so only a stall before it counts.
+        if (std::chrono::nanoseconds(idle) > STALL_TIMEOUT)
+            break;
+    }
+
+    // Disconnecting drops what is still queued at the server, which is what makes a stop
+    // immediate.
+    connection.Lock();
+    pa_stream_set_state_callback(play.stream, nullptr, nullptr);
+    pa_stream_set_write_callback(play.stream, nullptr, nullptr);
+    if (play.drain) {
+        pa_operation_cancel(play.drain);
+        pa_operation_unref(play.drain);
+        play.drain = nullptr;
+    }
+    pa_stream_disconnect(play.stream);
+    pa_stream_unref(play.stream);
+    connection.Unlock();
+    return result;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class CSoundSource;
+
+// Plays one sound synchronously through the audio server: the call returns when the sound has
+// been heard to its end, when a stop was asked for, or at once when the sound cannot be
+// played. Unplayable sources (missing files, data that is not a sound, no server) fail
+// quietly. The stream keeps only a few tens of milliseconds queued at the server, so a stop
+// silences it within that time.
+class CSoundPlayer
+{
+public:
+    enum class Result
+    {
+        PLAYED,   // played to its end
+        STOPPED,  // cut off by a stop
+        FAILED,   // nothing (more) could be played
+    };
+
+    // The full volume word: both channels at 0xFFFF.
+    static constexpr uint32_t FULL_VOLUME = 0xFFFFFFFF;
+
+    // server: a PulseAudio server address; empty for the environment's default.
+    explicit CSoundPlayer(std::string server = {});
+
+    // Plays the source at the stream volume of the volume word (low 16 bits left, high 16 bits
+    // right). stop, when given, is watched all along: a nonzero value ends the play.
+    Result Play(CSoundSource& source, uint32_t volumeWord,
+                const std::atomic<uint32_t>* stop = nullptr);
+    Result PlayFile(const QString& path, uint32_t volumeWord,
+                    const std::atomic<uint32_t>* stop = nullptr);
+    Result PlayMemory(const QByteArray& image, uint32_t volumeWord,
+                      const std::atomic<uint32_t>* stop = nullptr);
+
+    // Ends the play in progress on any thread; nothing when none is in progress.
+    void Stop();
+
+private:
+    std::string m_server;
+    std::atomic<uint32_t> m_stop{0};
+    std::mutex m_playMutex;  // one play at a time on one player
+};

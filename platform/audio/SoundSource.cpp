@@ -1,0 +1,121 @@
+#include "platform/audio/SoundSource.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+// libsndfile's virtual IO over a memory image. Every call clamps to the image, so a header
+// that points past the end only ever reads the bytes that exist.
+struct SoundSourceVirtualIo
+{
+    using Image = CSoundSource::MemoryImage;
+
+    static sf_count_t Length(void* user) { return static_cast<Image*>(user)->bytes.size(); }
+
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user)
+    {
+        auto* image = static_cast<Image*>(user);
+        const sf_count_t size = image->bytes.size();
+        sf_count_t base = 0;
+        switch (whence) {
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = image->position;
+            break;
+        case SEEK_END:
+            base = size;
+            break;
+        default:
+            return -1;
+        }
+        // Saturate instead of overflowing on absurd offsets from a lying header.
+        sf_count_t target;
+        if (__builtin_add_overflow(base, offset, &target) || target < 0)
+            return -1;
+        image->position = std::min(target, size);
+        return image->position;
+    }
+
+    static sf_count_t Read(void* ptr, sf_count_t count, void* user)
+    {
+        auto* image = static_cast<Image*>(user);
+        const sf_count_t left = image->bytes.size() - image->position;
+        const sf_count_t n = std::clamp<sf_count_t>(count, 0, std::max<sf_count_t>(left, 0));
+        if (n > 0)
+            std::memcpy(ptr, image->bytes.constData() + image->position, size_t(n));
+        image->position += n;
+        return n;
+    }
+
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+
+    static sf_count_t Tell(void* user) { return static_cast<Image*>(user)->position; }
+};
+
+CSoundSource::~CSoundSource()
+{
+    if (m_file)
+        sf_close(m_file);
+}
+
+bool CSoundSource::Attach(SNDFILE* file, int rate, int channels, int64_t frames)
+{
+    m_file = file;
+    if (rate <= 0 || rate > MAX_RATE || channels <= 0 || channels > MAX_CHANNELS)
+        return false;
+    m_rate = rate;
+    m_channels = channels;
+    m_frames = std::max<int64_t>(frames, 0);
+    // Keep 8-bit and float data on the scale libsndfile documents for shorts.
+    sf_command(m_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    return true;
+}
+
+std::unique_ptr<CSoundSource> CSoundSource::OpenFile(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    SF_INFO info{};
+    const QByteArray native = path.toLocal8Bit();
+    SNDFILE* file = sf_open(native.constData(), SFM_READ, &info);
+    if (!file)
+        return nullptr;
+    std::unique_ptr<CSoundSource> source(new CSoundSource);
+    if (!source->Attach(file, info.samplerate, info.channels, info.frames))
+        return nullptr;
+    return source;
+}
+
+std::unique_ptr<CSoundSource> CSoundSource::OpenMemory(const QByteArray& image)
+{
+    if (image.isEmpty())
+        return nullptr;
+    static SF_VIRTUAL_IO io = {&SoundSourceVirtualIo::Length, &SoundSourceVirtualIo::Seek,
+                               &SoundSourceVirtualIo::Read, &SoundSourceVirtualIo::Write,
+                               &SoundSourceVirtualIo::Tell};
+    std::unique_ptr<CSoundSource> source(new CSoundSource);
+    source->m_image = std::make_unique<MemoryImage>();
+    source->m_image->bytes = image;
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, source->m_image.get());
+    if (!file)
+        return nullptr;
+    if (!source->Attach(file, info.samplerate, info.channels, info.frames))
+        return nullptr;
+    return source;
+}
+
+int64_t CSoundSource::Read(int16_t* out, int64_t maxFrames)
+{
+    if (!m_file || m_failed || maxFrames <= 0)
+        return 0;
+    const sf_count_t got = sf_readf_short(m_file, out, maxFrames);
+    if (got <= 0) {
+        m_failed = true;
+        return 0;
+    }
+    return got;
+}

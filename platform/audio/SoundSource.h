@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+struct sf_private_tag;
+
+// A decoded view of one sound: a WAV file on disk or a WAV image in memory, read through
+// libsndfile as interleaved signed 16-bit frames. Whatever the header claims, only what the
+// data validly holds is ever returned, so a truncated, lying or enormous file gives its
+// readable frames and no more.
+class CSoundSource
+{
+public:
+    // Highest sample rate and channel count handed to the audio server; anything beyond is
+    // refused rather than passed on.
+    static constexpr int MAX_RATE = 384000;  // frames per second
+    static constexpr int MAX_CHANNELS = 8;
+
+    ~CSoundSource();
+    CSoundSource(const CSoundSource&) = delete;
+    CSoundSource& operator=(const CSoundSource&) = delete;
+
+    // Opens the source, or gives none when it is not a sound libsndfile can read or its
+    // format is outside the limits above.
+    static std::unique_ptr<CSoundSource> OpenFile(const QString& path);
+    static std::unique_ptr<CSoundSource> OpenMemory(const QByteArray& image);
+
+    int SampleRate() const { return m_rate; }  // frames per second
+    int Channels() const { return m_channels; }
+    // The frame count the header announces; reading may end earlier.
+    int64_t DeclaredFrames() const { return m_frames; }
+
+    // Reads up to maxFrames interleaved frames into out; returns the frames read, 0 at the
+    // end of the data or on a read error.
+    int64_t Read(int16_t* out, int64_t maxFrames);
+
+private:
+    struct MemoryImage
+    {
+        QByteArray bytes;
+        int64_t position = 0;  // in bytes
+    };
+
+    CSoundSource() = default;
+    bool Attach(sf_private_tag* file, int rate, int channels, int64_t frames);
+
+    sf_private_tag* m_file = nullptr;
+    std::unique_ptr<MemoryImage> m_image;  // the bytes a memory source reads; outlives m_file
+    int m_rate = 0;
+    int m_channels = 0;
+    int64_t m_frames = 0;
+    bool m_failed = false;
+
+    friend struct SoundSourceVirtualIo;
+};
