@@ -29,7 +29,7 @@ QStringList EventDevices(const QString& inputFolder)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::unique_ptr<INotificationDevice>> ScanNotificationDevices(const DeviceRoots& roots)
 {

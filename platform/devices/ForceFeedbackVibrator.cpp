@@ -32,7 +32,7 @@ bool WriteEvent(int fd, int effectId, int value)
     return put == static_cast<ssize_t>(sizeof(event));
 }
 
-} // namespace
+}  // namespace
 
 CForceFeedbackVibrator::CForceFeedbackVibrator(QString devicePath) : m_path(std::move(devicePath))
 {
@@ -91,10 +91,10 @@ bool CForceFeedbackVibrator::StartLocked()
     ff_effect effect;
     std::memset(&effect, 0, sizeof(effect));
     effect.type = FF_RUMBLE;
-    effect.id = -1; // the kernel chooses the slot
+    effect.id = -1;  // the kernel chooses the slot
     effect.u.rumble.strong_magnitude = 0xFFFF;
     effect.u.rumble.weak_magnitude = 0xFFFF;
-    effect.replay.length = 0; // 0 plays until the effect is stopped
+    effect.replay.length = 0;  // 0 plays until the effect is stopped
     effect.replay.delay = 0;
     if (::ioctl(m_fd, EVIOCSFF, &effect) < 0) {
         ::close(m_fd);

@@ -32,6 +32,6 @@ private:
 
     QString m_path;
     mutable std::mutex m_mutex;
-    int m_fd = -1;       // open while the effect plays
-    int m_effectId = -1; // the uploaded effect, -1 when none
+    int m_fd = -1;        // open while the effect plays
+    int m_effectId = -1;  // the uploaded effect, -1 when none
 };

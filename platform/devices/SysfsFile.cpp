@@ -62,4 +62,4 @@ bool WriteNumber(const QString& path, long long value)
     return WriteText(path, QString::number(value));
 }
 
-} // namespace SysfsFile
+}  // namespace SysfsFile

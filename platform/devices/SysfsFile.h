@@ -17,4 +17,4 @@ std::optional<long long> ReadNumber(const QString& path);
 bool WriteText(const QString& path, const QString& text);
 bool WriteNumber(const QString& path, long long value);
 
-} // namespace SysfsFile
+}  // namespace SysfsFile

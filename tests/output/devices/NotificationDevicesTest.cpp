@@ -69,7 +69,8 @@ TEST_F(NotificationDevicesTest, InitialNumbersFollowTheDeviceCount)
 
 TEST_F(NotificationDevicesTest, MissingRootsGiveNoDevices)
 {
-    CNotificationDevices devices({QStringLiteral("/nonexistent/sys"), QStringLiteral("/nonexistent/dev")});
+    CNotificationDevices devices(
+        {QStringLiteral("/nonexistent/sys"), QStringLiteral("/nonexistent/dev")});
     EXPECT_EQ(devices.GetLedDeviceCount(), 0);
     EXPECT_EQ(devices.SetDeviceState(0, CNotificationDevices::STATE_ON), 0);
     EXPECT_EQ(devices.GetDeviceState(0), CNotificationDevices::STATE_QUERY_FAILED);
@@ -83,20 +84,27 @@ TEST_F(NotificationDevicesTest, StatesWriteTheLedFiles)
     CNotificationDevices devices(Roots());
 
     EXPECT_NE(devices.SetDeviceState(0, CNotificationDevices::STATE_ON), 0);
-    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("brightness")), QStringLiteral("7"));
-    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("trigger")), QStringLiteral("none"));
+    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("brightness")),
+              QStringLiteral("7"));
+    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("trigger")),
+              QStringLiteral("none"));
     EXPECT_EQ(devices.GetDeviceState(0), CNotificationDevices::STATE_ON);
 
     EXPECT_NE(devices.SetDeviceState(0, CNotificationDevices::STATE_BLINK), 0);
-    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("trigger")), QStringLiteral("timer"));
-    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("delay_on")), QStringLiteral("500"));
-    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("delay_off")), QStringLiteral("500"));
+    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("trigger")),
+              QStringLiteral("timer"));
+    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("delay_on")),
+              QStringLiteral("500"));
+    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("delay_off")),
+              QStringLiteral("500"));
     EXPECT_EQ(devices.GetDeviceState(0), CNotificationDevices::STATE_BLINK);
 
     // Any code other than ON and BLINK switches off, and takes the LED from its trigger.
     EXPECT_NE(devices.SetDeviceState(0, 77), 0);
-    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("brightness")), QStringLiteral("0"));
-    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("trigger")), QStringLiteral("none"));
+    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("brightness")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Led(QStringLiteral("white:status"), QStringLiteral("trigger")),
+              QStringLiteral("none"));
     EXPECT_EQ(devices.GetDeviceState(0), CNotificationDevices::STATE_OFF);
 
     EXPECT_EQ(devices.SetDeviceState(1, CNotificationDevices::STATE_ON), 0);
@@ -107,9 +115,11 @@ TEST_F(NotificationDevicesTest, KernelTriggerListShowsBlinking)
 {
     const QString folder = m_tree.AddLed(QStringLiteral("blue:status"));
     CNotificationDevices devices(Roots());
-    CFakeDeviceTree::Write(folder + QStringLiteral("/trigger"), QStringLiteral("none [timer] heartbeat\n"));
+    CFakeDeviceTree::Write(folder + QStringLiteral("/trigger"),
+                           QStringLiteral("none [timer] heartbeat\n"));
     EXPECT_EQ(devices.GetDeviceState(0), CNotificationDevices::STATE_BLINK);
-    CFakeDeviceTree::Write(folder + QStringLiteral("/trigger"), QStringLiteral("[none] timer heartbeat\n"));
+    CFakeDeviceTree::Write(folder + QStringLiteral("/trigger"),
+                           QStringLiteral("[none] timer heartbeat\n"));
     CFakeDeviceTree::Write(folder + QStringLiteral("/brightness"), QStringLiteral("3\n"));
     EXPECT_EQ(devices.GetDeviceState(0), CNotificationDevices::STATE_ON);
 }
@@ -216,12 +226,12 @@ TEST_F(NotificationDevicesTest, NoDeviceBeepsOnceForTheLedAndNothingForTheVibrat
     CNotificationDevices devices(Roots());
     int beeps = 0;
     devices.SetBeep([&beeps] { ++beeps; });
-    for (uint32_t action : {CActionRecord::ACTION_ON, CActionRecord::ACTION_BLINK,
-                            CActionRecord::ACTION_PATTERN}) {
+    for (uint32_t action :
+         {CActionRecord::ACTION_ON, CActionRecord::ACTION_BLINK, CActionRecord::ACTION_PATTERN}) {
         beeps = 0;
-        EXPECT_EQ(devices.BeginDeviceAction(CNotificationDevices::ROLE_LED, action, 1, 1, {},
-                                            m_profile),
-                  nullptr);
+        EXPECT_EQ(
+            devices.BeginDeviceAction(CNotificationDevices::ROLE_LED, action, 1, 1, {}, m_profile),
+            nullptr);
         EXPECT_EQ(beeps, 1) << "LED action " << action;
         EXPECT_EQ(devices.BeginDeviceAction(CNotificationDevices::ROLE_VIBRATOR, action, 1, 1, {},
                                             m_profile),

@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The last entry has no length; a trailing state without its time is ignored.
         ParseCase{"1000,1,0", {{1, -1}}}, ParseCase{"1000,1,0,0", {{1, -1}}},
         // Empty pieces read 0.
-        ParseCase{"100,,3", {{0, -1}}},
-        ParseCase{"", {}}, ParseCase{"   ", {}}, ParseCase{"250", {}}, ParseCase{",", {}},
+        ParseCase{"100,,3", {{0, -1}}}, ParseCase{"", {}}, ParseCase{"   ", {}},
+        ParseCase{"250", {}}, ParseCase{",", {}},
         // Blanks around the string and the pieces, a closing comma, a sign, trailing junk.
         ParseCase{"  500 , 1 , 0 , 0 , 5 ,  ", {{1, 2500}, {0, -1}}},
         ParseCase{"10,1,0,0,+3", {{1, 30}, {0, -1}}}, ParseCase{"10,1,0,0,3ms", {{1, 30}, {0, -1}}},
@@ -68,10 +68,35 @@ TEST(DefaultPatternsTest, DataGivesTheDocumentedSteps)
     const Steps expected[LedPattern::SLOT_COUNT] = {
         {{1, 2500}, {0, -1}},
         {{1, 250}, {0, 250}, {1, 250}, {0, 250}, {1, 250}, {0, 250}, {0, -1}},
-        {{1, 750}, {0, 150}, {1, 150}, {0, 150}, {1, 150}, {0, 750}, {1, 750}, {0, 150}, {1, 150},
-         {0, 150}, {1, 150}, {0, -1}},
-        {{1, 100}, {0, 100}, {1, 100}, {0, 100}, {1, 100}, {0, 100}, {1, 100}, {0, 100}, {1, 100},
-         {0, 100}, {1, 100}, {0, 100}, {1, 100}, {0, 100}, {1, 100}, {0, 100}, {0, -1}},
+        {{1, 750},
+         {0, 150},
+         {1, 150},
+         {0, 150},
+         {1, 150},
+         {0, 750},
+         {1, 750},
+         {0, 150},
+         {1, 150},
+         {0, 150},
+         {1, 150},
+         {0, -1}},
+        {{1, 100},
+         {0, 100},
+         {1, 100},
+         {0, 100},
+         {1, 100},
+         {0, 100},
+         {1, 100},
+         {0, 100},
+         {1, 100},
+         {0, 100},
+         {1, 100},
+         {0, 100},
+         {1, 100},
+         {0, 100},
+         {1, 100},
+         {0, 100},
+         {0, -1}},
     };
     for (int slot = 1; slot <= LedPattern::SLOT_COUNT; ++slot)
         EXPECT_EQ(ToPairs(LedPattern::ParsePattern(LedPattern::DefaultPatternData(slot))),
@@ -93,11 +118,13 @@ TEST_F(PatternStoreTest, WritesTheFourDefaultSlots)
 {
     ASSERT_TRUE(LedPattern::WriteDefaultPatterns(m_profile));
     for (int slot = 1; slot <= LedPattern::SLOT_COUNT; ++slot) {
-        EXPECT_EQ(m_profile.GetProfileString(m_section, QStringLiteral("LED_PATTERN_NAME%1").arg(slot)),
-                  LoadResString(30004 + slot))
+        EXPECT_EQ(
+            m_profile.GetProfileString(m_section, QStringLiteral("LED_PATTERN_NAME%1").arg(slot)),
+            LoadResString(30004 + slot))
             << slot;
-        EXPECT_EQ(m_profile.GetProfileString(m_section, QStringLiteral("LED_PATTERN_DATA%1").arg(slot)),
-                  LedPattern::DefaultPatternData(slot));
+        EXPECT_EQ(
+            m_profile.GetProfileString(m_section, QStringLiteral("LED_PATTERN_DATA%1").arg(slot)),
+            LedPattern::DefaultPatternData(slot));
         EXPECT_EQ(ToPairs(LedPattern::LoadPattern(m_profile, slot)),
                   ToPairs(LedPattern::ParsePattern(LedPattern::DefaultPatternData(slot))));
     }
@@ -109,16 +136,19 @@ TEST_F(PatternStoreTest, NamesFallBackWhenTheStringsAreMissing)
     CResources::SetCurrent(std::make_shared<CResourceModule>(QStringLiteral("/nonexistent")));
     LedPattern::WriteDefaultPatterns(m_profile);
     for (int slot = 1; slot <= LedPattern::SLOT_COUNT; ++slot)
-        EXPECT_EQ(m_profile.GetProfileString(m_section, QStringLiteral("LED_PATTERN_NAME%1").arg(slot)),
-                  QStringLiteral("Pattern %1").arg(slot));
+        EXPECT_EQ(
+            m_profile.GetProfileString(m_section, QStringLiteral("LED_PATTERN_NAME%1").arg(slot)),
+            QStringLiteral("Pattern %1").arg(slot));
 }
 
 TEST_F(PatternStoreTest, EmptyMissingOrUnknownSlotsGiveNoSteps)
 {
-    m_profile.WriteProfileString(m_section, QStringLiteral("LED_PATTERN_DATA1"), QStringLiteral(" \t"));
+    m_profile.WriteProfileString(m_section, QStringLiteral("LED_PATTERN_DATA1"),
+                                 QStringLiteral(" \t"));
     EXPECT_TRUE(LedPattern::LoadPattern(m_profile, 1).empty());
     EXPECT_TRUE(LedPattern::LoadPattern(m_profile, 2).empty());
-    m_profile.WriteProfileString(m_section, QStringLiteral("LED_PATTERN_DATA5"), QStringLiteral("1,1,0"));
+    m_profile.WriteProfileString(m_section, QStringLiteral("LED_PATTERN_DATA5"),
+                                 QStringLiteral("1,1,0"));
     EXPECT_TRUE(LedPattern::LoadPattern(m_profile, 5).empty());
     EXPECT_TRUE(LedPattern::LoadPattern(m_profile, 0).empty());
     // A value of another type reads as missing.

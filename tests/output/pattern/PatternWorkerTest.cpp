@@ -1,5 +1,5 @@
-#include "output/NotificationDevices.h"
 #include "output/PatternWorker.h"
+#include "output/NotificationDevices.h"
 #include "platform/devices/SysfsLed.h"
 #include "tests/output/FakeDeviceTree.h"
 
@@ -63,7 +63,10 @@ protected:
         return PatternWorker(std::move(job), *m_devices, m_hooks);
     }
 
-    QString Brightness() const { return CFakeDeviceTree::Read(m_folder + QStringLiteral("/brightness")); }
+    QString Brightness() const
+    {
+        return CFakeDeviceTree::Read(m_folder + QStringLiteral("/brightness"));
+    }
 
     CFakeDeviceTree m_tree;
     QString m_folder;
@@ -89,10 +92,18 @@ TEST_F(PatternWorkerTest, PausesAreCutIntoSlices)
         std::vector<uint32_t> slices;
     };
     const Case cases[] = {
-        {1200, {500, 700}},      {1300, {500, 500, 300}}, {2500, {500, 500, 500, 500, 500}},
-        {750, {750}},            {751, {500, 251}},       {500, {500}},
-        {501, {501}},            {250, {250}},            {1, {1}},
-        {0, {}},                 {-300, {}},              {32767, {}},
+        {1200, {500, 700}},
+        {1300, {500, 500, 300}},
+        {2500, {500, 500, 500, 500, 500}},
+        {750, {750}},
+        {751, {500, 251}},
+        {500, {500}},
+        {501, {501}},
+        {250, {250}},
+        {1, {1}},
+        {0, {}},
+        {-300, {}},
+        {32767, {}},
     };
     for (const Case& c : cases) {
         m_record = Record{};

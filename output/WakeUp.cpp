@@ -1,0 +1,153 @@
+#include "output/WakeUp.h"
+
+#include "platform/power/DevicePower.h"
+#include "platform/power/RunProgram.h"
+#include "platform/sync/NamedObjects.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t RESULT_ALREADY_RUNNING = 0x20000011;
+constexpr uint32_t RESULT_NOT_REGISTERED = 0x20010000;
+
+}  // namespace
+
+CWakeUpScheduler::CWakeUpScheduler(WakeUpSettings settings)
+    : m_settings(std::move(settings)), m_notifier(m_settings.notifier)
+{
+}
+
+CWakeUpScheduler::~CWakeUpScheduler()
+{
+    StopWakeWatcher();
+    if (m_watcher.joinable())
+        m_watcher.join();
+}
+
+int64_t CWakeUpScheduler::Now() const
+{
+    if (m_settings.now)
+        return m_settings.now();
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+QString CWakeUpScheduler::ExecutablePath() const
+{
+    if (!m_settings.executablePath.isEmpty())
+        return m_settings.executablePath;
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+QString CWakeUpScheduler::CalendarText(int64_t utcSeconds)
+{
+    const time_t due = static_cast<time_t>(utcSeconds);
+    tm local{};
+    localtime_r(&due, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+    return QString::fromLatin1(text);
+}
+
+uint32_t CWakeUpScheduler::ScheduleWakeUp(uint32_t milliseconds)
+{
+    // The whole seconds of the period; the device wakes a little before the end so that the
+    // program is running again when the period ends.
+    int64_t offset = milliseconds / 1000;
+    if (offset >= ADVANCE_SECONDS)
+        offset -= ADVANCE_SECONDS;
+    const QString calendar = CalendarText(Now() + offset);
+
+    // The request replaces the one in force, as a run-at-time request for the same program.
+    CancelWakeUp();
+    const QString unit = QStringLiteral("tavrel-wakeup-%1-%2")
+                             .arg(static_cast<qint64>(::getpid()))
+                             .arg(++m_unitCounter);
+    const QStringList head = {
+        QStringLiteral("--user"),
+        QStringLiteral("--unit=") + unit,
+        QStringLiteral("--on-calendar=") + calendar,
+        QStringLiteral("--timer-property=AccuracySec=1s"),
+    };
+    const QString program = ExecutablePath();
+    // Waking the machine needs a privilege a user manager may lack; the timer is still worth
+    // having without it, as it starts the program when the machine is awake anyway.
+    if (RunProgram(
+            m_settings.systemdRun,
+            head + QStringList{QStringLiteral("--timer-property=WakeSystem=yes"), program}) != 0 &&
+        RunProgram(m_settings.systemdRun, head + QStringList{program}) != 0)
+        return 0;
+    m_pendingUnit = unit;
+    return 1;
+}
+
+void CWakeUpScheduler::CancelWakeUp()
+{
+    if (m_pendingUnit.isEmpty())
+        return;
+    RunProgram(m_settings.systemctl, {QStringLiteral("--user"), QStringLiteral("stop"),
+                                      m_pendingUnit + QStringLiteral(".timer")});
+    m_pendingUnit.clear();
+}
+
+QString CWakeUpScheduler::PendingUnit() const
+{
+    return m_pendingUnit;
+}
+
+uint32_t CWakeUpScheduler::StartWakeWatcher(const QString& deviceName)
+{
+    // The flag is set here rather than by the thread, so that two quick starts cannot both
+    // see the watcher stopped.
+    // A watcher that was asked to stop is on its way out; it is waited for, so that a hold
+    // right after a release gets a watcher of its own.
+    if (m_watcher.joinable() && m_stopRequest)
+        m_watcher.join();
+    if (m_watcherRunning.exchange(true))
+        return RESULT_ALREADY_RUNNING;
+    if (m_watcher.joinable())
+        m_watcher.join();
+    m_stopRequest = false;
+    m_watcherResult = 0;
+    // The notification is registered here, on the calling thread, rather than by the watcher:
+    // a wake-up right after the hold is then not missed, and the bus signal is received by
+    // the event loop of the user-interface thread.
+    CNamedEvent::Open(WAKE_EVENT_NAME)->Reset();
+    if (!m_notifier.Register(WAKE_EVENT_NAME)) {
+        m_watcherResult = RESULT_NOT_REGISTERED;
+        m_watcherRunning = false;
+        return 0;
+    }
+    m_watcher = std::thread(&CWakeUpScheduler::WakeWatcher, this, deviceName);
+    return 0;
+}
+
+void CWakeUpScheduler::StopWakeWatcher()
+{
+    // The request comes before the event, so that the woken thread sees it.
+    m_stopRequest = true;
+    CNamedEvent::Open(WAKE_EVENT_NAME)->Set();
+}
+
+void CWakeUpScheduler::WakeWatcher(QString deviceName)
+{
+    const std::shared_ptr<CNamedEvent> event = CNamedEvent::Open(WAKE_EVENT_NAME);
+    // The stop request is looked at before every wait, so a stop made before the thread got
+    // here is seen.
+    while (!m_stopRequest) {
+        event->Wait(UINT32_MAX);
+        if (m_stopRequest)
+            break;
+        event->Reset();
+        if (m_settings.power)
+            m_settings.power->SetDevicePower(deviceName, CDevicePower::PWR_DEVICE_UNSPECIFIED);
+    }
+    m_notifier.Unregister();
+    m_watcherRunning = false;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/power/WakeNotifier.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CDevicePower;
+
+struct WakeUpSettings
+{
+    // The time of day, in whole seconds since the epoch (UTC). Empty: the system clock.
+    std::function<int64_t()> now;
+    // The program started at the due time. Empty: the running program's own executable
+    // (QCoreApplication::applicationFilePath(), or /proc/self/exe without an application).
+    QString executablePath;
+    // The systemd tools, looked up in PATH.
+    QString systemdRun = QStringLiteral("systemd-run");
+    QString systemctl = QStringLiteral("systemctl");
+    // The power manager through which the wake watcher gives the device back; may be null.
+    CDevicePower* power = nullptr;
+    // Where the wake watcher hears of wake-ups.
+    WakeNotifierSettings notifier;
+};
+
+// Keeps the alarm working across a suspension.
+//
+// The due-time wake-up: ScheduleWakeUp asks the user's systemd manager for a transient timer
+// that starts the program's own executable shortly before a period ends, waking the machine
+// where that is allowed; the single-instance start-up then brings the running program
+// forward. One request is in force at a time: a new one replaces it, CancelWakeUp withdraws
+// it.
+//
+// The wake watcher: while the backlight is held off, a thread waits on the named wake event
+// and gives the backlight back to the system after every wake-up.
+//
+// The application owns one; the counting engine calls ScheduleWakeUp and CancelWakeUp, the
+// backlight holder StartWakeWatcher and StopWakeWatcher, all from the user-interface thread.
+class CWakeUpScheduler
+{
+public:
+    static constexpr const char* WAKE_EVENT_NAME = "ZORVEX_WAKEUP_EVENT1.0";
+    // The wake-up comes this long before the end of the period, in seconds.
+    static constexpr int64_t ADVANCE_SECONDS = 3;
+
+    explicit CWakeUpScheduler(WakeUpSettings settings = {});
+    ~CWakeUpScheduler();
+    CWakeUpScheduler(const CWakeUpScheduler&) = delete;
+    CWakeUpScheduler& operator=(const CWakeUpScheduler&) = delete;
+
+    // Registers the wake-up at now + the whole seconds of milliseconds, less 3 seconds when
+    // that leaves a non-negative offset, in local time. Returns 1 when the user manager
+    // accepted the timer (with WakeSystem=yes, or without it when that was refused), else 0
+    // (no user manager, systemd-run missing or refusing).
+    uint32_t ScheduleWakeUp(uint32_t milliseconds);
+    // Withdraws the request in force, if any.
+    void CancelWakeUp();
+    // The timer unit of the request in force ("tavrel-wakeup-<pid>-<n>"), empty when none.
+    QString PendingUnit() const;
+    // The calendar text of a due time, "YYYY-MM-DD HH:MM:SS" in local time.
+    static QString CalendarText(int64_t utcSeconds);
+
+    // Starts the wake watcher for the device (such as "BKL1:"). 0x20000011 when it already
+    // runs; 0 otherwise. The watcher ends with 0x20010000 when the wake-up notification
+    // cannot be registered.
+    uint32_t StartWakeWatcher(const QString& deviceName);
+    // Asks the watcher to end and returns at once.
+    void StopWakeWatcher();
+    bool IsWakeWatcherRunning() const { return m_watcherRunning; }
+    // The result of the last watcher run that ended, 0 while none did.
+    uint32_t LastWatcherResult() const { return m_watcherResult; }
+
+private:
+    int64_t Now() const;
+    QString ExecutablePath() const;
+    void WakeWatcher(QString deviceName);
+
+    WakeUpSettings m_settings;
+    QString m_pendingUnit;
+    uint32_t m_unitCounter = 0;
+
+    std::thread m_watcher;
+    std::atomic<bool> m_watcherRunning{false};
+    std::atomic<bool> m_stopRequest{false};
+    std::atomic<uint32_t> m_watcherResult{0};
+    CWakeNotifier m_notifier;
+};
