@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -298,6 +299,16 @@ TEST_F(ResourceModuleTest, AboutFormsHoldTheSameControlsInsideTheFrame)
         for (int id : {1147, 1148, 1149, 205, 204})
             EXPECT_TRUE(frame.contains(byId[id].rect)) << form.id << " control " << id;
     }
+}
+
+// The program icon is compiled in, and its rendering loads without the SVG plugin.
+TEST_F(ResourceModuleTest, ProgramIconIsBuiltIn)
+{
+    const QString icons = CResourceModule::Builtin()->Root() + QStringLiteral("/icons");
+    EXPECT_TRUE(ReadAll(icons + "/tavrel.svg").contains("<svg"));
+    const QImage image(icons + "/tavrel.png");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(64, 64));
 }
 
 // A module folder of its own, as a language module carries: the table may span several files,
