@@ -20,6 +20,11 @@
 
 namespace {
 
+bool IsUniform(const DialogTemplate& dialog)
+{
+    return dialog.style.contains(QLatin1String("uniform"));
+}
+
 QHash<QString, CDialogBuilder::Factory>& Factories()
 {
     static QHash<QString, CDialogBuilder::Factory> factories;
@@ -103,7 +108,7 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void CDialogBuilder::RegisterControlClass(const QString& cls, Factory factory)
 {
@@ -138,12 +143,15 @@ BuiltControls CDialogBuilder::Build(const DialogTemplate& dialog, QWidget* paren
     return controls;
 }
 
-QRect CDialogBuilder::ScaleRect(const QRect& rect, const QSize& templateSize, const QRect& area)
+QRect CDialogBuilder::ScaleRect(const QRect& rect, const QSize& templateSize, const QRect& area,
+                                bool uniform)
 {
     if (templateSize.width() <= 0 || templateSize.height() <= 0)
         return rect.translated(area.topLeft());
-    const double sx = double(area.width()) / templateSize.width();
-    const double sy = double(area.height()) / templateSize.height();
+    double sx = double(area.width()) / templateSize.width();
+    double sy = double(area.height()) / templateSize.height();
+    if (uniform)
+        sx = sy = std::min(sx, sy);
     const int left = int(std::lround(rect.left() * sx));
     const int top = int(std::lround(rect.top() * sy));
     const int right = int(std::lround((rect.left() + rect.width()) * sx));
@@ -156,7 +164,8 @@ void CDialogBuilder::Layout(const DialogTemplate& dialog, const BuiltControls& c
 {
     const int n = std::min<int>(dialog.controls.size(), controls.all.size());
     for (int i = 0; i < n; ++i)
-        controls.all[i]->setGeometry(ScaleRect(dialog.controls[i].rect, dialog.size, area));
+        controls.all[i]->setGeometry(
+            ScaleRect(dialog.controls[i].rect, dialog.size, area, IsUniform(dialog)));
 }
 
 void CDialogBuilder::Relayout(const DialogTemplate& dialog, const BuiltControls& controls,
@@ -164,7 +173,7 @@ void CDialogBuilder::Relayout(const DialogTemplate& dialog, const BuiltControls&
 {
     for (const ControlTemplate& c : dialog.controls) {
         if (QWidget* widget = controls.byId.value(c.id))
-            widget->setGeometry(ScaleRect(c.rect, dialog.size, area));
+            widget->setGeometry(ScaleRect(c.rect, dialog.size, area, IsUniform(dialog)));
     }
 }
 

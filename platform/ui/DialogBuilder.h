@@ -36,7 +36,8 @@ public:
     static BuiltControls Build(const DialogTemplate& dialog, QWidget* parent);
 
     // Places the controls: template units are scaled to the area, horizontally and
-    // vertically on their own, so a template fills the window it is shown in.
+    // vertically on their own, so a template fills the window it is shown in (or by one
+    // factor for a template with the style word "uniform").
     static void Layout(const DialogTemplate& dialog, const BuiltControls& controls,
                        const QRect& area);
     // Places the controls of built by the rectangles of another template of the same
@@ -44,7 +45,10 @@ public:
     static void Relayout(const DialogTemplate& dialog, const BuiltControls& controls,
                          const QRect& area);
 
-    static QRect ScaleRect(const QRect& rect, const QSize& templateSize, const QRect& area);
+    // uniform: one scale for both directions (the smaller), so the template keeps its
+    // proportions and its own width; the dialog style word "uniform" asks for it.
+    static QRect ScaleRect(const QRect& rect, const QSize& templateSize, const QRect& area,
+                           bool uniform = false);
 };
 
 // The id a control was built with, or -1.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/CommandTarget.h"
+#include "app/SoftKeyBar.h"
+#include "platform/ui/Dialog.h"
+
+// The About box: the program's icon, name and version and two lines about it, laid out
+// from the portrait or the landscape template by the screen's shape and kept centred.
+class CAboutDlg : public CDialog, public ICommandTarget
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        IDD_PORTRAIT = 100,
+        IDD_LANDSCAPE = 200,
+        IDR_MENUBAR = 143,
+        IDC_ICON = 1147,
+        IDC_NAME = 1148,
+        IDC_LINE1 = 1149,
+        IDC_LINE2 = 205,
+        IDC_EXTRA = 204,
+        IDC_FRAME = 1150,
+    };
+
+    explicit CAboutDlg(QWidget* parent = nullptr);
+
+    void OnCommand(int id) override { CDialog::OnCommand(id); }
+
+protected:
+    bool OnInitDialog() override;
+    void OnSize(int width, int height) override;
+
+private:
+    CSoftKeyBar m_softKeyBar;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for. Everything but Run ends the program without a window.
+struct CommandLine
+{
+    enum class Action
+    {
+        Run,
+        Help,
+        Version,
+        ExportSettings,
+        ImportSettings,
+        Error,  // unknown option or missing file: usage on stderr, exit code 2
+    };
+    Action action = Action::Run;
+    QString file;   // for export and import
+    QString error;  // for Error
+
+    static CommandLine Parse(const QStringList& arguments);
+    static QString Usage();
+};
+
+// Runs the command-line actions that need no window; returns the exit code.
+int RunSettingsCommand(const CommandLine& commandLine);

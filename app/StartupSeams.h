@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class CActionRecord;
+class CProfile;
+class CTimerApp;
+class QWidget;
+
+// The remembered settings of the file selection dialog: read at start-up, written at exit.
+// The dialog itself reads and updates them while it runs.
+class CFileSelectPreferences
+{
+public:
+    // The mask of the mode bits that persist across runs.
+    static constexpr uint32_t PERSISTENCE_MASK = 0x0FE08B90;
+
+    void Load(const CProfile& profile);
+    void Save(CProfile& profile) const;
+
+    uint32_t m_commonMode = 0x01A00810;  // STR_FILE_SELECT_COMMON_MODE
+    int m_sortKey = 0;                   // 0 name, 1 size, 2 time, 3 file type
+    int m_listStyle = 1;                 // 1 detail, 2 icon, 3 list
+    uint32_t m_persistenceMask = PERSISTENCE_MASK;
+};
+
+// Start-up steps whose work belongs to dialogs and modules still to be written. Each is
+// named here, so the code that fills it replaces one function.
+namespace StartupSeams {
+
+// FIXME: language modules. Loads the module that UI_LANG_DLL_PATH names, or the one that
+// matches the desktop's language at first start; returns false to keep the built-in strings.
+bool LoadLanguageModule(CProfile& profile, int& languageId);
+
+// FIXME: the LED/vibration device dialog. Until it exists the first-start question is
+// answered by keeping the device numbers found at start and marking it answered, so it is
+// not asked at every start.
+void RunDeviceDialog(QWidget* parent, CTimerApp& app);
+
+// FIXME: the option dialogs (General, Count End Point Action, LED/Vibration Pattern,
+// Display Panel, Display Format, Customize Times, Device Scanning, UI Language). Runs the
+// dialog of the command and returns true when it closed with OK; false while it is missing.
+bool RunOptionDialog(int commandId, QWidget* parent);
+
+// The control classes of our own that templates name (the count display, ...).
+void RegisterControlClasses();
+
+// FIXME: pieces that are being built now and are wired here until they land in the
+// application object itself.
+void LoadDeviceIndexes(CTimerApp& app);
+int NotificationLedCount(CTimerApp& app);
+void WriteDefaultPatternsAtFirstStart(CTimerApp& app);
+void SetEndActionDefaults(CTimerApp& app, CActionRecord& record);
+void SetCheckPointActionDefaults(CTimerApp& app, CActionRecord& record);
+void SaveActionRecords(CTimerApp& app);
+void LoadDisplayFormats(CTimerApp& app);
+int DisplayFormatCount(CTimerApp& app);
+void ResetCountMode(CTimerApp& app);
+void SetTenKeyLength(CTimerApp& app, int length);
+int TenKeyLength(CTimerApp& app);
+void CommitTenKeyEntry(CTimerApp& app);
+bool IsCountBusy(const CTimerApp& app, bool includeOutput);
+void ReleaseBacklight(CTimerApp& app);
+
+}  // namespace StartupSeams

@@ -1,0 +1,438 @@
+#include "app/TimerApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/PanelTemplates.h"
+#include "platform/opener/Opener.h"
+#include "platform/resource/ResourceModule.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QScreen>
+
+namespace {
+
+const QString SETTINGS = QStringLiteral("SETTINGS");
+// The registry key of the settings store, under which the application keeps its section.
+const QString REGISTRY_KEY = QStringLiteral("OLVAN APP");
+
+constexpr unsigned IDS_APP_NAME = 57344;
+constexpr unsigned IDS_PANEL_FONT_CANDIDATE = 30344;
+constexpr unsigned IDS_DEVICE_QUESTION = 30082;
+
+QString ProfileRoot()
+{
+    return QStringLiteral("Software\\") + REGISTRY_KEY + QLatin1Char('\\') +
+           LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
+}
+
+}  // namespace
+
+CTimerApp::CTimerApp(CAppEnvironment environment)
+    : m_environment(std::move(environment)), m_profile(*m_environment.store, ProfileRoot()),
+      m_panelSimple(*this), m_panelTenKey(*this), m_panelTenKeyWide(*this), m_panelPreset(*this),
+      m_panelAlarm(*this)
+{
+}
+
+CTimerApp::~CTimerApp()
+{
+    // The panels go before the frame that is their parent.
+    m_currentPanel = nullptr;
+}
+
+QString CTimerApp::DefaultHelpPage()
+{
+    // Installed beside the program as share/tavrel/help; in a build tree, the source's.
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        bin + QStringLiteral("/../share/tavrel/help/Vantor.htm"),
+        QStringLiteral(TAVREL_SOURCE_DIR) + QStringLiteral("/data/help/Vantor.htm"),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return QFileInfo(candidates.front()).absoluteFilePath();
+}
+
+bool CTimerApp::InitInstance()
+{
+    // 1. The control classes of our own, so templates can name them.
+    StartupSeams::RegisterControlClasses();
+
+    // 2. The settings store's key is fixed by m_profile's root.
+
+    // 3. The UI language: a module that loads becomes the resource module.
+    int languageId = m_profile.GetProfileInt(SETTINGS, QStringLiteral("UI_LANG_ID"), 0);
+    StartupSeams::LoadLanguageModule(m_profile, languageId);
+    m_languageId = languageId;
+
+    // 4. Device numbers, then the play options (which load the action records).
+    StartupSeams::LoadDeviceIndexes(*this);
+    LoadPlaySettings();
+
+    // 5. The first-start question about the LED and vibration devices.
+    if (m_profile.GetProfileInt(SETTINGS, QStringLiteral("LED_DEVICE_REGISTED"), 0) == 0) {
+        if (StartupSeams::NotificationLedCount(*this) < 3) {
+            m_profile.WriteProfileInt(SETTINGS, QStringLiteral("LED_DEVICE_REGISTED"), 1);
+        } else {
+            ShowMessageBox(nullptr, IDS_DEVICE_QUESTION, MbIcon::Exclamation, MbButtons::Ok);
+            StartupSeams::RunDeviceDialog(nullptr, *this);
+        }
+    }
+
+    // 6. The default patterns, written once at first start.
+    StartupSeams::WriteDefaultPatternsAtFirstStart(*this);
+
+    // 7. The action records get their stored or default values.
+    SetEndActionDefaults();
+    SetCheckPointActionDefaults();
+
+    // 8. The file chooser's remembered settings.
+    m_fileSelectPreferences.Load(m_profile);
+
+    // 9. Panel colours.
+    m_panelColorFont =
+        uint32_t(m_profile.GetProfileInt(SETTINGS, QStringLiteral("PANEL_COLOR_FONT"), 0));
+    m_panelColorBackground = uint32_t(
+        m_profile.GetProfileInt(SETTINGS, QStringLiteral("PANEL_COLOR_BACKGROUND"), 0xFFFFFF));
+
+    // 10. Display formats and the current one.
+    StartupSeams::LoadDisplayFormats(*this);
+    m_displayFormatIndex =
+        m_profile.GetProfileInt(SETTINGS, QStringLiteral("DISPLAY_FORMAT_INDEX"), 0);
+    if (m_displayFormatIndex < 0 || m_displayFormatIndex >= StartupSeams::DisplayFormatCount(*this))
+        m_displayFormatIndex = 0;
+    m_showCountOption = m_profile.GetProfileInt(SETTINGS, QStringLiteral("SHOW_COUNT_OPTION"), 1);
+
+    // 11. The count starts in the Stop mode without a snooze.
+    StartupSeams::ResetCountMode(*this);
+
+    // 12. The main frame (the document and the view carry nothing).
+    m_mainFrame = std::make_unique<CMainFrame>();
+    m_mainFrame->setWindowTitle(LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel")));
+    m_mainFrame->SetShowCurrentPanel([this] { ShowCurrentPanel(); });
+    m_mainFrame->SetCloseHandler([this] { return RequestExit(); });
+    connect(m_mainFrame.get(), &CMainFrame::ClientResized, this, [this](const QSize& size) {
+        for (CDialog* panel :
+             {static_cast<CDialog*>(&m_panelSimple), static_cast<CDialog*>(&m_panelTenKey),
+              static_cast<CDialog*>(&m_panelTenKeyWide), static_cast<CDialog*>(&m_panelPreset),
+              static_cast<CDialog*>(&m_panelAlarm)}) {
+            if (panel->IsCreated())
+                panel->setGeometry(QRect(QPoint(0, 0), size));
+        }
+    });
+    QSize size = m_environment.windowSize;
+    if (size.isEmpty()) {
+        // The design's 240 x 320 surface, made larger on a desktop monitor so the count
+        // stays easy to read; a phone's shell maximises the window anyway.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int scale = screen && screen->availableSize().height() >= 900 ? 2 : 1;
+        size = QSize(240 * scale, 320 * scale);
+    }
+    m_mainFrame->resize(size);
+    CDialog::SetScreenSize(size);
+
+    // 13. Show the frame.
+    if (m_environment.showWindow)
+        m_mainFrame->show();
+
+    // 14. The panel font.
+    ChoosePanelFont();
+
+    // 15. The panels for this screen's shape.
+    CreatePanels();
+
+    // 16. The panel shown last time, and the ten-key length.
+    m_panelStyle = m_profile.GetProfileInt(SETTINGS, QStringLiteral("PANEL_STYLE"), 0);
+    StartupSeams::SetTenKeyLength(
+        *this, m_profile.GetProfileInt(SETTINGS, QStringLiteral("TENKEY_DISPLAY_LENGTH"), 4));
+    ShowCurrentPanel();
+    return true;
+}
+
+int CTimerApp::ExitInstance()
+{
+    StartupSeams::SaveActionRecords(*this);
+    m_profile.WriteProfileInt(SETTINGS, QStringLiteral("DISPLAY_FORMAT_INDEX"),
+                              m_displayFormatIndex);
+    m_profile.WriteProfileInt(SETTINGS, QStringLiteral("PANEL_STYLE"), m_panelStyle);
+    m_profile.WriteProfileInt(SETTINGS, QStringLiteral("TENKEY_DISPLAY_LENGTH"),
+                              StartupSeams::TenKeyLength(*this));
+    m_profile.WriteProfileInt(SETTINGS, QStringLiteral("SHOW_COUNT_OPTION"), m_showCountOption);
+    StartupSeams::ReleaseBacklight(*this);
+    m_fileSelectPreferences.Save(m_profile);
+    return 0;
+}
+
+void CTimerApp::ChoosePanelFont()
+{
+    if (!m_profile.GetProfileString(SETTINGS, QStringLiteral("PANEL_FONT_NAME")).isEmpty())
+        return;
+    const QString candidate = CResources::Current()
+                                  .String(IDS_PANEL_FONT_CANDIDATE)
+                                  .value_or(QStringLiteral("MS UI Gothic"));
+    QString choice = QStringLiteral("Tahoma");
+    for (const QString& family : QFontDatabase::families()) {
+        if (family.compare(candidate, Qt::CaseInsensitive) == 0) {
+            choice = candidate;
+            break;
+        }
+    }
+    m_profile.WriteProfileString(SETTINGS, QStringLiteral("PANEL_FONT_NAME"), choice);
+}
+
+void CTimerApp::CreatePanels()
+{
+    const PanelTemplates templates = ChoosePanelTemplates(ScreenSize());
+    QWidget* parent = m_mainFrame.get();
+    // The order of creation is Simple, 10 Key portrait, 10 Key landscape, Alarm Clock,
+    // Custom Alarm; each starts hidden until it is shown.
+    auto create = [parent](CDialog& panel, int templateId) {
+        if (templateId == 0)
+            return;
+        if (panel.Create(templateId, parent))
+            panel.hide();
+    };
+    create(m_panelSimple, templates.simple);
+    create(m_panelTenKey, templates.tenKey);
+    create(m_panelTenKeyWide, templates.tenKeyWide);
+    create(m_panelAlarm, templates.alarmClock);
+    create(m_panelPreset, templates.customAlarm);
+}
+
+QSize CTimerApp::ScreenSize() const
+{
+    return m_mainFrame ? m_mainFrame->size() : CDialog::ScreenSize();
+}
+
+bool CTimerApp::IsSquareScreen() const
+{
+    const QSize size = ScreenSize();
+    return size.width() == size.height();
+}
+
+void CTimerApp::ShowOnly(CDialog* panel, int style)
+{
+    if (m_mainFrame && !m_mainFrame->isVisible() && m_environment.showWindow)
+        m_mainFrame->show();
+    for (CDialog* other :
+         {static_cast<CDialog*>(&m_panelSimple), static_cast<CDialog*>(&m_panelTenKey),
+          static_cast<CDialog*>(&m_panelTenKeyWide), static_cast<CDialog*>(&m_panelPreset),
+          static_cast<CDialog*>(&m_panelAlarm)}) {
+        if (other != panel && other->IsCreated())
+            other->hide();
+    }
+    // Showing a window that was never created has no effect.
+    if (panel->IsCreated()) {
+        if (m_mainFrame)
+            panel->setGeometry(QRect(QPoint(0, 0), m_mainFrame->size()));
+        panel->show();
+        panel->setFocus();
+    }
+    m_currentPanel = panel;
+    m_panelStyle = style;
+}
+
+void CTimerApp::ShowSimplePanel()
+{
+    StartupSeams::CommitTenKeyEntry(*this);
+    ShowOnly(&m_panelSimple, 0);
+}
+
+void CTimerApp::ShowTenKeyPanel()
+{
+    if (!m_panelTenKey.IsCreated() || !m_panelTenKeyWide.IsCreated())
+        return;
+    const QSize size = ScreenSize();
+    if (size.height() < size.width())
+        ShowOnly(&m_panelTenKeyWide, 1);
+    else
+        ShowOnly(&m_panelTenKey, 1);
+}
+
+void CTimerApp::ShowCustomAlarmPanel()
+{
+    ShowOnly(&m_panelPreset, 2);
+}
+
+void CTimerApp::ShowAlarmClockPanel()
+{
+    ShowOnly(&m_panelAlarm, 3);
+}
+
+void CTimerApp::ShowCurrentPanel()
+{
+    switch (m_panelStyle) {
+    case 1:
+        ShowTenKeyPanel();
+        break;
+    case 2:
+        ShowCustomAlarmPanel();
+        break;
+    case 3:
+        ShowAlarmClockPanel();
+        break;
+    default:
+        ShowSimplePanel();
+        break;
+    }
+}
+
+bool CTimerApp::IsCountBusy(bool includeOutput) const
+{
+    return StartupSeams::IsCountBusy(*this, includeOutput);
+}
+
+void CTimerApp::LoadPlaySettings()
+{
+    m_playFullScreen = m_profile.GetProfileInt(SETTINGS, QStringLiteral("PLAY_FULL_SCREEN"), 0);
+    m_playNoSuspend = m_profile.GetProfileInt(SETTINGS, QStringLiteral("PLAY_NO_SUSPEND"), 0);
+    m_playBackLightOff =
+        m_profile.GetProfileInt(SETTINGS, QStringLiteral("PLAY_BACK_LIGHT_OFF"), 0);
+    m_playUseOwnVolume =
+        m_profile.GetProfileInt(SETTINGS, QStringLiteral("PLAY_USE_OWN_VOLUME"), 1);
+    if (m_playUseOwnVolume != 0) {
+        SetEndActionDefaults();
+        SetCheckPointActionDefaults();
+    } else {
+        // Volume 1 means the device volume is left as the user has it.
+        m_endAction.m_playVolume = 1;
+        m_checkPointAction.m_playVolume = 1;
+    }
+    m_countAfterFormat =
+        m_profile.GetProfileInt(SETTINGS, QStringLiteral("COUNT_AFTER_FORMAT"), 128);
+    m_restoreStartTime = m_profile.GetProfileInt(SETTINGS, QStringLiteral("RESTORE_START_TIME"), 1);
+    m_resetUpCount = m_profile.GetProfileInt(SETTINGS, QStringLiteral("RESET_UPCOUNT"), 1);
+}
+
+void CTimerApp::SetEndActionDefaults()
+{
+    StartupSeams::SetEndActionDefaults(*this, m_endAction);
+}
+
+void CTimerApp::SetCheckPointActionDefaults()
+{
+    StartupSeams::SetCheckPointActionDefaults(*this, m_checkPointAction);
+}
+
+void CTimerApp::SendToAllPanels(uint32_t message)
+{
+    for (CDialog* panel :
+         {static_cast<CDialog*>(&m_panelSimple), static_cast<CDialog*>(&m_panelTenKey),
+          static_cast<CDialog*>(&m_panelTenKeyWide), static_cast<CDialog*>(&m_panelPreset),
+          static_cast<CDialog*>(&m_panelAlarm)}) {
+        if (panel->IsCreated())
+            ::SendMessage(panel->GetSafeHwnd(), message, 0, 0);
+    }
+}
+
+bool CTimerApp::RequestExit()
+{
+    if (IsCountBusy(true))
+        return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+void CTimerApp::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    const bool idle = !IsCountBusy(true);
+    switch (cmdUI.Id()) {
+    case ID_STYLE_SIMPLE:
+        cmdUI.Enable(idle);
+        cmdUI.SetCheck(m_panelSimple.isVisible());
+        break;
+    case ID_STYLE_TENKEY:
+        cmdUI.Enable(idle);
+        cmdUI.SetCheck(m_panelTenKey.isVisible() || m_panelTenKeyWide.isVisible());
+        break;
+    case ID_STYLE_CUSTOM_ALARM:
+    case ID_STYLE_ALARM_CLOCK:
+    case ID_OPTION_TODAY:
+        cmdUI.Enable(false);
+        break;
+    case ID_OPTION_GENERAL:
+    case ID_OPTION_END_ACTION:
+    case ID_OPTION_PATTERN:
+    case ID_OPTION_DISPLAY_PANEL:
+    case ID_OPTION_DISPLAY_FORMAT:
+    case ID_APP_EXIT:
+        cmdUI.Enable(idle);
+        break;
+    case ID_OPTION_DEVICE_SCAN:
+        cmdUI.Enable(!IsCountBusy(false));
+        break;
+    case ID_OPTION_SNOOZE_INTERVAL:
+    case ID_OPTION_SIMPLE_BUTTONS:
+    case ID_OPTION_UI_LANGUAGE:
+    case ID_APP_ABOUT:
+    case ID_HELP_TOPICS:
+        cmdUI.Enable(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTimerApp::OnCommand(int id)
+{
+    const bool idle = !IsCountBusy(true);
+    switch (id) {
+    case ID_STYLE_SIMPLE:
+        if (idle)
+            ShowSimplePanel();
+        break;
+    case ID_STYLE_TENKEY:
+        if (idle)
+            ShowTenKeyPanel();
+        break;
+    case ID_OPTION_GENERAL:
+    case ID_OPTION_END_ACTION:
+    case ID_OPTION_PATTERN:
+    case ID_OPTION_DISPLAY_PANEL:
+    case ID_OPTION_DISPLAY_FORMAT:
+        if (idle)
+            StartupSeams::RunOptionDialog(id, m_currentPanel);
+        break;
+    case ID_OPTION_DEVICE_SCAN:
+        if (!IsCountBusy(false))
+            StartupSeams::RunOptionDialog(id, m_currentPanel);
+        break;
+    case ID_OPTION_SNOOZE_INTERVAL:
+    case ID_OPTION_SIMPLE_BUTTONS:
+    case ID_OPTION_UI_LANGUAGE:
+        StartupSeams::RunOptionDialog(id, m_currentPanel);
+        break;
+    case ID_APP_ABOUT:
+        ShowAbout();
+        break;
+    case ID_HELP_TOPICS:
+        OpenHelp();
+        break;
+    case ID_APP_EXIT:
+        RequestExit();
+        break;
+    default:
+        break;
+    }
+}
+
+void CTimerApp::ShowAbout()
+{
+    CAboutDlg about(m_mainFrame.get());
+    about.DoModal();
+}
+
+void CTimerApp::OpenHelp()
+{
+    const QString page =
+        m_environment.helpPage.isEmpty() ? DefaultHelpPage() : m_environment.helpPage;
+    // A desktop without an opener simply shows no help.
+    OpenWithDesktop(page + QStringLiteral("#Main_Contents"));
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "app/CommandTarget.h"
+#include "app/MainFrame.h"
+#include "app/StartupSeams.h"
+#include "output/ActionRecord.h"
+#include "panels/PanelAlarm.h"
+#include "panels/PanelPreset.h"
+#include "panels/PanelSimple.h"
+#include "panels/PanelTenKey.h"
+#include "panels/PanelTenKeyWide.h"
+#include "platform/store/Profile.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class CRegistryStore;
+class IClock;
+class IEngineOutput;
+
+// What the application is started with. Tests give their own store, clock and output.
+struct CAppEnvironment
+{
+    CRegistryStore* store = nullptr;  // required; owned by the caller
+    const IClock* clock = nullptr;    // null: the system clock
+    IEngineOutput* output = nullptr;  // null: the machine's real alarm output
+    QSize windowSize;                 // empty: the default window size
+    bool showWindow = true;           // false leaves the frame hidden (tests)
+    QString helpPage;                 // empty: the installed help page
+};
+
+// Command ids of the main menu and of the panels' menus.
+enum AppCommand : int
+{
+    ID_STYLE_SIMPLE = 32776,
+    ID_STYLE_TENKEY = 32782,
+    ID_STYLE_CUSTOM_ALARM = 32778,
+    ID_STYLE_ALARM_CLOCK = 32779,
+    ID_START_STOP = 32783,
+    ID_OPTION_GENERAL = 32836,
+    ID_OPTION_END_ACTION = 32837,
+    ID_OPTION_PATTERN = 32799,
+    ID_OPTION_DISPLAY_PANEL = 32820,
+    ID_OPTION_DISPLAY_FORMAT = 32822,
+    ID_OPTION_TODAY = 32839,
+    ID_OPTION_SNOOZE_INTERVAL = 32953,
+    ID_OPTION_SIMPLE_BUTTONS = 32954,
+    ID_OPTION_DEVICE_SCAN = 32957,
+    ID_OPTION_UI_LANGUAGE = 32968,
+    ID_APP_ABOUT = 57664,
+    ID_HELP_TOPICS = 57666,
+    ID_APP_EXIT = 57665,
+};
+
+// The application object: owns everything that lives as long as the program, runs the
+// start-up and exit sequences, creates the panels by screen shape, shows one at a time and
+// answers the commands of the main menu.
+class CTimerApp : public QObject, public ICommandTarget
+{
+    Q_OBJECT
+
+public:
+    explicit CTimerApp(CAppEnvironment environment);
+    ~CTimerApp() override;
+
+    bool InitInstance();
+    int ExitInstance();
+
+    void ShowSimplePanel();
+    void ShowTenKeyPanel();
+    void ShowCustomAlarmPanel();
+    void ShowAlarmClockPanel();
+    void ShowCurrentPanel();
+
+    // ICommandTarget: the commands the panels pass on to the application.
+    void OnUpdateCommand(CCmdUI& cmdUI) override;
+    void OnCommand(int id) override;
+
+    // True while a count runs, or with includeOutput while an action output plays.
+    bool IsCountBusy(bool includeOutput) const;
+
+    // Settings services.
+    void LoadPlaySettings();
+    void SetEndActionDefaults();
+    void SetCheckPointActionDefaults();
+
+    // Accessors for the panels
+    CProfile& Profile() { return m_profile; }
+    CRegistryStore& Store() { return *m_environment.store; }
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    CDialog* CurrentPanel() const { return m_currentPanel; }
+    QSize ScreenSize() const;
+    bool IsSquareScreen() const;
+    int PanelStyle() const { return m_panelStyle; }
+    int PlayFullScreen() const { return m_playFullScreen; }
+    int PlayNoSuspend() const { return m_playNoSuspend; }
+    int PlayBackLightOff() const { return m_playBackLightOff; }
+    int PlayUseOwnVolume() const { return m_playUseOwnVolume; }
+    int ShowCountOption() const { return m_showCountOption; }
+    void SetShowCountOption(int show) { m_showCountOption = show; }
+    uint32_t PanelColorFont() const { return m_panelColorFont; }
+    uint32_t PanelColorBackground() const { return m_panelColorBackground; }
+    int DisplayFormatIndex() const { return m_displayFormatIndex; }
+    int RestoreStartTime() const { return m_restoreStartTime; }
+    int KeyNavigation() const { return m_keyNavigation; }
+    int ResetUpCount() const { return m_resetUpCount; }
+    int CountAfterFormat() const { return m_countAfterFormat; }
+    CActionRecord& EndAction() { return m_endAction; }
+    CActionRecord& CheckPointAction() { return m_checkPointAction; }
+    CPanelSimple& PanelSimple() { return m_panelSimple; }
+    CPanelTenKey& PanelTenKey() { return m_panelTenKey; }
+    CPanelTenKeyWide& PanelTenKeyWide() { return m_panelTenKeyWide; }
+    CPanelPreset& PanelPreset() { return m_panelPreset; }
+    CPanelAlarm& PanelAlarm() { return m_panelAlarm; }
+
+    // Sends the message synchronously to the five panels, Simple first; panels that were
+    // never created are skipped.
+    void SendToAllPanels(uint32_t message);
+
+    // The Exit command: refused (false) while it is greyed.
+    bool RequestExit();
+
+    static QString DefaultHelpPage();
+
+private:
+    void ShowOnly(CDialog* panel, int style);
+    void ChoosePanelFont();
+    void CreatePanels();
+    void ShowAbout();
+    void OpenHelp();
+
+    CAppEnvironment m_environment;
+    CProfile m_profile;
+    // The frame is declared before the panels, its children, so they are destroyed first.
+    std::unique_ptr<CMainFrame> m_mainFrame;
+
+    CDialog* m_currentPanel = nullptr;
+    CPanelSimple m_panelSimple;
+    CPanelTenKey m_panelTenKey;
+    CPanelTenKeyWide m_panelTenKeyWide;
+    CPanelPreset m_panelPreset;
+    CPanelAlarm m_panelAlarm;
+
+    int m_playFullScreen = 0;
+    int m_playNoSuspend = 0;
+    int m_playBackLightOff = 0;
+    int m_playUseOwnVolume = 1;
+    int m_showCountOption = 1;
+    int m_countAfterFormat = 128;
+
+    uint32_t m_panelColorFont = 0;
+    uint32_t m_panelColorBackground = 0xFFFFFF;
+    int m_displayFormatIndex = 0;
+    int m_panelStyle = 0;
+    int m_languageId = 0;
+
+    CFileSelectPreferences m_fileSelectPreferences;
+    CActionRecord m_endAction;
+    CActionRecord m_checkPointAction;
+    int m_restoreStartTime = 1;
+    int m_keyNavigation = 1;
+    int m_resetUpCount = 1;
+};

@@ -1,0 +1,159 @@
+// The real program, started as a user starts it: the command line, the single instance and
+// the exit path of the signals.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString Binary()
+{
+    return qEnvironmentVariable("TAVREL_BINARY_DIR") + QStringLiteral("/tavrel");
+}
+
+// Each test runs the program with folders of its own.
+class BinaryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(m_dir.path() + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path() + QStringLiteral("/run"));
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env.insert(QStringLiteral("TAVREL_DIAGNOSTICS"), QStringLiteral("1"));
+    }
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    Result Run(const QStringList& arguments, int timeoutMs = 20000)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.start(Binary(), arguments);
+        EXPECT_TRUE(process.waitForFinished(timeoutMs)) << "tavrel did not end";
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Starts the program and waits until it reports its first panel.
+    void StartFirst(QProcess& process)
+    {
+        process.setProcessEnvironment(m_env);
+        process.start(Binary(), {});
+        ASSERT_TRUE(process.waitForStarted());
+        QString err;
+        for (int i = 0; i < 200 && !err.contains(QLatin1String("first panel shown")); ++i) {
+            process.waitForReadyRead(100);
+            err += QString::fromUtf8(process.readAllStandardError());
+        }
+        ASSERT_TRUE(err.contains(QLatin1String("first panel shown"))) << err.toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(BinaryTest, CommandLine)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char* inOutput;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, "Usage: tavrel"},
+        {{QStringLiteral("--version")}, 0, "Tavrel 1.05"},
+        {{QStringLiteral("--no-such-option")}, 2, "Usage: tavrel"},
+        {{QStringLiteral("--export-settings")}, 2, "needs a file name"},
+    };
+    for (const Case& c : cases) {
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE((result.out + result.err).contains(QLatin1String(c.inOutput)))
+            << (result.out + result.err).toStdString();
+    }
+}
+
+TEST_F(BinaryTest, ImportWithASyntaxErrorIsRefusedWithItsLineAndChangesNothing)
+{
+    const QString good = m_dir.path() + QStringLiteral("/good.reg");
+    const QString bad = m_dir.path() + QStringLiteral("/bad.reg");
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::WriteOnly));
+    goodFile.write("Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n"
+                   "\"PANEL_STYLE\"=dword:00000001\n");
+    goodFile.close();
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write("Windows Registry Editor Version 5.00\n\n"
+                  "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n"
+                  "\"PANEL_STYLE\"=dword:00000003\n"
+                  "\"BROKEN\"=dword:xyz\n");
+    badFile.close();
+
+    EXPECT_EQ(Run({QStringLiteral("--import-settings"), good}).exitCode, 0);
+    const Result refused = Run({QStringLiteral("--import-settings"), bad});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("line 5"))) << refused.err.toStdString();
+
+    const Result exported = Run({QStringLiteral("--export-settings"), QStringLiteral("-")});
+    EXPECT_EQ(exported.exitCode, 0);
+    EXPECT_TRUE(exported.out.contains(QLatin1String("\"PANEL_STYLE\"=dword:00000001")))
+        << exported.out.toStdString();
+}
+
+TEST_F(BinaryTest, SecondStartForwardsToTheRunningOneAndTermWritesTheState)
+{
+    QProcess first;
+    StartFirst(first);
+
+    QProcess second;
+    second.setProcessEnvironment(m_env);
+    second.start(Binary(), {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    // The second start opened no window of its own: it never reached its first panel.
+    EXPECT_FALSE(
+        QString::fromUtf8(second.readAllStandardError()).contains(QLatin1String("first panel")));
+
+    QString err;
+    for (int i = 0; i < 50 && !err.contains(QLatin1String("show request")); ++i) {
+        first.waitForReadyRead(100);
+        err += QString::fromUtf8(first.readAllStandardError());
+    }
+    EXPECT_TRUE(err.contains(QLatin1String("show request"))) << err.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+
+    // The exit path ran: the remembered state is in the store.
+    const Result exported = Run({QStringLiteral("--export-settings"), QStringLiteral("-")});
+    EXPECT_TRUE(exported.out.contains(QLatin1String("\"PANEL_STYLE\"=dword:00000000")))
+        << exported.out.toStdString();
+    EXPECT_TRUE(exported.out.contains(QLatin1String("\"TENKEY_DISPLAY_LENGTH\"=dword:00000004")));
+}
+
+}  // namespace
