@@ -1,7 +1,9 @@
 #include "app/FocusGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -389,6 +391,35 @@ TEST(FocusGrid, WideControlRemembersTheColumnItWasEnteredBy)
     ASSERT_TRUE(grid.Setup(3, 2, ids, CFocusGrid::Wrap::On, 0, 0, window.Window()));
     EXPECT_EQ(grid.Move(3, Qt::Key_Down), 5);
     EXPECT_EQ(grid.Move(5, Qt::Key_Up), 3);
+}
+
+TEST(FocusGrid, TabTreatsCompositeControlsAsOneStop)
+{
+    // Spin boxes and editable drop-down lists hold an inner line edit that takes the focus;
+    // Tab must neither stop inside the focused control nor miss the next one.
+    QWidget window;
+    auto* spin = new QSpinBox(&window);
+    auto* button = new QPushButton(QStringLiteral("2"), &window);
+    auto* combo = new QComboBox(&window);
+    combo->setEditable(true);
+    auto* last = new QPushButton(QStringLiteral("4"), &window);
+    int id = 1;
+    for (QWidget* control : {static_cast<QWidget*>(spin), static_cast<QWidget*>(button),
+                             static_cast<QWidget*>(combo), static_cast<QWidget*>(last)}) {
+        control->setProperty("controlId", id++);
+        control->setFocusPolicy(Qt::StrongFocus);
+    }
+    window.show();
+    const int32_t ids[] = {1, 2, 3, 4};
+    CFocusGrid grid;
+    ASSERT_TRUE(grid.Setup(4, 1, ids, CFocusGrid::Wrap::On, 0, 0, &window));
+    EXPECT_EQ(grid.Move(1, Qt::Key_Tab), 2);
+    EXPECT_EQ(grid.Move(2, Qt::Key_Tab), 3);
+    EXPECT_EQ(grid.Move(3, Qt::Key_Tab), 4);
+    EXPECT_EQ(grid.Move(4, Qt::Key_Tab), 1);
+    EXPECT_EQ(grid.Move(4, Qt::Key_Backtab), 3);
+    EXPECT_EQ(grid.Move(3, Qt::Key_Tab, Qt::ShiftModifier), 2);
+    EXPECT_EQ(grid.Move(2, Qt::Key_Tab, Qt::ShiftModifier), 1);
 }
 
 TEST(FocusGrid, GridOutlivingItsWindowFindsNothing)

@@ -195,6 +195,34 @@ TEST_F(SoftKeyBarTest, CommandKeySendsItsCommandByTouchAndByF1)
     EXPECT_EQ(owner.commands, (std::vector<int>{ID_START, ID_START}));
 }
 
+TEST_F(SoftKeyBarTest, OnlyTheShownPanelAnswersF1)
+{
+    // The panels are children of one main window and only one is shown at a time; the keys
+    // belong to the shown one.
+    QWidget frame;
+    auto* hidden = new COwner;
+    auto* shown = new COwner;
+    hidden->setParent(&frame);
+    shown->setParent(&frame);
+    CSoftKeyBar hiddenBar;
+    CSoftKeyBar shownBar;
+    ASSERT_TRUE(hiddenBar.Create(hidden, 142));
+    ASSERT_TRUE(shownBar.Create(shown, 142));
+    hidden->hide();
+    ShowActive(frame);
+
+    QTest::keyClick(&frame, Qt::Key_F1);
+    EXPECT_TRUE(hidden->commands.empty());
+    EXPECT_EQ(shown->commands, std::vector<int>{ID_START});
+
+    // Switching panels moves the keys with them.
+    shown->hide();
+    hidden->show();
+    QTest::keyClick(&frame, Qt::Key_F1);
+    EXPECT_EQ(hidden->commands, std::vector<int>{ID_START});
+    EXPECT_EQ(shown->commands, std::vector<int>{ID_START});
+}
+
 TEST_F(SoftKeyBarTest, F2OpensThePopupKeyAndF1TheLeftPopup)
 {
     struct
@@ -277,7 +305,7 @@ TEST_F(SoftKeyBarTest, UpdatePassSetsTheStatesTheOwnerGives)
             cmdUI.SetCheck(true);
             break;
         default:
-            break; // items without a handler keep their state
+            break;  // items without a handler keep their state
         }
     };
     CSoftKeyBar bar;
@@ -463,4 +491,4 @@ TEST_F(SoftKeyBarTest, BarAndOwnerMayEndInEitherOrder)
     owner.reset();
 }
 
-} // namespace
+}  // namespace
