@@ -1,0 +1,65 @@
+#include "output/AlarmOutput.h"
+
+#include "output/BacklightControl.h"
+#include "output/WakeUp.h"
+#include "platform/power/IdleInhibitor.h"
+
+CAlarmOutput::CAlarmOutput(CAlertRunner::Context runner, Parts parts)
+    : m_runner(std::move(runner)), m_parts(parts)
+{
+}
+
+uint32_t CAlarmOutput::PlayAction(const CActionRecord& record, bool force, HWND owner,
+                                  bool notifyOwner)
+{
+    return m_runner.PlayAction(record, force, owner, notifyOwner);
+}
+
+void CAlarmOutput::StopOutput()
+{
+    m_runner.StopOutput();
+}
+
+bool CAlarmOutput::IsOutputActive() const
+{
+    return m_runner.IsOutputActive();
+}
+
+bool CAlarmOutput::WaitResourceMutex(uint32_t timeoutMs)
+{
+    return m_runner.WaitResourceMutex(timeoutMs);
+}
+
+void CAlarmOutput::ReleaseResourceMutex()
+{
+    m_runner.ReleaseResourceMutex();
+}
+
+uint32_t CAlarmOutput::ScheduleWakeUp(uint32_t ms)
+{
+    return m_parts.wakeUp ? m_parts.wakeUp->ScheduleWakeUp(ms) : 0;
+}
+
+void CAlarmOutput::CancelWakeUp()
+{
+    if (m_parts.wakeUp)
+        m_parts.wakeUp->CancelWakeUp();
+}
+
+void CAlarmOutput::HoldBacklightOff()
+{
+    if (m_parts.backlight)
+        m_parts.backlight->HoldBacklightOff();
+}
+
+void CAlarmOutput::ReleaseBacklight()
+{
+    if (m_parts.backlight)
+        m_parts.backlight->ReleaseBacklight();
+}
+
+void CAlarmOutput::ResetIdleTimer()
+{
+    if (m_parts.idle)
+        m_parts.idle->ResetIdleTimer();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "output/AlertRunner.h"
+#include "output/EngineOutput.h"
+
+class CBacklightControl;
+class CIdleInhibitor;
+class CWakeUpScheduler;
+
+// The alarm output an engine talks to: the alert runner for the sound, LED and vibration,
+// and the backlight holder, the wake-up scheduler and the idle inhibitor for the rest. The
+// parts are owned elsewhere (the application owns one of each); a part left null is a
+// machine or a preview without it, and its calls do nothing.
+class CAlarmOutput : public IEngineOutput
+{
+public:
+    struct Parts
+    {
+        CBacklightControl* backlight = nullptr;
+        CWakeUpScheduler* wakeUp = nullptr;
+        CIdleInhibitor* idle = nullptr;
+    };
+
+    CAlarmOutput(CAlertRunner::Context runner, Parts parts);
+
+    uint32_t PlayAction(const CActionRecord& record, bool force, HWND owner,
+                        bool notifyOwner) override;
+    void StopOutput() override;
+    bool IsOutputActive() const override;
+    bool WaitResourceMutex(uint32_t timeoutMs) override;
+    void ReleaseResourceMutex() override;
+
+    uint32_t ScheduleWakeUp(uint32_t ms) override;
+    void CancelWakeUp() override;
+    void HoldBacklightOff() override;
+    void ReleaseBacklight() override;
+    void ResetIdleTimer() override;
+
+    CAlertRunner& Runner() { return m_runner; }
+
+private:
+    CAlertRunner m_runner;
+    Parts m_parts;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/audio/AudioUpdate.h"
+#include "platform/ui/Window.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CActionRecord;
+class CNamedMutex;
+class COutputState;
+class CRegistryStore;
+class CWorkerThread;
+class IAlertDevices;
+
+// Runs alerts: the sound, LED and vibration workers of an action record, created suspended
+// so that the list is complete before any of them runs, and a waiter that resumes them, waits
+// for all of them and then tells the owner window with WM_ACTION_FINISHED. Every engine has
+// one runner; what says whether an alert runs is the process-wide COutputState they share.
+class CAlertRunner
+{
+public:
+    static constexpr const char* RESOURCE_MUTEX_NAME = "TL_USE_RESOURCE_MUTEX1.0";
+    // How long a restart waits for the previous alert's workers, in milliseconds.
+    static constexpr uint32_t RESTART_WAIT_MS = 20000;
+    // PlayAction's answer when a forced restart could not take over within that time.
+    static constexpr uint32_t RESULT_ALREADY_RUNNING = 0x20000011;
+
+    struct Context
+    {
+        CRegistryStore* store = nullptr;   // the volume keys of the machine
+        COutputState* state = nullptr;     // the process-wide flags
+        IAlertDevices* devices = nullptr;  // the LED and vibrator; null: the machine has none
+        std::string audioServer;           // PulseAudio server; empty: the environment's
+        QString systemSoundFolder;         // where system sounds (type 1) are found
+    };
+
+    explicit CAlertRunner(Context context);
+    // Asks its own running alert to stop and waits for it to end, handling the UI thread's
+    // messages meanwhile so that a waiter reporting to a window is never blocked.
+    ~CAlertRunner();
+    CAlertRunner(const CAlertRunner&) = delete;
+    CAlertRunner& operator=(const CAlertRunner&) = delete;
+
+    // Starts the record's outputs and returns at once. With an alert already running: without
+    // force nothing happens; with force the running alert is stopped and its workers have
+    // ended (at most 20000 ms, else RESULT_ALREADY_RUNNING and nothing starts) before the new
+    // ones start. When no worker was needed the end message goes out before this returns.
+    uint32_t PlayAction(const CActionRecord& record, bool force, HWND owner, bool notifyOwner);
+    // Requests the end of the running alert; returns at once. The LED and vibrator keep the
+    // state they were given.
+    void StopOutput();
+    bool IsOutputActive() const;
+
+    // Takes the resource mutex and waits until no alert's workers run, within the time; false
+    // (and nothing held) otherwise. The counting engine takes it before a start.
+    bool WaitResourceMutex(uint32_t timeoutMs);
+    void ReleaseResourceMutex();
+
+    CAudioUpdate& Audio() { return m_audio; }
+
+private:
+    struct Alert;
+    void ReapFinished();
+
+    Context m_context;
+    CAudioUpdate m_audio;
+    std::shared_ptr<CNamedMutex> m_resourceMutex;
+    std::list<std::unique_ptr<Alert>> m_alerts;  // alerts of this runner whose waiter runs
+};

@@ -1,0 +1,65 @@
+#include "output/OutputState.h"
+
+COutputState& COutputState::Process()
+{
+    static COutputState state;
+    return state;
+}
+
+uint64_t COutputState::BeginAlert(HWND owner)
+{
+    std::lock_guard lock(m_mutex);
+    m_stopRequested = 0;
+    m_outputActive = 1;
+    m_currentOwner = owner;
+    m_restartPending = false;
+    ++m_runningAlerts;
+    return ++m_currentAlert;
+}
+
+void COutputState::WorkersEnded()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        --m_runningAlerts;
+    }
+    m_idle.notify_all();
+}
+
+bool COutputState::EndAlert(uint64_t alert, HWND owner)
+{
+    std::lock_guard lock(m_mutex);
+    if (alert != m_currentAlert)
+        return owner != m_currentOwner;
+    if (m_restartPending)
+        return owner != m_restartOwner;
+    m_stopRequested = 0;
+    m_outputActive = 0;
+    return true;
+}
+
+bool COutputState::WaitWorkersIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, timeout, [this] { return m_runningAlerts == 0; });
+}
+
+void COutputState::PrepareRestart(HWND owner)
+{
+    std::lock_guard lock(m_mutex);
+    m_restartPending = true;
+    m_restartOwner = owner;
+}
+
+void COutputState::CancelRestart()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_restartPending)
+        return;
+    m_restartPending = false;
+    // The alert it waited for may have ended meanwhile without clearing the flags.
+    if (m_runningAlerts == 0) {
+        m_stopRequested = 0;
+        m_outputActive = 0;
+    }
+}

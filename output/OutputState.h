@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+// The device volume settings saved by a volume override: four values of
+// "ControlPanel\Volume" and four of "ControlPanel\Notifications\ShellOverrides". A value that
+// could not be read holds its not-read marker and is never written back.
+struct SavedVolumeSettings
+{
+    static constexpr uint32_t NOT_READ = 0xFFFFFFFF;  // Mute, Screen, Key, Mode, ...
+    static constexpr uint32_t VOLUME_NOT_READ = 2;    // Volume, SavedVolume
+
+    uint32_t mute = 7;
+    uint32_t volume = 0xFFFFFFFF;
+    uint32_t screen = 1;
+    uint32_t key = 1;
+    uint32_t mode = 0;
+    uint32_t savedVolume = 0xFFFFFFFF;
+    uint32_t savedScreen = 1;
+    uint32_t savedKey = 1;
+};
+
+// The alarm output's process-wide state, shared by every alert runner of the process (the
+// application's and the dialogs' previews). The flags are 32-bit words written whole and read
+// without locks; the start and end of an alert, which change several of them together, go
+// through the methods below. The application makes one (Process()); a test makes a fresh one.
+class COutputState
+{
+public:
+    static COutputState& Process();
+
+    std::atomic<uint32_t> m_soundPlaying{0};      // a sound worker is inside its play loop
+    std::atomic<uint32_t> m_stopRequested{0};     // StopOutput was called for this alert
+    std::atomic<uint32_t> m_outputActive{0};      // from PlayAction until the waiter is done
+    std::atomic<uint32_t> m_volumeOverridden{0};  // the device volume is replaced
+    // Touched only by the sound worker; two never run at once (a restart waits for them).
+    SavedVolumeSettings m_saved;
+
+    // Starts an alert of the owner: clears the stop request, sets output active and counts the
+    // alert's workers as running. Returns the alert's number.
+    uint64_t BeginAlert(HWND owner);
+    // A forced restart by the owner is waiting for the running alert's workers: when that
+    // alert ends meanwhile, its end is not reported to the same owner and output active stays
+    // set for the alert that follows. CancelRestart withdraws it when the restart gives up.
+    void PrepareRestart(HWND owner);
+    void CancelRestart();
+    // The alert's workers have all ended.
+    void WorkersEnded();
+    // Ends the alert: clears the stop request and output active, unless a newer alert has
+    // begun meanwhile. Returns whether the owner should hear of the end: not when a newer alert
+    // of the same owner took its place (that one reports its own end).
+    bool EndAlert(uint64_t alert, HWND owner);
+    // Waits until no alert's workers run; false on time-out.
+    bool WaitWorkersIdle(std::chrono::milliseconds timeout);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    uint64_t m_currentAlert = 0;
+    HWND m_currentOwner = 0;
+    int m_runningAlerts = 0;  // alerts whose workers have not all ended
+    bool m_restartPending = false;
+    HWND m_restartOwner = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "output/ActionRecord.h"
+
+#include <QString>
+
+#include <string>
+
+class CAudioUpdate;
+class COutputState;
+class CRegistryStore;
+
+// The sound side of an alert: imposes the action's volume (unless its play volume is 1),
+// plays its sound repeat-count times one after the other, stopping after any play once a stop
+// is requested (a stop also cuts the play in progress short), and gives the user's volume
+// back. Runs on a worker thread of its own.
+class CSoundWorker
+{
+public:
+    struct Context
+    {
+        CRegistryStore* store = nullptr;  // the volume keys
+        COutputState* state = nullptr;    // the process-wide flags
+        CAudioUpdate* audio = nullptr;    // the sink the keys are bound to
+        std::string audioServer;          // empty: the environment's default
+        QString systemSoundFolder;        // where sound type 1 finds its files
+    };
+
+    CSoundWorker(Context context, const CActionRecord& record);
+
+    // 0, or -1 when a built-in sound of that name does not exist.
+    int Run();
+
+private:
+    Context m_context;
+    CActionRecord m_record;  // a copy: the caller's record may change while the sound plays
+};

@@ -1,0 +1,163 @@
+#include "output/VolumeOverride.h"
+
+#include "platform/audio/AudioUpdate.h"
+#include "platform/store/RegistryStore.h"
+
+namespace {
+
+const QString MUTE = QStringLiteral("Mute");
+const QString VOLUME = QStringLiteral("Volume");
+const QString SCREEN = QStringLiteral("Screen");
+const QString KEY = QStringLiteral("Key");
+const QString MODE = QStringLiteral("Mode");
+const QString SAVED_VOLUME = QStringLiteral("SavedVolume");
+const QString SAVED_SCREEN = QStringLiteral("SavedScreen");
+const QString SAVED_KEY = QStringLiteral("SavedKey");
+
+// One saved value: where it lives, its field and its not-read marker.
+struct SavedField
+{
+    const QString* key;
+    const QString* name;
+    uint32_t SavedVolumeSettings::*field;
+    uint32_t notRead;
+};
+
+const SavedField FIELDS[] = {
+    {&CAudioUpdate::VOLUME_KEY, &MUTE, &SavedVolumeSettings::mute, SavedVolumeSettings::NOT_READ},
+    {&CAudioUpdate::VOLUME_KEY, &VOLUME, &SavedVolumeSettings::volume,
+     SavedVolumeSettings::VOLUME_NOT_READ},
+    {&CAudioUpdate::VOLUME_KEY, &SCREEN, &SavedVolumeSettings::screen,
+     SavedVolumeSettings::NOT_READ},
+    {&CAudioUpdate::VOLUME_KEY, &KEY, &SavedVolumeSettings::key, SavedVolumeSettings::NOT_READ},
+    {&CAudioUpdate::SHELL_OVERRIDES_KEY, &MODE, &SavedVolumeSettings::mode,
+     SavedVolumeSettings::NOT_READ},
+    {&CAudioUpdate::SHELL_OVERRIDES_KEY, &SAVED_VOLUME, &SavedVolumeSettings::savedVolume,
+     SavedVolumeSettings::VOLUME_NOT_READ},
+    {&CAudioUpdate::SHELL_OVERRIDES_KEY, &SAVED_SCREEN, &SavedVolumeSettings::savedScreen,
+     SavedVolumeSettings::NOT_READ},
+    {&CAudioUpdate::SHELL_OVERRIDES_KEY, &SAVED_KEY, &SavedVolumeSettings::savedKey,
+     SavedVolumeSettings::NOT_READ},
+};
+
+const QString ACTIVE = QStringLiteral("Active");
+
+}  // namespace
+
+const QString CVolumeOverride::RECOVERY_KEY =
+    QStringLiteral("Software\\OLVAN App\\Tavrel\\VolumeOverride");
+
+CVolumeOverride::CVolumeOverride(CRegistryStore& store, COutputState& state, CAudioUpdate& audio)
+    : m_store(store), m_state(state), m_audio(audio)
+{
+}
+
+void CVolumeOverride::SaveDeviceSettings()
+{
+    for (const QString* key : {&CAudioUpdate::VOLUME_KEY, &CAudioUpdate::SHELL_OVERRIDES_KEY}) {
+        // The values of a key that does not exist keep what they held.
+        if (!m_store.KeyExists(*key))
+            continue;
+        for (const SavedField& f : FIELDS) {
+            if (f.key != key)
+                continue;
+            m_state.m_saved.*f.field = m_store.ReadDword(*key, *f.name).value_or(f.notRead);
+        }
+    }
+}
+
+void CVolumeOverride::PersistSaved()
+{
+    // Written before anything of the user's is changed: after a crash the next start finds
+    // here what to give back.
+    for (const SavedField& f : FIELDS) {
+        m_store.WriteDword(RECOVERY_KEY,
+                           QString(*f.key).replace(QLatin1Char('\\'), QLatin1Char('/')) +
+                               QLatin1Char('/') + *f.name,
+                           m_state.m_saved.*f.field);
+    }
+    m_store.WriteDword(RECOVERY_KEY, ACTIVE, 1);
+}
+
+bool CVolumeOverride::LoadPersisted()
+{
+    if (m_store.ReadDword(RECOVERY_KEY, ACTIVE).value_or(0) != 1)
+        return false;
+    for (const SavedField& f : FIELDS) {
+        const QString name = QString(*f.key).replace(QLatin1Char('\\'), QLatin1Char('/')) +
+                             QLatin1Char('/') + *f.name;
+        m_state.m_saved.*f.field = m_store.ReadDword(RECOVERY_KEY, name).value_or(f.notRead);
+    }
+    return true;
+}
+
+void CVolumeOverride::OverrideVolume(uint32_t volume)
+{
+    if (!m_state.m_volumeOverridden) {
+        SaveDeviceSettings();
+        PersistSaved();
+        m_state.m_volumeOverridden = 1;
+    }
+    const SavedVolumeSettings& saved = m_state.m_saved;
+    if (m_store.KeyExists(CAudioUpdate::VOLUME_KEY)) {
+        if ((saved.mute & CAudioUpdate::MUTE_SOUNDS_ON) == 0)
+            m_store.WriteDword(CAudioUpdate::VOLUME_KEY, MUTE,
+                               saved.mute | CAudioUpdate::MUTE_SOUNDS_ON);
+        m_store.WriteDword(CAudioUpdate::VOLUME_KEY, VOLUME, volume);
+    }
+    if (m_store.KeyExists(CAudioUpdate::SHELL_OVERRIDES_KEY) && saved.mode != 0)
+        m_store.WriteDword(CAudioUpdate::SHELL_OVERRIDES_KEY, MODE, 0);
+    m_audio.Sink().SetVolume(volume);
+    m_audio.AudioUpdateFromRegistry();
+}
+
+void CVolumeOverride::WriteBack()
+{
+    const SavedVolumeSettings& saved = m_state.m_saved;
+    const bool volumeKey = m_store.KeyExists(CAudioUpdate::VOLUME_KEY);
+    const bool shellKey = m_store.KeyExists(CAudioUpdate::SHELL_OVERRIDES_KEY);
+    for (const SavedField& f : FIELDS) {
+        const uint32_t value = saved.*f.field;
+        if (value == f.notRead)
+            continue;
+        if (f.key == &CAudioUpdate::VOLUME_KEY) {
+            if (volumeKey)
+                m_store.WriteDword(*f.key, *f.name, value);
+        } else if (shellKey && m_store.Read(*f.key, *f.name)) {
+            // Only a value present at this moment (of any type) is written back; one that
+            // has gone is not created again.
+            m_store.WriteDword(*f.key, *f.name, value);
+        }
+    }
+}
+
+uint32_t CVolumeOverride::RestoreVolume()
+{
+    const uint32_t savedVolume = m_state.m_saved.volume;
+    const uint32_t result =
+        savedVolume == 1 || savedVolume == SavedVolumeSettings::VOLUME_NOT_READ ? 0 : savedVolume;
+    WriteBack();
+    m_store.DeleteKey(RECOVERY_KEY);
+    m_state.m_volumeOverridden = 0;
+    return result;
+}
+
+void CVolumeOverride::RestoreAndApply()
+{
+    // A Volume that was never read gives 0 from RestoreVolume; handing that to the sink would
+    // leave the user's output silent. The sink then takes what the keys say instead.
+    const uint32_t savedVolume = m_state.m_saved.volume;
+    const bool volumeKnown =
+        savedVolume != 1 && savedVolume != SavedVolumeSettings::VOLUME_NOT_READ;
+    const uint32_t volume = RestoreVolume();
+    if (volumeKnown)
+        m_audio.Sink().SetVolume(volume);
+    m_audio.AudioUpdateFromRegistry();
+}
+
+void CVolumeOverride::RecoverAndSeed()
+{
+    if (LoadPersisted())
+        RestoreAndApply();
+    m_audio.SeedFromSink();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "output/OutputState.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CAudioUpdate;
+class CRegistryStore;
+
+// Imposes an alert's volume on the machine for as long as its sound plays, and gives the
+// user's settings back afterwards: the volume and mute of "ControlPanel\Volume" and the
+// silent mode of "ControlPanel\Notifications\ShellOverrides", applied to the real sink.
+//
+// What was saved is also kept in the store until it has been restored, so that when the
+// program dies during an alert, the next start gives the user their volume and mute back.
+class CVolumeOverride
+{
+public:
+    // The store key that holds the saved settings while an override lasts.
+    static const QString RECOVERY_KEY;
+
+    CVolumeOverride(CRegistryStore& store, COutputState& state, CAudioUpdate& audio);
+
+    // Saves the device settings (once per override), unmutes and sets the volume word, turns
+    // a silent mode to normal, and applies it all to the sink.
+    void OverrideVolume(uint32_t volume);
+    // Writes the saved settings back (never creating a shell override value that is gone)
+    // and ends the override. Returns the volume to give the audio device: the saved Volume,
+    // or 0 when it was 1 or not read.
+    uint32_t RestoreVolume();
+    // The sound worker's last step: restore, set the sink to the volume returned and apply
+    // the keys again.
+    void RestoreAndApply();
+
+    // At start-up: finishes an override that a previous run left behind (the program died
+    // while a sound played), then reads the sink into the keys.
+    void RecoverAndSeed();
+
+private:
+    void SaveDeviceSettings();
+    void PersistSaved();
+    bool LoadPersisted();
+    void WriteBack();
+
+    CRegistryStore& m_store;
+    COutputState& m_state;
+    CAudioUpdate& m_audio;
+};

@@ -1,0 +1,447 @@
+#include "output/ActionRecord.h"
+#include "output/AlertDevices.h"
+#include "output/AlertRunner.h"
+#include "output/OutputState.h"
+#include "output/VolumeOverride.h"
+#include "platform/audio/AudioUpdate.h"
+#include "platform/audio/BuiltinSound.h"
+#include "platform/audio/SinkControl.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/store/RegistryStore.h"
+#include "tests/output/sound/MonitorRecorder.h"
+#include "tests/output/sound/PulseTestDaemon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int RATE = CMonitorRecorder::RATE;
+
+// Writes a 16-bit mono WAV of a 440 Hz tone at half scale.
+bool WriteTone(const QString& path, double seconds)
+{
+    const uint32_t samples = uint32_t(seconds * RATE);
+    QByteArray wav;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav.append(char(v >> (8 * i)));
+    };
+    wav.append("RIFF");
+    put(36 + samples * 2, 4);
+    wav.append("WAVEfmt ");
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(RATE, 4);
+    put(RATE * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    wav.append("data");
+    put(samples * 2, 4);
+    for (uint32_t i = 0; i < samples; ++i)
+        put(uint16_t(int16_t(16000 * std::sin(2 * M_PI * 440.0 * i / RATE))), 2);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
+
+// The window that owns the alerts: records the messages it is sent, from any thread.
+class CRecordingOwner : public IMessageTarget
+{
+public:
+    CRecordingOwner() : m_hwnd(RegisterWindow(this)) {}
+    ~CRecordingOwner() override { UnregisterWindow(m_hwnd); }
+
+    LRESULT WindowProc(uint32_t message, WPARAM, LPARAM) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (message == WM_ACTION_FINISHED)
+                ++m_finished;
+        }
+        m_changed.notify_all();
+        return 0;
+    }
+    bool StartTimer(uint32_t, uint32_t) override { return true; }
+    void StopTimer(uint32_t) override {}
+
+    bool WaitFinished(int count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_finished >= count; });
+    }
+    int Finished()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_finished;
+    }
+    HWND Handle() const { return m_hwnd; }
+
+private:
+    HWND m_hwnd;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_finished = 0;
+};
+
+// An LED whose pattern worker runs until a stop is requested (or 5 s), recording when each
+// worker began and ended.
+class CRecordingDevices : public IAlertDevices
+{
+public:
+    struct Run
+    {
+        Clock::time_point begin, end;
+    };
+
+    std::function<void()> BeginDeviceAction(Role role, const CActionRecord& record,
+                                            std::function<bool()> stopRequested) override
+    {
+        if (role != ROLE_LED || record.m_ledAction != CActionRecord::ACTION_PATTERN)
+            return {};
+        return [this, stopRequested] {
+            const auto begin = Clock::now();
+            while (!stopRequested() && Clock::now() - begin < 5s)
+                std::this_thread::sleep_for(20ms);
+            // Stay a little after the stop, as a worker finishing its slice does.
+            std::this_thread::sleep_for(100ms);
+            std::lock_guard lock(m_mutex);
+            m_runs.push_back({begin, Clock::now()});
+        };
+    }
+
+    std::vector<Run> Runs()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_runs;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Run> m_runs;
+};
+
+CActionRecord SoundRecord(uint32_t type, const QString& path, uint32_t repeat, uint32_t volume)
+{
+    CActionRecord r;
+    r.m_playMode = CActionRecord::PLAY_SOUND;
+    r.m_soundType = type;
+    r.m_soundFilePath = path;
+    r.m_repeatCount = repeat;
+    r.m_playVolume = volume;
+    return r;
+}
+
+double Seconds(int64_t samples)
+{
+    return double(samples) / RATE;
+}
+
+class AlertSound : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_daemon.Start()) << m_daemon.Error();
+        ASSERT_TRUE(m_folder.isValid());
+        m_tone = m_folder.filePath(QStringLiteral("tone.wav"));
+        ASSERT_TRUE(WriteTone(m_tone, 2.0));
+        m_runner = MakeRunner(m_daemon.Server());
+        m_sink = std::make_unique<CSinkControl>(m_daemon.Server());
+        m_recorder = std::make_unique<CMonitorRecorder>(m_daemon.Server());
+        ASSERT_TRUE(m_sink->SetVolume(0xFFFFFFFF));
+        ASSERT_TRUE(m_sink->SetMute(false));
+    }
+
+    std::unique_ptr<CAlertRunner> MakeRunner(const std::string& server)
+    {
+        CAlertRunner::Context context;
+        context.store = m_store.get();
+        context.state = &m_state;
+        context.devices = &m_devices;
+        context.audioServer = server;
+        context.systemSoundFolder = m_folder.path();
+        return std::make_unique<CAlertRunner>(std::move(context));
+    }
+
+    // Starts recording the sink and lets the recording settle.
+    void Record()
+    {
+        ASSERT_TRUE(m_recorder->Start());
+        std::this_thread::sleep_for(200ms);
+    }
+
+    // Waits until the sink has played at least the given seconds of sound.
+    bool WaitSound(double seconds, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            if (Seconds(int64_t(m_recorder->LoudCount())) >= seconds)
+                return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    CPulseTestDaemon m_daemon;
+    QTemporaryDir m_folder;
+    QString m_tone;
+    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
+    COutputState m_state;
+    CRecordingDevices m_devices;
+    CRecordingOwner m_owner;
+    std::unique_ptr<CSinkControl> m_sink;
+    std::unique_ptr<CAlertRunner> m_runner;
+    std::unique_ptr<CMonitorRecorder> m_recorder;
+};
+
+TEST_F(AlertSound, ThreeRepeatsOfATwoSecondSoundGiveSixSecondsOfSound)
+{
+    Record();
+    ASSERT_EQ(m_runner->PlayAction(SoundRecord(3, m_tone, 3, 1), false, m_owner.Handle(), true),
+              0u);
+    EXPECT_TRUE(m_runner->IsOutputActive());
+    ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
+    EXPECT_FALSE(m_runner->IsOutputActive());
+    std::this_thread::sleep_for(200ms);
+    const std::vector<int16_t> samples = m_recorder->Samples();
+    const int64_t first = CMonitorRecorder::FirstLoud(samples);
+    const int64_t last = CMonitorRecorder::LastLoud(samples);
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(Seconds(last - first), 6.0, 0.3);
+    EXPECT_NEAR(Seconds(int64_t(CMonitorRecorder::CountLoud(samples))), 6.0 * 0.977, 0.3);
+    EXPECT_EQ(m_state.m_soundPlaying.load(), 0u);
+    EXPECT_EQ(m_state.m_stopRequested.load(), 0u);
+}
+
+TEST_F(AlertSound, StopDuringTheSecondPlayEndsTheSoundAndNoThirdPlayFollows)
+{
+    Record();
+    m_runner->PlayAction(SoundRecord(3, m_tone, 3, 1), false, m_owner.Handle(), true);
+    ASSERT_TRUE(WaitSound(2.5, 10s));
+    const size_t atStop = m_recorder->SampleCount();
+    m_runner->StopOutput();
+    ASSERT_TRUE(m_owner.WaitFinished(1, 5s));
+    EXPECT_FALSE(m_runner->IsOutputActive());
+    std::this_thread::sleep_for(2500ms);  // a third play would be heard in here
+    const std::vector<int16_t> samples = m_recorder->Samples();
+    const int64_t last = CMonitorRecorder::LastLoud(samples);
+    ASSERT_GE(last, 0);
+    // Sound recorded after the stop was asked for, an upper bound of the stop's delay (the
+    // recording's own latency is in it too).
+    const double after = Seconds(last - int64_t(atStop));
+    EXPECT_LT(after, 0.100) << "sound went on " << after * 1000 << " ms after the stop";
+    EXPECT_LT(Seconds(int64_t(CMonitorRecorder::CountLoud(samples))), 3.0);
+}
+
+TEST_F(AlertSound, TheActionsVolumeUnmutesAndRaisesTheSinkOnlyWhileItPlays)
+{
+    ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));  // 30 %
+    ASSERT_TRUE(m_sink->SetMute(true));
+    CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
+    CVolumeOverride(*m_store, m_state, audio).RecoverAndSeed();
+    m_store->WriteDword(CAudioUpdate::SHELL_OVERRIDES_KEY, QStringLiteral("Mode"), 1);
+    const uint32_t muteBefore = *m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Mute");
+    EXPECT_EQ(muteBefore & 2, 0u);
+
+    m_runner->PlayAction(SoundRecord(3, m_tone, 1, 0x99999999), false, m_owner.Handle(), true);
+    std::this_thread::sleep_for(700ms);
+    const auto during = m_sink->Read();
+    ASSERT_TRUE(during);
+    EXPECT_FALSE(during->muted);
+    EXPECT_NEAR(double(during->volume & 0xFFFF), 0x9999, 0x9999 * 0.01);
+    EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::SHELL_OVERRIDES_KEY, "Mode"), 0u);
+    EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Volume"), 0x99999999u);
+    EXPECT_TRUE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+
+    ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
+    const auto after = m_sink->Read();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->muted);
+    EXPECT_NEAR(double(after->volume & 0xFFFF), 0x4CCC, 0x4CCC * 0.01);
+    EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::SHELL_OVERRIDES_KEY, "Mode"), 1u);
+    EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Mute"), muteBefore);
+    EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+    EXPECT_EQ(m_state.m_volumeOverridden.load(), 0u);
+}
+
+TEST_F(AlertSound, PlayVolumeOneLeavesTheSinkAlone)
+{
+    ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));
+    ASSERT_TRUE(m_sink->SetMute(true));
+    CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
+    CVolumeOverride(*m_store, m_state, audio).RecoverAndSeed();
+    const QString exported = m_store->ExportReg();
+
+    m_runner->PlayAction(SoundRecord(3, m_tone, 1, 1), false, m_owner.Handle(), true);
+    std::this_thread::sleep_for(700ms);
+    const auto during = m_sink->Read();
+    ASSERT_TRUE(during);
+    EXPECT_TRUE(during->muted);
+    EXPECT_NEAR(double(during->volume & 0xFFFF), 0x4CCC, 0x4CCC * 0.01);
+    ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
+    EXPECT_EQ(m_store->ExportReg(), exported);
+}
+
+TEST_F(AlertSound, ABuiltInSoundPlaysItsBytes)
+{
+    const QByteArray image = LoadBuiltinSound(QStringLiteral("SOUND1"));
+    ASSERT_EQ(image.size(), 31222);
+    Record();
+    m_runner->PlayAction(SoundRecord(2, QStringLiteral("SOUND1"), 1, 1), false, m_owner.Handle(),
+                         true);
+    ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
+    std::this_thread::sleep_for(200ms);
+    const std::vector<int16_t> recorded = m_recorder->Samples();
+
+    // The sound's own samples as the sink receives them: 8-bit unsigned to 16-bit signed.
+    std::vector<int16_t> expected;
+    for (qsizetype i = 44; i < image.size(); ++i)
+        expected.push_back(int16_t((int(uint8_t(image[i])) - 128) * 256));
+    const int64_t firstExpected = CMonitorRecorder::FirstLoud(expected);
+    const int64_t firstRecorded = CMonitorRecorder::FirstLoud(recorded);
+    ASSERT_GE(firstExpected, 0);
+    ASSERT_GE(firstRecorded, 0);
+    const size_t length = expected.size() - size_t(firstExpected);
+    ASSERT_GE(recorded.size() - size_t(firstRecorded), length);
+    size_t different = 0;
+    for (size_t i = 0; i < length; ++i)
+        different += recorded[size_t(firstRecorded) + i] != expected[size_t(firstExpected) + i];
+    EXPECT_EQ(different, 0u) << "of " << length << " samples";
+}
+
+TEST_F(AlertSound, TheTwelveBuiltInSoundsHaveTheirSizesAndFormat)
+{
+    const std::pair<const char*, int> sounds[] = {
+        {"ACTION", 17830},      {"BIRD_SING", 86422}, {"CHIME1", 159542}, {"CHIME2", 73782},
+        {"FANFARE1", 64438},    {"FANFARE2", 47924},  {"FUNNY", 64044},   {"GUNFIRE", 31532},
+        {"RIGHTANSWER", 32630}, {"SIREN", 128044},    {"SOUND1", 31222},  {"TELEPHONE", 51500}};
+    for (const auto& [name, size] : sounds) {
+        SCOPED_TRACE(name);
+        const QByteArray image = LoadBuiltinSound(QString::fromLatin1(name).toLower());
+        ASSERT_EQ(image.size(), size);
+        EXPECT_TRUE(image.startsWith("RIFF") && image.mid(8, 8) == "WAVEfmt ");
+        auto source = CSoundSource::OpenMemory(image);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->SampleRate(), 16000);
+        EXPECT_EQ(source->Channels(), 1);
+        EXPECT_EQ(source->DeclaredFrames(), size - 44);
+        EXPECT_EQ(uint8_t(image[34]), 8);  // bits per sample
+    }
+    EXPECT_TRUE(LoadBuiltinSound(QStringLiteral("NO_SUCH_SOUND")).isEmpty());
+    EXPECT_TRUE(LoadBuiltinSound(QStringLiteral("../strings/en")).isEmpty());
+}
+
+TEST_F(AlertSound, AMissingServerEndsTheAlertNormally)
+{
+    auto runner = MakeRunner("unix:" + m_folder.filePath("no-such-socket").toStdString());
+    runner->PlayAction(SoundRecord(3, m_tone, 3, 0x99999999), false, m_owner.Handle(), true);
+    ASSERT_TRUE(m_owner.WaitFinished(1, 15s));
+    EXPECT_FALSE(runner->IsOutputActive());
+    EXPECT_EQ(m_state.m_volumeOverridden.load(), 0u);
+}
+
+TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItNormally)
+{
+    m_runner->PlayAction(SoundRecord(3, m_tone, 3, 0x99999999), false, m_owner.Handle(), true);
+    std::this_thread::sleep_for(600ms);
+    m_daemon.Kill();
+    ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
+    EXPECT_FALSE(m_runner->IsOutputActive());
+    EXPECT_EQ(m_state.m_soundPlaying.load(), 0u);
+}
+
+TEST_F(AlertSound, ASoundThatCannotBePlayedIsSkippedQuietly)
+{
+    const QString notWave = m_folder.filePath(QStringLiteral("text.wav"));
+    QFile file(notWave);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a sound");
+    file.close();
+    const CActionRecord records[] = {
+        SoundRecord(3, notWave, 2, 1),
+        SoundRecord(3, m_folder.filePath("missing.wav"), 2, 1),
+        SoundRecord(2, QStringLiteral("NO_SUCH_SOUND"), 2, 1),
+        SoundRecord(1, QStringLiteral("missing"), 2, 1),
+        SoundRecord(0, QString(), 2, 1),
+    };
+    int finished = 0;
+    for (const CActionRecord& r : records) {
+        m_runner->PlayAction(r, false, m_owner.Handle(), true);
+        ASSERT_TRUE(m_owner.WaitFinished(++finished, 5s));
+    }
+}
+
+TEST_F(AlertSound, NothingToDoEndsTheAlertBeforePlayActionReturns)
+{
+    CActionRecord none;
+    none.m_playMode = 0;
+    m_runner->PlayAction(none, false, m_owner.Handle(), true);
+    EXPECT_EQ(m_owner.Finished(), 1);
+    EXPECT_FALSE(m_runner->IsOutputActive());
+    // Without notify, nothing is sent.
+    m_runner->PlayAction(none, false, m_owner.Handle(), false);
+    EXPECT_EQ(m_owner.Finished(), 1);
+}
+
+TEST_F(AlertSound, AForcedRestartWaitsForThePreviousWorkers)
+{
+    CActionRecord led;
+    led.m_playMode = CActionRecord::PLAY_LED;
+    led.m_ledAction = CActionRecord::ACTION_PATTERN;
+    m_runner->PlayAction(led, false, m_owner.Handle(), true);
+    std::this_thread::sleep_for(100ms);
+    // Without force a running alert is left alone.
+    m_runner->PlayAction(led, false, m_owner.Handle(), true);
+    EXPECT_TRUE(m_runner->IsOutputActive());
+    ASSERT_EQ(m_runner->PlayAction(led, true, m_owner.Handle(), true), 0u);
+    EXPECT_TRUE(m_runner->IsOutputActive());
+    m_runner->StopOutput();
+    ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
+    std::this_thread::sleep_for(300ms);
+    const auto runs = m_devices.Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_LE(runs[0].end, runs[1].begin);
+    // The replaced alert of the same owner does not report an end of its own.
+    EXPECT_EQ(m_owner.Finished(), 1);
+    EXPECT_FALSE(m_runner->IsOutputActive());
+}
+
+TEST_F(AlertSound, AStartAfterACrashDuringAnOverrideGivesTheUsersVolumeBack)
+{
+    ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));
+    ASSERT_TRUE(m_sink->SetMute(true));
+    {
+        // A run that dies while its override is in place: nothing restores it.
+        COutputState dyingRun;
+        CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
+        CVolumeOverride override(*m_store, dyingRun, audio);
+        override.RecoverAndSeed();
+        override.OverrideVolume(0xFFFFFFFF);
+        const auto overridden = m_sink->Read();
+        ASSERT_TRUE(overridden);
+        EXPECT_FALSE(overridden->muted);
+    }
+    COutputState nextRun;
+    CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
+    CVolumeOverride(*m_store, nextRun, audio).RecoverAndSeed();
+    const auto restored = m_sink->Read();
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored->muted);
+    EXPECT_NEAR(double(restored->volume & 0xFFFF), 0x4CCC, 0x4CCC * 0.01);
+    EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+    EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Mute") & 2, 0u);
+}
+
+}  // namespace
