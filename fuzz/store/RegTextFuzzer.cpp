@@ -1,0 +1,26 @@
+// Feeds arbitrary text to the .reg import. Whatever parses must import, and what the store
+// then exports must import again to the same export: the text form loses nothing it accepted.
+#include "platform/store/RegText.h"
+#include "platform/store/RegistryStore.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    QString error;
+    if (!CRegText::Parse(text, &error)) {
+        if (!error.startsWith(QStringLiteral("line ")))
+            std::abort();
+        return 0;
+    }
+    auto first = CRegistryStore::OpenInMemory();
+    if (!first->ImportReg(text, &error))
+        std::abort();
+    const QString exported = first->ExportReg();
+    auto second = CRegistryStore::OpenInMemory();
+    if (!second->ImportReg(exported, &error) || second->ExportReg() != exported)
+        std::abort();
+    return 0;
+}
