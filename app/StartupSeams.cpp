@@ -46,15 +46,6 @@ bool RunOptionDialog(int, QWidget*)
 namespace StartupSeams {
 
 void RegisterControlClasses() {}
-void LoadDeviceIndexes(CTimerApp&) {}
-int NotificationLedCount(CTimerApp&)
-{
-    return 0;
-}
-void WriteDefaultPatternsAtFirstStart(CTimerApp&) {}
-void SetEndActionDefaults(CTimerApp&, CActionRecord&) {}
-void SetCheckPointActionDefaults(CTimerApp&, CActionRecord&) {}
-void SaveActionRecords(CTimerApp&) {}
 void LoadDisplayFormats(CTimerApp&) {}
 int DisplayFormatCount(CTimerApp&)
 {

@@ -49,12 +49,6 @@ void RegisterControlClasses();
 
 // FIXME: pieces that are being built now and are wired here until they land in the
 // application object itself.
-void LoadDeviceIndexes(CTimerApp& app);
-int NotificationLedCount(CTimerApp& app);
-void WriteDefaultPatternsAtFirstStart(CTimerApp& app);
-void SetEndActionDefaults(CTimerApp& app, CActionRecord& record);
-void SetCheckPointActionDefaults(CTimerApp& app, CActionRecord& record);
-void SaveActionRecords(CTimerApp& app);
 void LoadDisplayFormats(CTimerApp& app);
 int DisplayFormatCount(CTimerApp& app);
 void ResetCountMode(CTimerApp& app);

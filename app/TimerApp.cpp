@@ -2,10 +2,13 @@
 
 #include "app/AboutDlg.h"
 #include "app/PanelTemplates.h"
+#include "output/ActionDefaults.h"
+#include "output/LedPattern.h"
 #include "platform/opener/Opener.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/SettingNames.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,9 +17,11 @@
 #include <QFontDatabase>
 #include <QScreen>
 
+using namespace SettingNames;
+
 namespace {
 
-const QString SETTINGS = QStringLiteral("SETTINGS");
+const QString SETTINGS = QString::fromLatin1(SETTINGS_SECTION);
 // The registry key of the settings store, under which the application keeps its section.
 const QString REGISTRY_KEY = QStringLiteral("OLVAN APP");
 
@@ -34,8 +39,8 @@ QString ProfileRoot()
 
 CTimerApp::CTimerApp(CAppEnvironment environment)
     : m_environment(std::move(environment)), m_profile(*m_environment.store, ProfileRoot()),
-      m_panelSimple(*this), m_panelTenKey(*this), m_panelTenKeyWide(*this), m_panelPreset(*this),
-      m_panelAlarm(*this)
+      m_devices(m_environment.deviceRoots), m_panelSimple(*this), m_panelTenKey(*this),
+      m_panelTenKeyWide(*this), m_panelPreset(*this), m_panelAlarm(*this)
 {
 }
 
@@ -60,6 +65,26 @@ QString CTimerApp::DefaultHelpPage()
     return QFileInfo(candidates.front()).absoluteFilePath();
 }
 
+int CTimerApp::ReadInt(const IntSetting& setting) const
+{
+    return m_profile.GetProfileInt(SETTINGS, QString::fromLatin1(setting.name),
+                                   setting.defaultValue);
+}
+
+void CTimerApp::WriteInt(const IntSetting& setting, int value)
+{
+    m_profile.WriteProfileInt(SETTINGS, QString::fromLatin1(setting.name), value);
+}
+
+ActionDeviceFacts CTimerApp::DeviceFacts()
+{
+    ActionDeviceFacts facts;
+    facts.deviceCount = m_devices.GetLedDeviceCount();
+    facts.ledIndex = m_devices.GetLedDeviceIndex();
+    facts.vibratorIndex = m_devices.GetVibratorDeviceIndex();
+    return facts;
+}
+
 bool CTimerApp::InitInstance()
 {
     // 1. The control classes of our own, so templates can name them.
@@ -68,18 +93,19 @@ bool CTimerApp::InitInstance()
     // 2. The settings store's key is fixed by m_profile's root.
 
     // 3. The UI language: a module that loads becomes the resource module.
-    int languageId = m_profile.GetProfileInt(SETTINGS, QStringLiteral("UI_LANG_ID"), 0);
+    int languageId = ReadInt(UI_LANG_ID);
     StartupSeams::LoadLanguageModule(m_profile, languageId);
     m_languageId = languageId;
 
     // 4. Device numbers, then the play options (which load the action records).
-    StartupSeams::LoadDeviceIndexes(*this);
+    m_devices.SetBeep([] { MessageBeep(); });
+    m_devices.LoadDeviceIndexes(m_profile);
     LoadPlaySettings();
 
     // 5. The first-start question about the LED and vibration devices.
-    if (m_profile.GetProfileInt(SETTINGS, QStringLiteral("LED_DEVICE_REGISTED"), 0) == 0) {
-        if (StartupSeams::NotificationLedCount(*this) < 3) {
-            m_profile.WriteProfileInt(SETTINGS, QStringLiteral("LED_DEVICE_REGISTED"), 1);
+    if (ReadInt(LED_DEVICE_REGISTED) == 0) {
+        if (m_devices.GetLedDeviceCount() < 3) {
+            WriteInt(LED_DEVICE_REGISTED, 1);
         } else {
             ShowMessageBox(nullptr, IDS_DEVICE_QUESTION, MbIcon::Exclamation, MbButtons::Ok);
             StartupSeams::RunDeviceDialog(nullptr, *this);
@@ -87,7 +113,9 @@ bool CTimerApp::InitInstance()
     }
 
     // 6. The default patterns, written once at first start.
-    StartupSeams::WriteDefaultPatternsAtFirstStart(*this);
+    const QString marker = QString::fromLatin1(FIRST_START_MARKER);
+    if (m_profile.GetProfileString(SETTINGS, LedPatternNameName(1), marker) == marker)
+        LedPattern::WriteDefaultPatterns(m_profile);
 
     // 7. The action records get their stored or default values.
     SetEndActionDefaults();
@@ -97,18 +125,15 @@ bool CTimerApp::InitInstance()
     m_fileSelectPreferences.Load(m_profile);
 
     // 9. Panel colours.
-    m_panelColorFont =
-        uint32_t(m_profile.GetProfileInt(SETTINGS, QStringLiteral("PANEL_COLOR_FONT"), 0));
-    m_panelColorBackground = uint32_t(
-        m_profile.GetProfileInt(SETTINGS, QStringLiteral("PANEL_COLOR_BACKGROUND"), 0xFFFFFF));
+    m_panelColorFont = uint32_t(ReadInt(PANEL_COLOR_FONT));
+    m_panelColorBackground = uint32_t(ReadInt(PANEL_COLOR_BACKGROUND));
 
     // 10. Display formats and the current one.
     StartupSeams::LoadDisplayFormats(*this);
-    m_displayFormatIndex =
-        m_profile.GetProfileInt(SETTINGS, QStringLiteral("DISPLAY_FORMAT_INDEX"), 0);
+    m_displayFormatIndex = ReadInt(DISPLAY_FORMAT_INDEX);
     if (m_displayFormatIndex < 0 || m_displayFormatIndex >= StartupSeams::DisplayFormatCount(*this))
         m_displayFormatIndex = 0;
-    m_showCountOption = m_profile.GetProfileInt(SETTINGS, QStringLiteral("SHOW_COUNT_OPTION"), 1);
+    m_showCountOption = ReadInt(SHOW_COUNT_OPTION);
 
     // 11. The count starts in the Stop mode without a snooze.
     StartupSeams::ResetCountMode(*this);
@@ -149,22 +174,20 @@ bool CTimerApp::InitInstance()
     CreatePanels();
 
     // 16. The panel shown last time, and the ten-key length.
-    m_panelStyle = m_profile.GetProfileInt(SETTINGS, QStringLiteral("PANEL_STYLE"), 0);
-    StartupSeams::SetTenKeyLength(
-        *this, m_profile.GetProfileInt(SETTINGS, QStringLiteral("TENKEY_DISPLAY_LENGTH"), 4));
+    m_panelStyle = ReadInt(PANEL_STYLE);
+    StartupSeams::SetTenKeyLength(*this, ReadInt(TENKEY_DISPLAY_LENGTH));
     ShowCurrentPanel();
     return true;
 }
 
 int CTimerApp::ExitInstance()
 {
-    StartupSeams::SaveActionRecords(*this);
-    m_profile.WriteProfileInt(SETTINGS, QStringLiteral("DISPLAY_FORMAT_INDEX"),
-                              m_displayFormatIndex);
-    m_profile.WriteProfileInt(SETTINGS, QStringLiteral("PANEL_STYLE"), m_panelStyle);
-    m_profile.WriteProfileInt(SETTINGS, QStringLiteral("TENKEY_DISPLAY_LENGTH"),
-                              StartupSeams::TenKeyLength(*this));
-    m_profile.WriteProfileInt(SETTINGS, QStringLiteral("SHOW_COUNT_OPTION"), m_showCountOption);
+    SaveApplicationActions(m_playUseOwnVolume != 0, *m_environment.store, m_endAction,
+                           m_checkPointAction);
+    WriteInt(DISPLAY_FORMAT_INDEX, m_displayFormatIndex);
+    WriteInt(PANEL_STYLE, m_panelStyle);
+    WriteInt(TENKEY_DISPLAY_LENGTH, StartupSeams::TenKeyLength(*this));
+    WriteInt(SHOW_COUNT_OPTION, m_showCountOption);
     StartupSeams::ReleaseBacklight(*this);
     m_fileSelectPreferences.Save(m_profile);
     return 0;
@@ -172,7 +195,8 @@ int CTimerApp::ExitInstance()
 
 void CTimerApp::ChoosePanelFont()
 {
-    if (!m_profile.GetProfileString(SETTINGS, QStringLiteral("PANEL_FONT_NAME")).isEmpty())
+    const QString fontName = QString::fromLatin1(PANEL_FONT_NAME.name);
+    if (!m_profile.GetProfileString(SETTINGS, fontName).isEmpty())
         return;
     const QString candidate = CResources::Current()
                                   .String(IDS_PANEL_FONT_CANDIDATE)
@@ -184,7 +208,7 @@ void CTimerApp::ChoosePanelFont()
             break;
         }
     }
-    m_profile.WriteProfileString(SETTINGS, QStringLiteral("PANEL_FONT_NAME"), choice);
+    m_profile.WriteProfileString(SETTINGS, fontName, choice);
 }
 
 void CTimerApp::CreatePanels()
@@ -291,34 +315,30 @@ bool CTimerApp::IsCountBusy(bool includeOutput) const
 
 void CTimerApp::LoadPlaySettings()
 {
-    m_playFullScreen = m_profile.GetProfileInt(SETTINGS, QStringLiteral("PLAY_FULL_SCREEN"), 0);
-    m_playNoSuspend = m_profile.GetProfileInt(SETTINGS, QStringLiteral("PLAY_NO_SUSPEND"), 0);
-    m_playBackLightOff =
-        m_profile.GetProfileInt(SETTINGS, QStringLiteral("PLAY_BACK_LIGHT_OFF"), 0);
-    m_playUseOwnVolume =
-        m_profile.GetProfileInt(SETTINGS, QStringLiteral("PLAY_USE_OWN_VOLUME"), 1);
+    m_playFullScreen = ReadInt(PLAY_FULL_SCREEN);
+    m_playNoSuspend = ReadInt(PLAY_NO_SUSPEND);
+    m_playBackLightOff = ReadInt(PLAY_BACK_LIGHT_OFF);
+    m_playUseOwnVolume = ReadInt(PLAY_USE_OWN_VOLUME);
     if (m_playUseOwnVolume != 0) {
         SetEndActionDefaults();
         SetCheckPointActionDefaults();
     } else {
         // Volume 1 means the device volume is left as the user has it.
-        m_endAction.m_playVolume = 1;
-        m_checkPointAction.m_playVolume = 1;
+        UseDeviceVolume(m_endAction, m_checkPointAction);
     }
-    m_countAfterFormat =
-        m_profile.GetProfileInt(SETTINGS, QStringLiteral("COUNT_AFTER_FORMAT"), 128);
-    m_restoreStartTime = m_profile.GetProfileInt(SETTINGS, QStringLiteral("RESTORE_START_TIME"), 1);
-    m_resetUpCount = m_profile.GetProfileInt(SETTINGS, QStringLiteral("RESET_UPCOUNT"), 1);
+    m_countAfterFormat = ReadInt(COUNT_AFTER_FORMAT);
+    m_restoreStartTime = ReadInt(RESTORE_START_TIME);
+    m_resetUpCount = ReadInt(RESET_UPCOUNT);
 }
 
 void CTimerApp::SetEndActionDefaults()
 {
-    StartupSeams::SetEndActionDefaults(*this, m_endAction);
+    ::SetEndActionDefaults(*m_environment.store, m_endAction, DeviceFacts());
 }
 
 void CTimerApp::SetCheckPointActionDefaults()
 {
-    StartupSeams::SetCheckPointActionDefaults(*this, m_checkPointAction);
+    ::SetCheckPointActionDefaults(*m_environment.store, m_checkPointAction, DeviceFacts());
 }
 
 void CTimerApp::SendToAllPanels(uint32_t message)

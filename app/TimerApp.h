@@ -3,13 +3,16 @@
 #include "app/CommandTarget.h"
 #include "app/MainFrame.h"
 #include "app/StartupSeams.h"
+#include "output/ActionDefaults.h"
 #include "output/ActionRecord.h"
+#include "output/NotificationDevices.h"
 #include "panels/PanelAlarm.h"
 #include "panels/PanelPreset.h"
 #include "panels/PanelSimple.h"
 #include "panels/PanelTenKey.h"
 #include "panels/PanelTenKeyWide.h"
 #include "platform/store/Profile.h"
+#include "settings/SettingNames.h"
 
 #include <QObject>
 #include <QSize>
@@ -30,6 +33,7 @@ struct CAppEnvironment
     QSize windowSize;                 // empty: the default window size
     bool showWindow = true;           // false leaves the frame hidden (tests)
     QString helpPage;                 // empty: the installed help page
+    DeviceRoots deviceRoots;          // where the LEDs, vibrators and backlight are found
 };
 
 // Command ids of the main menu and of the panels' menus.
@@ -108,6 +112,8 @@ public:
     int KeyNavigation() const { return m_keyNavigation; }
     int ResetUpCount() const { return m_resetUpCount; }
     int CountAfterFormat() const { return m_countAfterFormat; }
+    CNotificationDevices& Devices() { return m_devices; }
+    ActionDeviceFacts DeviceFacts();
     CActionRecord& EndAction() { return m_endAction; }
     CActionRecord& CheckPointAction() { return m_checkPointAction; }
     CPanelSimple& PanelSimple() { return m_panelSimple; }
@@ -125,6 +131,9 @@ public:
 
     static QString DefaultHelpPage();
 
+    int ReadInt(const SettingNames::IntSetting& setting) const;
+    void WriteInt(const SettingNames::IntSetting& setting, int value);
+
 private:
     void ShowOnly(CDialog* panel, int style);
     void ChoosePanelFont();
@@ -134,6 +143,8 @@ private:
 
     CAppEnvironment m_environment;
     CProfile m_profile;
+    // The machine's notification devices, one object for the whole program.
+    CNotificationDevices m_devices;
     // The frame is declared before the panels, its children, so they are destroyed first.
     std::unique_ptr<CMainFrame> m_mainFrame;
 
