@@ -61,9 +61,13 @@ CSoundSource::~CSoundSource()
         sf_close(m_file);
 }
 
-bool CSoundSource::Attach(SNDFILE* file, int rate, int channels, int64_t frames)
+bool CSoundSource::Attach(SNDFILE* file, int format, int rate, int channels, int64_t frames)
 {
     m_file = file;
+    // Only WAV files are sounds of the program; libsndfile would open many other formats.
+    const int container = format & SF_FORMAT_TYPEMASK;
+    if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
+        return false;
     if (rate <= 0 || rate > MAX_RATE || channels <= 0 || channels > MAX_CHANNELS)
         return false;
     m_rate = rate;
@@ -84,7 +88,7 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenFile(const QString& path)
     if (!file)
         return nullptr;
     std::unique_ptr<CSoundSource> source(new CSoundSource);
-    if (!source->Attach(file, info.samplerate, info.channels, info.frames))
+    if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames))
         return nullptr;
     return source;
 }
@@ -103,7 +107,7 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenMemory(const QByteArray& image)
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, source->m_image.get());
     if (!file)
         return nullptr;
-    if (!source->Attach(file, info.samplerate, info.channels, info.frames))
+    if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames))
         return nullptr;
     return source;
 }

@@ -24,7 +24,7 @@ public:
     CSoundSource(const CSoundSource&) = delete;
     CSoundSource& operator=(const CSoundSource&) = delete;
 
-    // Opens the source, or gives none when it is not a sound libsndfile can read or its
+    // Opens the source, or gives none when it is not a WAV file libsndfile can read or its
     // format is outside the limits above.
     static std::unique_ptr<CSoundSource> OpenFile(const QString& path);
     static std::unique_ptr<CSoundSource> OpenMemory(const QByteArray& image);
@@ -46,7 +46,7 @@ private:
     };
 
     CSoundSource() = default;
-    bool Attach(sf_private_tag* file, int rate, int channels, int64_t frames);
+    bool Attach(sf_private_tag* file, int format, int rate, int channels, int64_t frames);
 
     sf_private_tag* m_file = nullptr;
     std::unique_ptr<MemoryImage> m_image;  // the bytes a memory source reads; outlives m_file

@@ -1,12 +1,16 @@
 #include "output/ActionRecord.h"
 #include "output/AlertDevices.h"
 #include "output/AlertRunner.h"
+#include "output/NotificationAlertDevices.h"
+#include "output/NotificationDevices.h"
 #include "output/OutputState.h"
 #include "output/VolumeOverride.h"
 #include "platform/audio/AudioUpdate.h"
 #include "platform/audio/BuiltinSound.h"
 #include "platform/audio/SinkControl.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/devices/NotificationDevice.h"
+#include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
 #include "tests/output/sound/MonitorRecorder.h"
 #include "tests/output/sound/PulseTestDaemon.h"
@@ -442,6 +446,70 @@ TEST_F(AlertSound, AStartAfterACrashDuringAnOverrideGivesTheUsersVolumeBack)
     EXPECT_NEAR(double(restored->volume & 0xFFFF), 0x4CCC, 0x4CCC * 0.01);
     EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
     EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Mute") & 2, 0u);
+}
+
+// A light that records the states it is given.
+class CRecordingLight : public INotificationDevice
+{
+public:
+    explicit CRecordingLight(std::shared_ptr<std::vector<int>> states) : m_states(states) {}
+    QString Name() const override { return QStringLiteral("test:led"); }
+    bool IsVibrator() const override { return false; }
+    bool SetState(OffOnBlink state) override
+    {
+        std::lock_guard lock(*m_mutex);
+        m_states->push_back(state);
+        m_state = state;
+        return true;
+    }
+    OffOnBlink GetState() const override
+    {
+        std::lock_guard lock(*m_mutex);
+        return m_state;
+    }
+
+    std::shared_ptr<std::mutex> m_mutex = std::make_shared<std::mutex>();
+
+private:
+    std::shared_ptr<std::vector<int>> m_states;
+    OffOnBlink m_state = NLED_OFF;
+};
+
+TEST_F(AlertSound, SoundAndLedPatternRunTogetherAndAStopEndsBoth)
+{
+    auto states = std::make_shared<std::vector<int>>();
+    std::vector<std::unique_ptr<INotificationDevice>> lights;
+    auto* light = new CRecordingLight(states);
+    lights.emplace_back(light);
+    CNotificationDevices devices(std::move(lights));
+    CProfile profile(*m_store, QStringLiteral("Software\\OLVAN APP\\Tavrel"));
+    CNotificationAlertDevices alertDevices(devices, profile);
+    CAlertRunner::Context context;
+    context.store = m_store.get();
+    context.state = &m_state;
+    context.devices = &alertDevices;
+    context.audioServer = m_daemon.Server();
+    CAlertRunner runner(std::move(context));
+
+    CActionRecord r = SoundRecord(3, m_tone, 3, 1);
+    r.m_playMode |= CActionRecord::PLAY_LED;
+    r.m_ledAction = CActionRecord::ACTION_PATTERN;
+    r.m_ledPattern = -1;  // the record's own steps: on 10 s, then off
+    r.m_ledCount = 1;
+    r.AppendStep(1, 10000);
+    r.AppendStep(0, 0);
+    runner.PlayAction(r, false, m_owner.Handle(), true);
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(light->GetState(), INotificationDevice::NLED_ON);
+    const auto stopAt = Clock::now();
+    runner.StopOutput();
+    ASSERT_TRUE(m_owner.WaitFinished(1, 5s));
+    // The pattern worker sees the stop after its current slice of at most 750 ms.
+    EXPECT_LT(Clock::now() - stopAt, 1000ms);
+    // A stop leaves the device as it was: the caller switches it off.
+    EXPECT_EQ(light->GetState(), INotificationDevice::NLED_ON);
+    devices.AllLedsOff();
+    EXPECT_EQ(light->GetState(), INotificationDevice::NLED_OFF);
 }
 
 }  // namespace

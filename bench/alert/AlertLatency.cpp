@@ -1,0 +1,121 @@
+// Prints how fast an alert is heard and how fast a stop silences it, measured on the
+// recording of a null sink's monitor. The recording's own delay is part of each figure, so
+// both are upper bounds.
+#include "output/ActionRecord.h"
+#include "output/AlertRunner.h"
+#include "output/OutputState.h"
+#include "platform/store/RegistryStore.h"
+#include "tests/output/sound/MonitorRecorder.h"
+#include "tests/output/sound/PulseTestDaemon.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool WriteTone(const QString& path)
+{
+    const uint32_t samples = 3 * 16000;
+    QByteArray wav("RIFF");
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav.append(char(v >> (8 * i)));
+    };
+    put(36 + samples * 2, 4);
+    wav.append("WAVEfmt ");
+    for (auto [v, n] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {16000u, 4}, {32000u, 4}, {2u, 2}, {16u, 2}})
+        put(v, n);
+    wav.append("data");
+    put(samples * 2, 4);
+    for (uint32_t i = 0; i < samples; ++i)
+        put(uint16_t(int16_t(16000 * std::sin(2 * M_PI * 440.0 * i / 16000))), 2);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Report(const char* what, std::vector<double> values, double goal)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("%-34s median %6.1f ms  min %6.1f  max %6.1f  (goal < %.0f ms, %zu runs)\n", what,
+                values[values.size() / 2], values.front(), values.back(), goal, values.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    CPulseTestDaemon daemon;
+    if (!daemon.Start()) {
+        std::fprintf(stderr, "%s\n", daemon.Error().c_str());
+        return 1;
+    }
+    QTemporaryDir folder;
+    const QString tone = folder.filePath(QStringLiteral("tone.wav"));
+    if (!WriteTone(tone))
+        return 1;
+    auto store = CRegistryStore::OpenInMemory();
+    for (const uint32_t volume : {1u, 0x99999999u}) {
+        COutputState state;
+        CAlertRunner::Context context;
+        context.store = store.get();
+        context.state = &state;
+        context.audioServer = daemon.Server();
+        CAlertRunner runner(std::move(context));
+        CActionRecord record;
+        record.m_playMode = CActionRecord::PLAY_SOUND;
+        record.m_soundType = CActionRecord::SOUND_WAVE_FILE;
+        record.m_soundFilePath = tone;
+        record.m_repeatCount = 1;
+        record.m_playVolume = volume;
+
+        std::vector<double> starts, stops;
+        for (int run = 0; run < runs; ++run) {
+            CMonitorRecorder recorder(daemon.Server());
+            if (!recorder.Start())
+                return 1;
+            std::this_thread::sleep_for(150ms);
+            const size_t before = recorder.SampleCount();
+            const auto played = Clock::now();
+            runner.PlayAction(record, false, 0, false);
+            while (recorder.LoudCount() == 0 && Clock::now() - played < 3s)
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(600ms);
+            const auto stopped = Clock::now();
+            runner.StopOutput();
+            while (runner.IsOutputActive())
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(300ms);
+            const std::vector<int16_t> samples = recorder.Samples();
+            const int64_t first = CMonitorRecorder::FirstLoud(samples, before);
+            const int64_t last = CMonitorRecorder::LastLoud(samples);
+            if (first < 0 || last < 0) {
+                std::fprintf(stderr, "no sound recorded\n");
+                return 1;
+            }
+            starts.push_back(Ms(recorder.SampleTime(size_t(first)) - played));
+            stops.push_back(Ms(recorder.SampleTime(size_t(last)) - stopped));
+        }
+        std::printf("play volume 0x%08X%s\n", volume,
+                    volume == 1 ? " (device volume kept)" : " (volume override)");
+        Report("  PlayAction to first sample", starts, 150);
+        Report("  StopOutput to silence", stops, 50);
+    }
+    return 0;
+}
