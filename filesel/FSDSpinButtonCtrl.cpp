@@ -1,0 +1,3 @@
+#include "filesel/FSDSpinButtonCtrl.h"
+
+CFSDSpinButtonCtrl::CFSDSpinButtonCtrl(QWidget* parent) : QSpinBox(parent) {}
