@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -86,15 +87,16 @@ int main(int argc, char** argv)
         record.m_playVolume = volume;
 
         std::vector<double> starts, stops;
+        CMonitorRecorder recorder(daemon.Server());
+        if (!recorder.Start())
+            return 1;
+        std::this_thread::sleep_for(150ms);
         for (int run = 0; run < runs; ++run) {
-            CMonitorRecorder recorder(daemon.Server());
-            if (!recorder.Start())
-                return 1;
-            std::this_thread::sleep_for(150ms);
             const size_t before = recorder.SampleCount();
+            const size_t loudBefore = recorder.LoudCount();
             const auto played = Clock::now();
             runner.PlayAction(record, false, 0, false);
-            while (recorder.LoudCount() == 0 && Clock::now() - played < 3s)
+            while (recorder.LoudCount() == loudBefore && Clock::now() - played < 3s)
                 std::this_thread::sleep_for(1ms);
             std::this_thread::sleep_for(600ms);
             const auto stopped = Clock::now();
@@ -111,6 +113,9 @@ int main(int argc, char** argv)
             }
             starts.push_back(Ms(recorder.SampleTime(size_t(first)) - played));
             stops.push_back(Ms(recorder.SampleTime(size_t(last)) - stopped));
+            if (std::getenv("TAVREL_LATENCY_VERBOSE"))
+                std::printf("    run %d: start %.1f ms, stop %.1f ms\n", run, starts.back(),
+                            stops.back());
         }
         std::printf("play volume 0x%08X%s\n", volume,
                     volume == 1 ? " (device volume kept)" : " (volume override)");

@@ -111,11 +111,7 @@ std::chrono::steady_clock::time_point CMonitorRecorder::SampleTime(size_t index)
     std::lock_guard lock(m_mutex);
     auto it = std::lower_bound(m_blocks.begin(), m_blocks.end(), index + 1,
                                [](const auto& block, size_t i) { return block.first < i; });
-    if (it == m_blocks.end())
-        return std::chrono::steady_clock::now();
-    // The block arrived when its last sample was recorded; earlier samples are older.
-    const auto before = std::chrono::microseconds((it->first - index) * 1000000 / RATE);
-    return it->second - before;
+    return it == m_blocks.end() ? std::chrono::steady_clock::now() : it->second;
 }
 
 int64_t CMonitorRecorder::FirstLoud(const std::vector<int16_t>& samples, size_t from)

@@ -31,7 +31,8 @@ public:
     size_t SampleCount() const;
     // Samples above LOUD recorded so far.
     size_t LoudCount() const;
-    // The moment sample index reached the sink, estimated from the arrival of its block.
+    // The moment the block holding sample index arrived here: the latest the sink can have
+    // played it, so latencies measured with it are upper bounds.
     std::chrono::steady_clock::time_point SampleTime(size_t index) const;
 
     // Index of the first and last loud sample at or after from; -1 when none.
