@@ -1,0 +1,27 @@
+#include "platform/clock/SystemClock.h"
+
+#include <time.h>
+
+CSystemClock& CSystemClock::Instance()
+{
+    static CSystemClock clock;
+    return clock;
+}
+
+int64_t CSystemClock::NowUtcSeconds() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    // tv_sec already drops the part below one second, also before 1970 where it is negative
+    // and tv_nsec still counts forward.
+    return static_cast<int64_t>(ts.tv_sec);
+}
+
+uint32_t CSystemClock::TickCountMs() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
