@@ -13,9 +13,11 @@ namespace {
 constexpr std::chrono::milliseconds CONNECT_TIMEOUT(3000);
 // A play that makes no progress for this long is taken as a hung server.
 constexpr std::chrono::milliseconds STALL_TIMEOUT(3000);
-// The audio queued at the server, in milliseconds: short, so that a stop is heard at once.
-constexpr uint32_t TARGET_LENGTH_MS = 40;
-constexpr uint32_t MIN_REQUEST_MS = 10;
+// The audio queued at the server, in milliseconds. A stop does not wait for it to play out
+// (disconnecting drops it), so it can be long enough to ride out a busy machine without a
+// gap in the sound.
+constexpr uint32_t TARGET_LENGTH_MS = 150;
+constexpr uint32_t MIN_REQUEST_MS = 20;
 
 // The state of one play, shared between the calling thread and the main loop thread. The
 // fields the callbacks change are atomics, so the caller polls them without the loop lock.

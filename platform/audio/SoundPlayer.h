@@ -13,8 +13,8 @@ class CSoundSource;
 // Plays one sound synchronously through the audio server: the call returns when the sound has
 // been heard to its end, when a stop was asked for, or at once when the sound cannot be
 // played. Unplayable sources (missing files, data that is not a sound, no server) fail
-// quietly. The stream keeps only a few tens of milliseconds queued at the server, so a stop
-// silences it within that time.
+// quietly. A stop is seen within a few milliseconds and drops what is still queued at the
+// server, so the sound ends at once.
 class CSoundPlayer
 {
 public:

@@ -313,16 +313,24 @@ TEST_F(AlertSound, ABuiltInSoundPlaysItsBytes)
     std::vector<int16_t> expected;
     for (qsizetype i = 44; i < image.size(); ++i)
         expected.push_back(int16_t((int(uint8_t(image[i])) - 128) * 256));
-    const int64_t firstExpected = CMonitorRecorder::FirstLoud(expected);
-    const int64_t firstRecorded = CMonitorRecorder::FirstLoud(recorded);
-    ASSERT_GE(firstExpected, 0);
-    ASSERT_GE(firstRecorded, 0);
-    const size_t length = expected.size() - size_t(firstExpected);
-    ASSERT_GE(recorded.size() - size_t(firstRecorded), length);
+    // Silence is left out on both sides: a busy machine may insert a moment of it into the
+    // recording, and the sound's own pauses are silence too. What remains must match exactly.
+    auto audible = [](const std::vector<int16_t>& in) {
+        std::vector<int16_t> out;
+        for (int16_t v : in) {
+            if (v != 0)
+                out.push_back(v);
+        }
+        return out;
+    };
+    const std::vector<int16_t> want = audible(expected);
+    const std::vector<int16_t> got = audible(recorded);
+    ASSERT_GT(want.size(), 4000u);  // four beeps of 80 ms
+    ASSERT_EQ(got.size(), want.size());
     size_t different = 0;
-    for (size_t i = 0; i < length; ++i)
-        different += recorded[size_t(firstRecorded) + i] != expected[size_t(firstExpected) + i];
-    EXPECT_EQ(different, 0u) << "of " << length << " samples";
+    for (size_t i = 0; i < want.size(); ++i)
+        different += got[i] != want[i];
+    EXPECT_EQ(different, 0u) << "of " << want.size() << " samples";
 }
 
 TEST_F(AlertSound, TheTwelveBuiltInSoundsHaveTheirSizesAndFormat)
