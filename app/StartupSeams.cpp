@@ -42,26 +42,3 @@ bool RunOptionDialog(int, QWidget*)
 }
 
 }  // namespace StartupSeams
-
-namespace StartupSeams {
-
-void RegisterControlClasses() {}
-void LoadDisplayFormats(CTimerApp&) {}
-int DisplayFormatCount(CTimerApp&)
-{
-    return 1;
-}
-void ResetCountMode(CTimerApp&) {}
-void SetTenKeyLength(CTimerApp&, int) {}
-int TenKeyLength(CTimerApp&)
-{
-    return 4;
-}
-void CommitTenKeyEntry(CTimerApp&) {}
-bool IsCountBusy(const CTimerApp&, bool)
-{
-    return false;
-}
-void ReleaseBacklight(CTimerApp&) {}
-
-}  // namespace StartupSeams

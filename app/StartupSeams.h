@@ -44,18 +44,4 @@ void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 // dialog of the command and returns true when it closed with OK; false while it is missing.
 bool RunOptionDialog(int commandId, QWidget* parent);
 
-// The control classes of our own that templates name (the count display, ...).
-void RegisterControlClasses();
-
-// FIXME: pieces that are being built now and are wired here until they land in the
-// application object itself.
-void LoadDisplayFormats(CTimerApp& app);
-int DisplayFormatCount(CTimerApp& app);
-void ResetCountMode(CTimerApp& app);
-void SetTenKeyLength(CTimerApp& app, int length);
-int TenKeyLength(CTimerApp& app);
-void CommitTenKeyEntry(CTimerApp& app);
-bool IsCountBusy(const CTimerApp& app, bool includeOutput);
-void ReleaseBacklight(CTimerApp& app);
-
 }  // namespace StartupSeams

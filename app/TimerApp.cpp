@@ -2,12 +2,16 @@
 
 #include "app/AboutDlg.h"
 #include "app/PanelTemplates.h"
+#include "filesel/SelectionControls.h"
 #include "output/ActionDefaults.h"
 #include "output/LedPattern.h"
+#include "output/OutputState.h"
+#include "platform/clock/SystemClock.h"
 #include "platform/opener/Opener.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/FSDStatic.h"
 #include "settings/SettingNames.h"
 
 #include <QApplication>
@@ -35,12 +39,28 @@ QString ProfileRoot()
            LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
 }
 
+WakeUpSettings MakeWakeUpSettings(const IClock& clock, CDevicePower& power)
+{
+    WakeUpSettings settings;
+    settings.now = [&clock] { return clock.NowUtcSeconds(); };
+    settings.power = &power;
+    return settings;
+}
+
 }  // namespace
 
 CTimerApp::CTimerApp(CAppEnvironment environment)
     : m_environment(std::move(environment)), m_profile(*m_environment.store, ProfileRoot()),
       m_devices(m_environment.deviceRoots), m_panelSimple(*this), m_panelTenKey(*this),
-      m_panelTenKeyWide(*this), m_panelPreset(*this), m_panelAlarm(*this)
+      m_panelTenKeyWide(*this), m_panelPreset(*this), m_panelAlarm(*this),
+      m_count(m_engine, m_endAction, m_watch, m_profile), m_formats(m_count),
+      m_clock(m_environment.clock ? m_environment.clock : &CSystemClock::Instance()),
+      m_power(m_environment.deviceRoots.sysfsRoot), m_wakeUp(MakeWakeUpSettings(*m_clock, m_power)),
+      m_backlight(m_environment.store, m_power, &m_wakeUp), m_alertDevices(m_devices, m_profile),
+      m_alarmOutput(CAlertRunner::Context{m_environment.store, &COutputState::Process(),
+                                          &m_alertDevices, std::string(), QString()},
+                    CAlarmOutput::Parts{&m_backlight, &m_wakeUp, &m_idle}),
+      m_engine(*m_clock, m_environment.output ? m_environment.output : &m_alarmOutput)
 {
 }
 
@@ -88,7 +108,8 @@ ActionDeviceFacts CTimerApp::DeviceFacts()
 bool CTimerApp::InitInstance()
 {
     // 1. The control classes of our own, so templates can name them.
-    StartupSeams::RegisterControlClasses();
+    CFSDStatic::RegisterControlClass();
+    RegisterSelectionControlClasses();
 
     // 2. The settings store's key is fixed by m_profile's root.
 
@@ -125,18 +146,15 @@ bool CTimerApp::InitInstance()
     m_fileSelectPreferences.Load(m_profile);
 
     // 9. Panel colours.
-    m_panelColorFont = uint32_t(ReadInt(PANEL_COLOR_FONT));
-    m_panelColorBackground = uint32_t(ReadInt(PANEL_COLOR_BACKGROUND));
+    m_formats.LoadPanelColors(m_profile);
 
     // 10. Display formats and the current one.
-    StartupSeams::LoadDisplayFormats(*this);
-    m_displayFormatIndex = ReadInt(DISPLAY_FORMAT_INDEX);
-    if (m_displayFormatIndex < 0 || m_displayFormatIndex >= StartupSeams::DisplayFormatCount(*this))
-        m_displayFormatIndex = 0;
+    LoadDisplayFormats();
+    m_formats.LoadDisplayFormatIndex(m_profile);
     m_showCountOption = ReadInt(SHOW_COUNT_OPTION);
 
     // 11. The count starts in the Stop mode without a snooze.
-    StartupSeams::ResetCountMode(*this);
+    m_count.SetCountMode(COUNT_MODE_STOP, 0);
 
     // 12. The main frame (the document and the view carry nothing).
     m_mainFrame = std::make_unique<CMainFrame>();
@@ -175,7 +193,7 @@ bool CTimerApp::InitInstance()
 
     // 16. The panel shown last time, and the ten-key length.
     m_panelStyle = ReadInt(PANEL_STYLE);
-    StartupSeams::SetTenKeyLength(*this, ReadInt(TENKEY_DISPLAY_LENGTH));
+    m_count.SetTenKeyLength(ReadInt(TENKEY_DISPLAY_LENGTH));
     ShowCurrentPanel();
     return true;
 }
@@ -184,11 +202,11 @@ int CTimerApp::ExitInstance()
 {
     SaveApplicationActions(m_playUseOwnVolume != 0, *m_environment.store, m_endAction,
                            m_checkPointAction);
-    WriteInt(DISPLAY_FORMAT_INDEX, m_displayFormatIndex);
+    m_formats.SaveDisplayFormatIndex(m_profile);
     WriteInt(PANEL_STYLE, m_panelStyle);
-    WriteInt(TENKEY_DISPLAY_LENGTH, StartupSeams::TenKeyLength(*this));
+    WriteInt(TENKEY_DISPLAY_LENGTH, m_count.GetTenKeyLength());
     WriteInt(SHOW_COUNT_OPTION, m_showCountOption);
-    StartupSeams::ReleaseBacklight(*this);
+    m_backlight.ReleaseBacklight();
     m_fileSelectPreferences.Save(m_profile);
     return 0;
 }
@@ -241,6 +259,12 @@ bool CTimerApp::IsSquareScreen() const
     return size.width() == size.height();
 }
 
+bool CTimerApp::IsPanelShown(const CDialog& panel) const
+{
+    // Shown in the frame, whether or not the frame itself is on screen (it may be minimised).
+    return panel.IsCreated() && m_mainFrame && panel.isVisibleTo(m_mainFrame.get());
+}
+
 void CTimerApp::ShowOnly(CDialog* panel, int style)
 {
     if (m_mainFrame && !m_mainFrame->isVisible() && m_environment.showWindow)
@@ -265,7 +289,10 @@ void CTimerApp::ShowOnly(CDialog* panel, int style)
 
 void CTimerApp::ShowSimplePanel()
 {
-    StartupSeams::CommitTenKeyEntry(*this);
+    if (m_currentPanel == &m_panelTenKey || m_currentPanel == &m_panelTenKeyWide) {
+        if (m_count.IsTenKeyEntry())
+            m_count.SetTenKeyEntry(false);
+    }
     ShowOnly(&m_panelSimple, 0);
 }
 
@@ -308,16 +335,20 @@ void CTimerApp::ShowCurrentPanel()
     }
 }
 
-bool CTimerApp::IsCountBusy(bool includeOutput) const
+void CTimerApp::RestoreBacklight()
 {
-    return StartupSeams::IsCountBusy(*this, includeOutput);
+    if (m_count.GetPlayBackLightOff())
+        m_backlight.ReleaseBacklight();
+}
+
+void CTimerApp::LoadDisplayFormats()
+{
+    m_formats.LoadDisplayFormats(m_profile, m_languageId);
 }
 
 void CTimerApp::LoadPlaySettings()
 {
     m_playFullScreen = ReadInt(PLAY_FULL_SCREEN);
-    m_playNoSuspend = ReadInt(PLAY_NO_SUSPEND);
-    m_playBackLightOff = ReadInt(PLAY_BACK_LIGHT_OFF);
     m_playUseOwnVolume = ReadInt(PLAY_USE_OWN_VOLUME);
     if (m_playUseOwnVolume != 0) {
         SetEndActionDefaults();
@@ -326,9 +357,9 @@ void CTimerApp::LoadPlaySettings()
         // Volume 1 means the device volume is left as the user has it.
         UseDeviceVolume(m_endAction, m_checkPointAction);
     }
-    m_countAfterFormat = ReadInt(COUNT_AFTER_FORMAT);
+    // PLAY_NO_SUSPEND, PLAY_BACK_LIGHT_OFF, COUNT_AFTER_FORMAT and RESET_UPCOUNT.
+    m_count.LoadCountOptions();
     m_restoreStartTime = ReadInt(RESTORE_START_TIME);
-    m_resetUpCount = ReadInt(RESET_UPCOUNT);
 }
 
 void CTimerApp::SetEndActionDefaults()
@@ -366,11 +397,11 @@ void CTimerApp::OnUpdateCommand(CCmdUI& cmdUI)
     switch (cmdUI.Id()) {
     case ID_STYLE_SIMPLE:
         cmdUI.Enable(idle);
-        cmdUI.SetCheck(m_panelSimple.isVisible());
+        cmdUI.SetCheck(IsPanelShown(m_panelSimple));
         break;
     case ID_STYLE_TENKEY:
         cmdUI.Enable(idle);
-        cmdUI.SetCheck(m_panelTenKey.isVisible() || m_panelTenKeyWide.isVisible());
+        cmdUI.SetCheck(IsPanelShown(m_panelTenKey) || IsPanelShown(m_panelTenKeyWide));
         break;
     case ID_STYLE_CUSTOM_ALARM:
     case ID_STYLE_ALARM_CLOCK:

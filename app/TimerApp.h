@@ -5,13 +5,23 @@
 #include "app/StartupSeams.h"
 #include "output/ActionDefaults.h"
 #include "output/ActionRecord.h"
+#include "output/AlarmOutput.h"
+#include "output/BacklightControl.h"
+#include "output/NotificationAlertDevices.h"
 #include "output/NotificationDevices.h"
+#include "output/WakeUp.h"
 #include "panels/PanelAlarm.h"
 #include "panels/PanelPreset.h"
 #include "panels/PanelSimple.h"
 #include "panels/PanelTenKey.h"
 #include "panels/PanelTenKeyWide.h"
+#include "panels/TimeChangeWatch.h"
+#include "panels/TimerCount.h"
+#include "panels/TimerEngine.h"
+#include "platform/power/DevicePower.h"
+#include "platform/power/IdleInhibitor.h"
 #include "platform/store/Profile.h"
+#include "settings/DisplayFormatList.h"
 #include "settings/SettingNames.h"
 
 #include <QObject>
@@ -84,7 +94,25 @@ public:
     void OnCommand(int id) override;
 
     // True while a count runs, or with includeOutput while an action output plays.
-    bool IsCountBusy(bool includeOutput) const;
+    bool IsCountBusy(bool includeOutput) const { return m_count.IsCountBusy(includeOutput); }
+
+    // The count operations, the display formats and the engine the panels work with.
+    CTimerCount& Count() { return m_count; }
+    CDisplayFormatList& Formats() { return m_formats; }
+    CTimerEngine& Engine() { return m_engine; }
+    const IClock& Clock() const { return *m_clock; }
+    CBacklightControl& Backlight() { return m_backlight; }
+    // Gives the backlight back when a count holds it off.
+    void RestoreBacklight();
+    void LoadDisplayFormats();
+    void GetDisplayText(QString& output) const { m_formats.GetDisplayText(output); }
+    bool GetDisplayColors(uint32_t& font, uint32_t& background) const
+    {
+        return m_formats.GetDisplayColors(font, background);
+    }
+    void NextDisplayFormat() { m_formats.NextDisplayFormat(); }
+    int GetDisplayFormatCount() const { return m_formats.GetDisplayFormatCount(); }
+    const QString* GetDisplayFormat(int index) const { return m_formats.GetDisplayFormat(index); }
 
     // Settings services.
     void LoadPlaySettings();
@@ -100,18 +128,18 @@ public:
     bool IsSquareScreen() const;
     int PanelStyle() const { return m_panelStyle; }
     int PlayFullScreen() const { return m_playFullScreen; }
-    int PlayNoSuspend() const { return m_playNoSuspend; }
-    int PlayBackLightOff() const { return m_playBackLightOff; }
+    int PlayNoSuspend() const { return m_count.GetPlayNoSuspend(); }
+    int PlayBackLightOff() const { return m_count.GetPlayBackLightOff(); }
     int PlayUseOwnVolume() const { return m_playUseOwnVolume; }
     int ShowCountOption() const { return m_showCountOption; }
     void SetShowCountOption(int show) { m_showCountOption = show; }
-    uint32_t PanelColorFont() const { return m_panelColorFont; }
-    uint32_t PanelColorBackground() const { return m_panelColorBackground; }
-    int DisplayFormatIndex() const { return m_displayFormatIndex; }
+    uint32_t PanelColorFont() const { return m_formats.GetPanelFontColor(); }
+    uint32_t PanelColorBackground() const { return m_formats.GetPanelBackgroundColor(); }
+    int DisplayFormatIndex() const { return m_formats.GetDisplayFormatIndex(); }
     int RestoreStartTime() const { return m_restoreStartTime; }
     int KeyNavigation() const { return m_keyNavigation; }
-    int ResetUpCount() const { return m_resetUpCount; }
-    int CountAfterFormat() const { return m_countAfterFormat; }
+    int ResetUpCount() const { return m_count.GetResetUpCount(); }
+    int CountAfterFormat() const { return int(m_count.GetCountAfterFormat()); }
     CNotificationDevices& Devices() { return m_devices; }
     ActionDeviceFacts DeviceFacts();
     CActionRecord& EndAction() { return m_endAction; }
@@ -136,6 +164,7 @@ public:
 
 private:
     void ShowOnly(CDialog* panel, int style);
+    bool IsPanelShown(const CDialog& panel) const;
     void ChoosePanelFont();
     void CreatePanels();
     void ShowAbout();
@@ -155,23 +184,40 @@ private:
     CPanelPreset m_panelPreset;
     CPanelAlarm m_panelAlarm;
 
+    // Play options; PLAY_NO_SUSPEND and PLAY_BACK_LIGHT_OFF are kept by the count, which
+    // acts on them.
     int m_playFullScreen = 0;
-    int m_playNoSuspend = 0;
-    int m_playBackLightOff = 0;
     int m_playUseOwnVolume = 1;
     int m_showCountOption = 1;
-    int m_countAfterFormat = 128;
 
-    uint32_t m_panelColorFont = 0;
-    uint32_t m_panelColorBackground = 0xFFFFFF;
-    int m_displayFormatIndex = 0;
+    // The count state and its operations. It works with the engine, the end-point record and
+    // the time-change watch declared below; it only refers to them while it is built.
+    CTimerCount m_count;
+
     int m_panelStyle = 0;
     int m_languageId = 0;
+
+    // The display formats with the current index and the panel colours.
+    CDisplayFormatList m_formats;
+
+    // The alarm output of the machine: power devices, wake-up, idle inhibitor, backlight,
+    // LED and vibrator, and the alert runner over them.
+    const IClock* m_clock;
+    CDevicePower m_power;
+    CWakeUpScheduler m_wakeUp;
+    CIdleInhibitor m_idle;
+    CBacklightControl m_backlight;
+    CNotificationAlertDevices m_alertDevices;
+    CAlarmOutput m_alarmOutput;
+
+    // The clock of the count; it talks to the output given by the environment or the
+    // machine's own. The watch comes after it, so it is shut down first.
+    CTimerEngine m_engine;
+    CTimeChangeWatch m_watch;
 
     CFileSelectPreferences m_fileSelectPreferences;
     CActionRecord m_endAction;
     CActionRecord m_checkPointAction;
     int m_restoreStartTime = 1;
     int m_keyNavigation = 1;
-    int m_resetUpCount = 1;
 };

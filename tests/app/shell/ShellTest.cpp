@@ -1,0 +1,266 @@
+// The application shell on the offscreen platform: panel templates by screen shape, the
+// start-up and exit sequences on a store of its own, panel switching and menu states.
+#include "app/AboutDlg.h"
+#include "app/CmdUI.h"
+#include "app/PanelTemplates.h"
+#include "app/TimerApp.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString SECTION = QStringLiteral("Software\\OLVAN APP\\Tavrel\\SETTINGS");
+
+struct TemplateCase
+{
+    QSize screen;
+    PanelTemplates expected;
+};
+
+TEST(PanelTemplatesTest, ChosenByScreenShape)
+{
+    const TemplateCase cases[] = {
+        {{240, 320}, {143, 102, 216, 202, 201}}, {{320, 240}, {143, 102, 216, 202, 201}},
+        {{480, 640}, {143, 102, 216, 202, 201}}, {{480, 800}, {149, 213, 218, 202, 201}},
+        {{800, 480}, {149, 213, 218, 202, 201}}, {{240, 240}, {211, 0, 0, 0, 0}},
+    };
+    for (const TemplateCase& c : cases) {
+        EXPECT_EQ(ChoosePanelTemplates(c.screen), c.expected)
+            << c.screen.width() << " x " << c.screen.height();
+    }
+}
+
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_store = CRegistryStore::OpenInMemory();
+        SetMessageBoxAnswerer([this](const MessageBoxRecord& box) {
+            m_boxes.push_back(box.stringId);
+            return IDOK;
+        });
+    }
+
+    void TearDown() override
+    {
+        SetMessageBoxAnswerer({});
+        m_app.reset();
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty())
+            << "a top-level window was left over";
+    }
+
+    CTimerApp& Start(QSize size = QSize(240, 320))
+    {
+        CAppEnvironment environment;
+        environment.store = m_store.get();
+        environment.windowSize = size;
+        environment.showWindow = false;
+        // An empty device tree: no LEDs, no vibrator, no backlight.
+        environment.deviceRoots.sysfsRoot = m_devices.path();
+        environment.deviceRoots.devfsRoot = m_devices.path();
+        m_app = std::make_unique<CTimerApp>(environment);
+        EXPECT_TRUE(m_app->InitInstance());
+        return *m_app;
+    }
+
+    std::optional<uint32_t> Stored(const QString& name) const
+    {
+        return m_store->ReadDword(SECTION, name);
+    }
+
+    QTemporaryDir m_devices;
+    std::unique_ptr<CRegistryStore> m_store;
+    std::unique_ptr<CTimerApp> m_app;
+    std::vector<unsigned> m_boxes;
+};
+
+TEST_F(ShellTest, StartAndExitOnAnEmptyStoreWriteTheRememberedState)
+{
+    CTimerApp& app = Start();
+    EXPECT_EQ(app.CurrentPanel(), &app.PanelSimple());
+    app.ExitInstance();
+
+    EXPECT_EQ(Stored(QStringLiteral("DISPLAY_FORMAT_INDEX")), 0u);
+    EXPECT_EQ(Stored(QStringLiteral("PANEL_STYLE")), 0u);
+    EXPECT_EQ(Stored(QStringLiteral("TENKEY_DISPLAY_LENGTH")), 4u);
+    EXPECT_EQ(Stored(QStringLiteral("SHOW_COUNT_OPTION")), 1u);
+    EXPECT_EQ(Stored(QStringLiteral("STR_FILE_SELECT_COMMON_MODE")), 0x01A00810u);
+    EXPECT_EQ(Stored(QStringLiteral("STR_FILE_SELECT_LIST_SORT_KEY")), 0u);
+    EXPECT_EQ(Stored(QStringLiteral("STR_FILE_SELECT_LIST_STYLE")), 1u);
+    EXPECT_TRUE(m_store->ReadString(SECTION, QStringLiteral("PANEL_FONT_NAME")).has_value());
+    // No notification LEDs here: the device question is not asked and counts as answered.
+    EXPECT_EQ(Stored(QStringLiteral("LED_DEVICE_REGISTED")), 1u);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ShellTest, FirstStartWritesThePatternsOnceAndExitSavesBothActionRecords)
+{
+    Start();
+    m_app->ExitInstance();
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_TRUE(m_store->ReadString(SECTION, QStringLiteral("LED_PATTERN_NAME%1").arg(n)));
+        EXPECT_TRUE(m_store->ReadString(SECTION, QStringLiteral("LED_PATTERN_DATA%1").arg(n)));
+    }
+    for (const char* key : {"Software\\OLVAN App\\Tavrel\\DefaultEndAction",
+                            "Software\\OLVAN App\\Tavrel\\DefaultChkPntAction"}) {
+        EXPECT_TRUE(m_store->ReadDword(QString::fromLatin1(key), QStringLiteral("PLAY_MODE")))
+            << key;
+    }
+    m_app.reset();
+
+    // A later start with the first name present, even empty, writes no pattern.
+    m_store->WriteString(SECTION, QStringLiteral("LED_PATTERN_NAME1"), QString());
+    m_store->WriteString(SECTION, QStringLiteral("LED_PATTERN_DATA2"), QStringLiteral("mine"));
+    Start();
+    EXPECT_EQ(m_store->ReadString(SECTION, QStringLiteral("LED_PATTERN_NAME1")), QString());
+    EXPECT_EQ(m_store->ReadString(SECTION, QStringLiteral("LED_PATTERN_DATA2")),
+              QStringLiteral("mine"));
+}
+
+TEST_F(ShellTest, FirstStartWithThreeLedsAsksAboutTheDevices)
+{
+    for (const char* led : {"red:status", "green:status", "blue:status"}) {
+        const QString folder =
+            m_devices.path() + QStringLiteral("/class/leds/") + QLatin1String(led);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const auto& [file, text] : {std::pair{"brightness", "0\n"},
+                                         {"max_brightness", "255\n"},
+                                         {"trigger", "[none] timer\n"}}) {
+            QFile f(folder + QLatin1Char('/') + QLatin1String(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+    }
+    Start();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], 30082u);
+    m_app.reset();
+    m_boxes.clear();
+    Start();
+    EXPECT_TRUE(m_boxes.empty()) << "asked again";
+}
+
+TEST_F(ShellTest, PanelFontNotInstalledIsStoredAsTahomaAndAStoredNameStays)
+{
+    Start();
+    EXPECT_EQ(m_store->ReadString(SECTION, QStringLiteral("PANEL_FONT_NAME")),
+              QStringLiteral("Tahoma"));
+    m_app.reset();
+
+    m_store->WriteString(SECTION, QStringLiteral("PANEL_FONT_NAME"),
+                         QStringLiteral("No Such Face"));
+    Start();
+    EXPECT_EQ(m_store->ReadString(SECTION, QStringLiteral("PANEL_FONT_NAME")),
+              QStringLiteral("No Such Face"));
+}
+
+TEST_F(ShellTest, StoredPanelStyleTwoShowsCustomAlarmAndTenKeyReplacesIt)
+{
+    m_store->WriteDword(SECTION, QStringLiteral("PANEL_STYLE"), 2);
+    CTimerApp& app = Start();
+    EXPECT_EQ(app.CurrentPanel(), &app.PanelPreset());
+    EXPECT_TRUE(app.PanelPreset().isVisibleTo(app.MainFrame()));
+
+    app.OnCommand(ID_STYLE_TENKEY);
+    EXPECT_EQ(app.CurrentPanel(), &app.PanelTenKey());
+    EXPECT_EQ(app.PanelStyle(), 1);
+    EXPECT_FALSE(app.PanelPreset().isVisibleTo(app.MainFrame()));
+    EXPECT_TRUE(app.PanelTenKey().isVisibleTo(app.MainFrame()));
+}
+
+TEST_F(ShellTest, SquareScreenCreatesOnlyTheSimplePanel)
+{
+    m_store->WriteDword(SECTION, QStringLiteral("PANEL_STYLE"), 1);
+    CTimerApp& app = Start(QSize(240, 240));
+    EXPECT_TRUE(app.PanelSimple().IsCreated());
+    EXPECT_FALSE(app.PanelTenKey().IsCreated());
+    EXPECT_FALSE(app.PanelPreset().IsCreated());
+    // The 10 Key style cannot be shown here and leaves the style as it was.
+    app.ShowTenKeyPanel();
+    EXPECT_EQ(app.PanelStyle(), 1);
+    app.ShowSimplePanel();
+    EXPECT_EQ(app.PanelStyle(), 0);
+    app.ShowTenKeyPanel();
+    EXPECT_EQ(app.PanelStyle(), 0);
+}
+
+TEST_F(ShellTest, TenKeyPicksTheLandscapeFormOnAWideScreen)
+{
+    CTimerApp& app = Start(QSize(320, 240));
+    app.ShowTenKeyPanel();
+    EXPECT_EQ(app.CurrentPanel(), &app.PanelTenKeyWide());
+}
+
+struct MenuState
+{
+    int id;
+    bool enabledWhenIdle;
+};
+
+TEST_F(ShellTest, MenuStatesWhileIdle)
+{
+    CTimerApp& app = Start();
+    const MenuState states[] = {
+        {ID_STYLE_SIMPLE, true},
+        {ID_STYLE_TENKEY, true},
+        {ID_STYLE_CUSTOM_ALARM, false},
+        {ID_STYLE_ALARM_CLOCK, false},
+        {ID_OPTION_GENERAL, true},
+        {ID_OPTION_TODAY, false},
+        {ID_OPTION_SNOOZE_INTERVAL, true},
+        {ID_APP_ABOUT, true},
+        {ID_APP_EXIT, true},
+    };
+    for (const MenuState& state : states) {
+        QAction action;
+        action.setEnabled(!state.enabledWhenIdle);
+        CCmdUI cmdUI(state.id, &action);
+        app.OnUpdateCommand(cmdUI);
+        EXPECT_EQ(action.isEnabled(), state.enabledWhenIdle) << state.id;
+    }
+    QAction simple;
+    CCmdUI simpleUI(ID_STYLE_SIMPLE, &simple);
+    app.OnUpdateCommand(simpleUI);
+    EXPECT_TRUE(simple.isChecked());
+}
+
+TEST(AboutTest, FrameCentredAndNeverLeftOfTheClient)
+{
+    for (const QSize screen : {QSize(240, 320), QSize(320, 240), QSize(120, 320)}) {
+        CDialog::SetScreenSize(screen);
+        CAboutDlg about;
+        QTimer::singleShot(0, &about, [&about, screen] {
+            about.resize(screen);
+            QWidget* frame = about.GetDlgItem(CAboutDlg::IDC_FRAME);
+            ASSERT_NE(frame, nullptr);
+            const int expected = std::max(0, (about.width() - frame->width()) / 2);
+            EXPECT_EQ(frame->x(), expected) << screen.width();
+            QWidget* name = about.GetDlgItem(CAboutDlg::IDC_NAME);
+            ASSERT_NE(name, nullptr);
+            EXPECT_GE(name->x(), frame->x());
+            EXPECT_FALSE(about.GetDlgItem(CAboutDlg::IDC_EXTRA)->isVisible());
+            about.EndDialog(IDOK);
+        });
+        EXPECT_EQ(about.DoModal(), IDOK);
+    }
+    CDialog::SetScreenSize(QSize(240, 320));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
