@@ -6,6 +6,7 @@
 #include "output/ActionDefaults.h"
 #include "output/LedPattern.h"
 #include "output/OutputState.h"
+#include "output/VolumeOverride.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/opener/Opener.h"
 #include "platform/resource/ResourceModule.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QTimer>
 
 using namespace SettingNames;
 
@@ -156,6 +158,9 @@ bool CTimerApp::InitInstance()
     // 11. The count starts in the Stop mode without a snooze.
     m_count.SetCountMode(COUNT_MODE_STOP, 0);
 
+    // The time-change detector: the count stops when the system time is set.
+    m_watch.StartWorker();
+
     // 12. The main frame (the document and the view carry nothing).
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->setWindowTitle(LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel")));
@@ -195,6 +200,17 @@ bool CTimerApp::InitInstance()
     m_panelStyle = ReadInt(PANEL_STYLE);
     m_count.SetTenKeyLength(ReadInt(TENKEY_DISPLAY_LENGTH));
     ShowCurrentPanel();
+
+    // A previous run that died while an alert had the volume raised gives the user's volume
+    // and mute back now; then the sink's settings are read into the volume keys. This talks
+    // to the audio server, so it runs once the first panel is up.
+    if (!m_environment.output) {
+        QTimer::singleShot(0, this, [this] {
+            CVolumeOverride(*m_environment.store, COutputState::Process(),
+                            m_alarmOutput.Runner().Audio())
+                .RecoverAndSeed();
+        });
+    }
     return true;
 }
 
