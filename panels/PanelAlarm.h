@@ -1,12 +1,14 @@
 #pragma once
 
-#include "panels/PanelBase.h"
+#include "panels/PanelPlaceholder.h"
 
-// FIXME: shows its dialog template only; its behaviour comes with the panel work.
-class CPanelAlarm : public CPanelBase
+// The Alarm Clock panel (template 202, menu bar 140): its controls are shown, none of them
+// changes a count.
+class CPanelAlarm : public CPanelPlaceholder
 {
     Q_OBJECT
 
 public:
-    using CPanelBase::CPanelBase;
+    static constexpr int MENU_BAR_ID = 140;
+    explicit CPanelAlarm(CTimerApp& app) : CPanelPlaceholder(app, MENU_BAR_ID) {}
 };

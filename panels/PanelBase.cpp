@@ -1,1 +1,787 @@
 #include "panels/PanelBase.h"
+
+#include "app/TimerApp.h"
+#include "filesel/FSDComboBox.h"
+#include "filesel/SelectionControls.h"
+#include "panels/FullScreenPanel.h"
+#include "panels/PanelServices.h"
+#include "panels/TimerCount.h"
+#include "panels/TimerEngine.h"
+#include "platform/ui/MessageBox.h"
+#include "settings/DisplayFormatList.h"
+#include "settings/PanelAppearance.h"
+#include "settings/SettingNames.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString SETTINGS = QString::fromLatin1(SettingNames::SETTINGS_SECTION);
+
+// The button font at the design's 240 x 320 screen, in pixels; it grows with the window.
+constexpr double BASE_FONT_PIXELS = 13.0;
+
+int64_t DataOfMode(uint32_t mode, uint32_t snoozeIntervalMs)
+{
+    switch (mode) {
+    case COUNT_MODE_STOP:
+        return CTimerCount::DATA_STOP;
+    case COUNT_MODE_CONTINUE:
+        return CTimerCount::DATA_CONTINUE;
+    case COUNT_MODE_REPEAT:
+        return CTimerCount::DATA_REPEAT;
+    case COUNT_MODE_COUNT_UP:
+        return CTimerCount::DATA_COUNT_UP;
+    default:
+        return int64_t(snoozeIntervalMs);
+    }
+}
+
+}  // namespace
+
+CPanelBase::CPanelBase(CTimerApp& app) : CDialog(0), m_app(app)
+{
+    // The templates name our own control classes; registering is cheap and idempotent.
+    CFSDStatic::RegisterControlClass();
+    RegisterSelectionControlClasses();
+}
+
+CPanelBase::~CPanelBase()
+{
+    SaveSnoozeMode();
+}
+
+void CPanelBase::SaveSnoozeMode()
+{
+    if (!IsCreated())
+        return;
+    // The entry selected now is the one shown at the next start; the separator and an
+    // empty selection are stored as Stop.
+    int64_t data = CTimerCount::DATA_STOP;
+    const int selected = m_modeList.GetCurSel();
+    if (selected >= 0) {
+        data = m_modeList.GetItemData(selected);
+        if (data == CTimerCount::DATA_SEPARATOR)
+            data = CTimerCount::DATA_STOP;
+    }
+    m_app.Profile().WriteProfileInt(SETTINGS, QString::fromLatin1(SettingNames::SNOOZE_MODE.name),
+                                    int(data));
+}
+
+CTimerCount& CPanelBase::Count() const
+{
+    return PanelServices::Count(m_app);
+}
+
+CDisplayFormatList& CPanelBase::Formats() const
+{
+    return PanelServices::Formats(m_app);
+}
+
+CFSDStatic* CPanelBase::CountDisplay() const
+{
+    return Item<CFSDStatic>(IDC_COUNT_DISPLAY);
+}
+
+CFSDComboBox* CPanelBase::ModeListBox() const
+{
+    return Item<CFSDComboBox>(IDC_MODE_LIST);
+}
+
+bool CPanelBase::IsFullScreenOpen() const
+{
+    return m_fullScreen && m_fullScreen->IsOpen();
+}
+
+bool CPanelBase::IsLandscape() const
+{
+    const QSize screen = m_app.ScreenSize();
+    return screen.height() < screen.width();
+}
+
+double CPanelBase::UnitScale() const
+{
+    const QSize size = Template().size;
+    const QRect area = TemplateArea();
+    if (size.width() <= 0 || size.height() <= 0)
+        return 1.0;
+    return std::max(
+        0.25, std::min(double(area.width()) / size.width(), double(area.height()) / size.height()));
+}
+
+int CPanelBase::Px(int units) const
+{
+    return int(std::lround(units * UnitScale()));
+}
+
+QRect CPanelBase::RectOf(int id) const
+{
+    QWidget* widget = GetDlgItem(id);
+    return widget ? widget->geometry() : QRect();
+}
+
+void CPanelBase::SetRect(int id, const QRect& rect)
+{
+    if (QWidget* widget = GetDlgItem(id))
+        widget->setGeometry(rect);
+}
+
+void CPanelBase::ShowControl(int id, bool show)
+{
+    if (QWidget* widget = GetDlgItem(id))
+        widget->setVisible(show);
+}
+
+void CPanelBase::EnableControl(int id, bool enable)
+{
+    if (QWidget* widget = GetDlgItem(id))
+        widget->setEnabled(enable);
+}
+
+void CPanelBase::SetButtonText(int id, const QString& text)
+{
+    if (auto* button = Item<QAbstractButton>(id))
+        button->setText(text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Initialisation and layout
+
+bool CPanelBase::OnInitDialog()
+{
+    m_modeList.SetBox(ModeListBox());
+    if (CFSDComboBox* box = ModeListBox()) {
+        connect(box, &QComboBox::activated, this,
+                [this](int) { Guarded([this] { OnModeChange(); }); });
+    }
+    m_menuBar.Create(this, MENU_BAR_ID);
+    SetBottomReserve(m_menuBar.Height());
+    ApplyControlFonts();
+
+    OnReloadAppearance();
+    OnInitHook();
+
+    RefillModeList(COUNT_MODE_STOP, false);
+    // The entry the panel was left on; Count Up and the separator are not kept.
+    int64_t stored =
+        m_app.Profile().GetProfileInt(SETTINGS, QString::fromLatin1(SettingNames::SNOOZE_MODE.name),
+                                      SettingNames::SNOOZE_MODE.defaultValue);
+    if (stored == CTimerCount::DATA_COUNT_UP || stored == CTimerCount::DATA_SEPARATOR)
+        stored = CTimerCount::DATA_STOP;
+    const int index = m_modeList.FindData(stored);
+    m_modeList.SetCurSel(index >= 0 ? index : 0);
+    m_selectedPosition = std::max(0, m_modeList.GetCurSel());
+    // The count takes the mode the list shows, so the two agree from the start (the panel
+    // re-selects the count's mode whenever it is shown).
+    if (!Count().IsCountBusy(true)) {
+        uint32_t mode = 0;
+        uint32_t interval = 0;
+        ReadSelection(mode, interval);
+        Count().SetCountMode(mode, interval);
+    }
+
+    m_keyNavigation = m_app.KeyNavigation();
+    CheckOrientation();
+    ShowCountOptions(m_app.ShowCountOption() != 0);
+    LayoutPanel();
+    SetupFocusGrid();
+    if (QWidget* start = GetDlgItem(IDC_START))
+        start->setFocus(Qt::OtherFocusReason);
+    InstallFilters();
+    SetStartText(false);
+    m_initialised = true;
+    return true;
+}
+
+void CPanelBase::InstallFilters()
+{
+    installEventFilter(this);
+    for (QWidget* widget : Controls().all)
+        widget->installEventFilter(this);
+}
+
+void CPanelBase::ApplyControlFonts()
+{
+    const QSize size = this->size();
+    const int shortSide = std::min(size.width(), size.height());
+    const int longSide = std::max(size.width(), size.height());
+    const double scale = std::max(0.85, std::min(shortSide / 240.0, longSide / 320.0));
+    QFont font = this->font();
+    font.setPixelSize(int(std::lround(BASE_FONT_PIXELS * scale)));
+    setFont(font);
+}
+
+void CPanelBase::OnSize(int width, int height)
+{
+    Q_UNUSED(width);
+    Q_UNUSED(height);
+    if (!IsCreated())
+        return;
+    // The template layout (SetBottomReserve lays the controls out again), then the panel's.
+    SetBottomReserve(m_menuBar.Height());
+    ApplyControlFonts();
+    if (!m_initialised)
+        return;
+    LayoutPanel();
+    if (m_fullScreen && m_fullScreen->IsOpen())
+        m_fullScreen->setGeometry(rect());
+    CheckOrientation();
+}
+
+void CPanelBase::LayoutPanel()
+{
+    ShowCountOptions(m_app.ShowCountOption() != 0);
+}
+
+void CPanelBase::ShowCountOptions(bool show)
+{
+    ShowControl(IDC_MODE_LABEL, show && !m_app.IsSquareScreen());
+    ShowControl(IDC_MODE_LIST, show);
+    ShowControl(IDC_FULL_SCREEN, show);
+    ShowControl(IDC_CHANGE_DISPLAY, show);
+    CFSDStatic* display = CountDisplay();
+    if (!display)
+        return;
+    QRect rect = display->geometry();
+    const int bottom = show ? RectOf(IDC_MODE_LABEL).top() - Px(3)
+                            : RectOf(IDC_MODE_LIST).top() + RectOf(IDC_MODE_LIST).height() + Px(3);
+    rect.setHeight(std::max(1, bottom - rect.top()));
+    display->setGeometry(rect);
+    LayoutButtons();
+    display->Redraw();
+}
+
+void CPanelBase::LayoutButtons()
+{
+    if (!IsLandscape())
+        return;
+    const QRect c = RectOf(m_app.ShowCountOption() ? IDC_CHANGE_DISPLAY : LayoutReferenceId());
+    const QRect p = TemplateArea();
+    const int right = c.left() + c.width();
+    const int h = p.height() - c.top() - Px(13);
+    const int s = m_app.ShowCountOption() ? 7 : 5;
+    const int startHeight = s * h / 10;
+    const int width = p.width() - right - Px(13);
+    SetRect(IDC_START, QRect(right + Px(5), c.top(), width, startHeight));
+    SetRect(IDC_CLEAR, QRect(right + Px(5), c.top() + startHeight + Px(5), width,
+                             std::max(1, h - startHeight - Px(5))));
+}
+
+// ---------------------------------------------------------------------------------------
+// Display
+
+void CPanelBase::Refresh(bool force, bool panelOnly)
+{
+    QString text;
+    Formats().GetDisplayText(text);
+    CFSDStatic* display = CountDisplay();
+    if (!panelOnly && IsFullScreenOpen()) {
+        // While the full-screen panel is open it shows the count; the panel's own display
+        // is left as it is.
+        if (force || text != m_fullScreen->Text())
+            m_fullScreen->Update(text, true, display ? display->GetTextColor() : 0,
+                                 display ? display->GetBkColor() : 0xFFFFFF);
+    } else if (display && (force || text != display->GetText())) {
+        // The display's own text is the last one shown on it, so a display that was left
+        // alone while the full-screen panel was open catches up at the next refresh.
+        display->SetText(text);
+        display->Redraw();
+    }
+    m_lastText = text;
+}
+
+void CPanelBase::ApplyDisplayColors()
+{
+    uint32_t font = 0;
+    uint32_t background = 0;
+    Formats().GetDisplayColors(font, background);
+    if (CFSDStatic* display = CountDisplay()) {
+        display->SetTextColor(font);
+        display->SetBkColor(background);
+    }
+}
+
+void CPanelBase::ApplyPlainColors()
+{
+    if (CFSDStatic* display = CountDisplay()) {
+        display->SetTextColor(Formats().GetPanelFontColor());
+        display->SetBkColor(Formats().GetPanelBackgroundColor());
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The After Countdown list
+
+void CPanelBase::RefillModeList(uint32_t mode, bool counting)
+{
+    Count().FillCountModeList(m_modeList, mode, counting);
+    m_selectedPosition = std::max(0, m_modeList.GetCurSel());
+}
+
+bool CPanelBase::ReadSelection(uint32_t& mode, uint32_t& snoozeIntervalMs)
+{
+    mode = COUNT_MODE_STOP;
+    snoozeIntervalMs = 0;
+    const int selected = m_modeList.GetCurSel();
+    if (selected < 0)
+        return false;
+    const int landed =
+        CTimerCount::ResolveCountModeSelection(m_modeList, selected, m_selectedPosition);
+    if (landed != selected)
+        m_modeList.SetCurSel(landed);
+    m_selectedPosition = landed;
+    if (!CTimerCount::ReadCountModeData(m_modeList.GetItemData(landed), mode, snoozeIntervalMs)) {
+        mode = COUNT_MODE_STOP;
+        snoozeIntervalMs = 0;
+        return false;
+    }
+    return true;
+}
+
+bool CPanelBase::SelectData(int64_t data)
+{
+    const int index = m_modeList.FindData(data);
+    if (index < 0)
+        return false;
+    m_modeList.SetCurSel(index);
+    m_selectedPosition = index;
+    return true;
+}
+
+void CPanelBase::SyncModeSelection()
+{
+    uint32_t mode = 0;
+    uint32_t interval = 0;
+    ReadSelection(mode, interval);
+    const uint32_t countMode = Count().GetMode();
+    const uint32_t countInterval = countMode == COUNT_MODE_SNOOZE ? Count().GetSnoozeInterval() : 0;
+    if (mode == countMode && interval == countInterval)
+        return;
+    SelectData(DataOfMode(countMode, countInterval));
+}
+
+void CPanelBase::SyncCountOptions()
+{
+    CFSDComboBox* box = ModeListBox();
+    const bool show = m_app.ShowCountOption() != 0;
+    if (box && box->isHidden() == show)
+        ShowCountOptions(show);
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void CPanelBase::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_START:
+    case ID_PANEL_START_STOP:
+        Guarded([this] { OnStartStop(); });
+        break;
+    case IDC_CLEAR:
+        Guarded([this] { OnClear(); });
+        break;
+    case IDC_FULL_SCREEN:
+        Guarded([this] { OnFullScreen(); });
+        break;
+    case ID_PANEL_FULL_SCREEN:
+        Guarded([this] { OpenFullScreen(); });
+        break;
+    case IDC_CHANGE_DISPLAY:
+        Guarded([this] { OnChangeDisplay(); });
+        break;
+    case ID_PANEL_SHOW_COUNT_OPTIONS:
+        Guarded([this] { OnShowCountOptionsToggle(); });
+        break;
+    case ID_PANEL_UP_COUNT:
+        Guarded([this] { OnUpCount(); });
+        break;
+    case IDOK:
+        OnOK();
+        break;
+    case IDCANCEL:
+        OnCancel();
+        break;
+    default:
+        m_app.OnCommand(id);
+        break;
+    }
+}
+
+void CPanelBase::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    switch (cmdUI.Id()) {
+    case ID_PANEL_SHOW_COUNT_OPTIONS:
+        cmdUI.Enable(true);
+        cmdUI.SetCheck(m_app.ShowCountOption() != 0);
+        break;
+    case ID_PANEL_START_STOP:
+    case ID_PANEL_FULL_SCREEN:
+    case ID_PANEL_UP_COUNT:
+        cmdUI.Enable(true);
+        break;
+    default:
+        m_app.OnUpdateCommand(cmdUI);
+        break;
+    }
+}
+
+void CPanelBase::OnOK()
+{
+    // The program goes to the background and keeps counting.
+    if (QWidget* frame = m_app.MainFrame())
+        frame->showMinimized();
+}
+
+void CPanelBase::SetStartText(bool counting)
+{
+    const QString text = counting ? LoadResString(IDS_STOP, QStringLiteral("Stop"))
+                                  : LoadResString(IDS_START, QStringLiteral("Start"));
+    SetButtonText(IDC_START, text);
+    m_menuBar.SetButtonText(ID_PANEL_START_STOP, text);
+}
+
+void CPanelBase::BackToStart()
+{
+    EnableInput(true);
+    EnableControl(IDC_MODE_LIST, true);
+    EnableControl(IDC_MODE_LABEL, true);
+    SetStartText(false);
+    uint32_t mode = 0;
+    uint32_t interval = 0;
+    ReadSelection(mode, interval);
+    if (mode == COUNT_MODE_REPEAT)
+        Refresh(false, false);
+}
+
+void CPanelBase::OnStartStop()
+{
+    if (Count().IsCountBusy(true)) {
+        Count().StopCount(true);
+        Refresh(false, false);
+        PanelServices::SwitchLedsOff(m_app);
+        BackToStart();
+        uint32_t mode = 0;
+        uint32_t interval = 0;
+        ReadSelection(mode, interval);
+        RefillModeList(mode, false);
+        return;
+    }
+    SetStartText(true);
+    EnableInput(false);
+    ApplyPlainColors();
+    if (m_app.PlayFullScreen())
+        OpenFullScreen();
+
+    uint32_t mode = COUNT_MODE_STOP;
+    uint32_t interval = 0;
+    if (!Count().IsValueSet() && Count().GetCountValue() == 0)
+        mode = COUNT_MODE_COUNT_UP;
+    else
+        ReadSelection(mode, interval);
+    RefillModeList(mode, true);
+    if (mode == COUNT_MODE_COUNT_UP) {
+        EnableControl(IDC_MODE_LIST, false);
+        EnableControl(IDC_MODE_LABEL, false);
+    }
+    if (Count().StartCount(GetSafeHwnd(), mode, interval) < 0) {
+        // The clock did not start (an alert would not end): the panel must not claim that
+        // a count runs.
+        PanelServices::SoundBeep(PanelServices::Beep::Error);
+        BackToStart();
+        RefillModeList(mode == COUNT_MODE_COUNT_UP ? COUNT_MODE_STOP : mode, false);
+        return;
+    }
+    Refresh(false, false);
+}
+
+void CPanelBase::OnClear()
+{
+    Count().ClearCount();
+    PanelServices::SwitchLedsOff(m_app);
+    ApplyDisplayColors();
+    Refresh(true, false);
+    RefillModeList(COUNT_MODE_STOP, false);
+}
+
+void CPanelBase::OnFullScreen()
+{
+    OpenFullScreen();
+}
+
+void CPanelBase::OpenFullScreen()
+{
+    QString text;
+    Formats().GetDisplayText(text);
+    m_fullScreen.reset();
+    auto panel = std::make_unique<CFullScreenPanel>(m_app, this);
+    if (CFSDStatic* display = CountDisplay())
+        panel->SetColors(display->GetTextColor(), display->GetBkColor());
+    panel->SetText(text);
+    panel->SetFit(true);
+    panel->SetClosedHandler([this] { Refresh(true, true); });
+    if (!panel->Open(this)) {
+        PanelServices::SoundBeep(PanelServices::Beep::Error);
+        return;
+    }
+    m_fullScreen = std::move(panel);
+}
+
+void CPanelBase::OnChangeDisplay()
+{
+    Formats().NextDisplayFormat();
+    Refresh(true, false);
+}
+
+void CPanelBase::OnModeChange()
+{
+    uint32_t mode = 0;
+    uint32_t interval = 0;
+    ReadSelection(mode, interval);
+    if (Count().IsPastEnd() && !Count().Engine().IsRunning() &&
+        (mode == COUNT_MODE_STOP || mode == COUNT_MODE_REPEAT)) {
+        OnClear();
+        PanelServices::SoundBeep(PanelServices::Beep::Exclamation);
+    }
+    Count().SetCountMode(mode, interval);
+    Refresh(false, false);
+}
+
+void CPanelBase::OnUpCount()
+{
+    uint32_t before = 0;
+    uint32_t interval = 0;
+    const bool read = ReadSelection(before, interval);
+    RefillModeList(COUNT_MODE_COUNT_UP, false);
+    if (!read || before != COUNT_MODE_COUNT_UP)
+        Count().SetCountMode(COUNT_MODE_COUNT_UP, 0);
+    OnStartStop();
+}
+
+void CPanelBase::OnShowCountOptionsToggle()
+{
+    const bool show = m_app.ShowCountOption() == 0;
+    m_app.SetShowCountOption(show ? 1 : 0);
+    ShowCountOptions(show);
+    Refresh(true, true);
+}
+
+void CPanelBase::OnActionFinished()
+{
+    if (Count().Engine().IsRunning())
+        return;
+    PanelServices::SwitchVibratorOff(m_app);
+    BackToStart();
+    uint32_t mode = 0;
+    uint32_t interval = 0;
+    ReadSelection(mode, interval);
+    if (m_app.RestoreStartTime() && mode == COUNT_MODE_STOP)
+        Count().RestoreStartTime();
+    Refresh(false, false);
+}
+
+void CPanelBase::OnReloadAppearance()
+{
+    CFSDStatic* display = CountDisplay();
+    COLORREF font = 0;
+    COLORREF background = 0xFFFFFF;
+    int fit = FIT_FONT_AREA;
+    if (display && LoadPanelAppearance(m_app.Profile(), display, m_font, font, background, fit)) {
+        display->SetTextColor(font);
+        display->SetBkColor(background);
+        display->SetFitMode(fit);
+    }
+    Refresh(true, true);
+}
+
+void CPanelBase::OnReloadColors()
+{
+    ApplyDisplayColors();
+    Refresh(true, false);
+}
+
+void CPanelBase::OnRestoreFocus()
+{
+    if (QWidget* widget = GetDlgItem(m_focusGrid.CurrentId()))
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages and timers
+
+LRESULT CPanelBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ACTION_FINISHED:
+        Guarded([this] { OnActionFinished(); });
+        return 0;
+    case WM_PANEL_RELOAD_APPEARANCE:
+        Guarded([this] { OnReloadAppearance(); });
+        return 0;
+    case WM_PANEL_RELOAD_COLORS:
+        Guarded([this] { OnReloadColors(); });
+        return 0;
+    case WM_PANEL_RESTORE_FOCUS:
+        OnRestoreFocus();
+        return 0;
+    default:
+        return CDialog::OnMessage(message, wParam, lParam);
+    }
+}
+
+void CPanelBase::OnIdleTimer()
+{
+    Count().SetTenKeyEntry(false);
+    StopTimer(ID_TENKEY_IDLE_TIMER);
+    // The digits were shown in the entry colour; the value takes the display's colours.
+    ApplyDisplayColors();
+    Refresh(true, false);
+}
+
+void CPanelBase::OnTimer(uint32_t id)
+{
+    if (id == ID_TENKEY_IDLE_TIMER) {
+        Guarded([this] { OnIdleTimer(); });
+        return;
+    }
+    Guarded([this] {
+        if (Count().OnCountTick() == 1) {
+            if (CMainFrame* frame = m_app.MainFrame())
+                frame->BringToFront();
+            if (IsFullScreenOpen())
+                m_fullScreen->setFocus(Qt::OtherFocusReason);
+            else
+                setFocus(Qt::OtherFocusReason);
+            if (Count().IsTimeChanged()) {
+                ShowMessageBox(this, IDS_TIME_CHANGED, MbIcon::Exclamation, MbButtons::Ok);
+                // No alert plays after a change of the system time, so no end of one will
+                // set the panel back: do it here, or Stop would start a new count.
+                if (!Count().IsCountBusy(true))
+                    BackToStart();
+                return;
+            }
+        }
+        if (Count().GetCountValue() == 0 && m_modeList.GetCount() > 7) {
+            uint32_t mode = 0;
+            uint32_t interval = 0;
+            ReadSelection(mode, interval);
+            if (mode == COUNT_MODE_CONTINUE || mode == COUNT_MODE_SNOOZE)
+                RefillModeList(mode, true);
+        }
+        ApplyDisplayColors();
+        Refresh(false, false);
+    });
+}
+
+void CPanelBase::TakeOverCount()
+{
+    CTimerEngine& engine = Count().Engine();
+    const HWND self = GetSafeHwnd();
+    const bool busy = Count().IsCountBusy(true);
+    if (busy && engine.GetOwner() != self) {
+        const uint32_t timerId = engine.GetTickTimerId();
+        if (engine.IsRunning() && timerId != 0) {
+            KillTimer(engine.GetOwner(), timerId);
+            SetTimer(self, timerId, CTimerEngine::TICK_INTERVAL_MS);
+        }
+        engine.SetOwner(self);
+    }
+    SyncRunState();
+}
+
+void CPanelBase::SyncRunState()
+{
+    CTimerEngine& engine = Count().Engine();
+    const bool busy = Count().IsCountBusy(true);
+    SetStartText(busy);
+    EnableInput(!busy);
+    const bool countUp = engine.IsRunning() && Count().GetMode() == COUNT_MODE_COUNT_UP;
+    EnableControl(IDC_MODE_LIST, !countUp);
+    EnableControl(IDC_MODE_LABEL, !countUp);
+}
+
+void CPanelBase::OnActivate()
+{
+    TakeOverCount();
+    Refresh(true, true);
+}
+
+void CPanelBase::showEvent(QShowEvent* event)
+{
+    CDialog::showEvent(event);
+    if (m_initialised)
+        Guarded([this] { OnActivate(); });
+}
+
+void CPanelBase::focusOutEvent(QFocusEvent* event)
+{
+    CDialog::focusOutEvent(event);
+    PanelServices::RestoreBacklight(m_app);
+}
+
+void CPanelBase::mousePressEvent(QMouseEvent* event)
+{
+    PanelServices::RestoreBacklight(m_app);
+    CDialog::mousePressEvent(event);
+}
+
+void CPanelBase::OnDisplayTap()
+{
+    const uint32_t now = PanelServices::TickCount(m_app);
+    if (m_tapSeen && uint32_t(now - m_lastTapTick) <= DOUBLE_TAP_MS) {
+        m_tapSeen = false;
+        Guarded([this] { OnShowCountOptionsToggle(); });
+        return;
+    }
+    m_tapSeen = true;
+    m_lastTapTick = now;
+}
+
+bool CPanelBase::HandleArrowKey(QWidget* target, int key)
+{
+    if (!m_keyNavigation)
+        return false;
+    CFSDComboBox* box = ModeListBox();
+    if (box && target == box && box->IsDroppedDown())
+        return false;
+    int focusId = IDC_START;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && ControlIdOf(focus) > 0)
+        focusId = ControlIdOf(focus);
+    const int next = m_focusGrid.Move(focusId, key);
+    if (next > 0) {
+        if (QWidget* widget = GetDlgItem(next))
+            widget->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+}
+
+bool CPanelBase::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        PanelServices::RestoreBacklight(m_app);
+        if (watched == CountDisplay()) {
+            OnDisplayTap();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        PanelServices::RestoreBacklight(m_app);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
+            return HandleArrowKey(qobject_cast<QWidget*>(watched), key);
+        break;
+    }
+    default:
+        break;
+    }
+    return CDialog::eventFilter(watched, event);
+}

@@ -1,20 +1,210 @@
 #pragma once
 
+#include "app/CommandTarget.h"
+#include "app/FocusGrid.h"
+#include "app/SoftKeyBar.h"
+#include "panels/PanelModeList.h"
+#include "panels/PanelServices.h"
 #include "platform/ui/Dialog.h"
+#include "settings/FSDStatic.h"
 
+#include <QFont>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class CFSDComboBox;
+class CFullScreenPanel;
 class CTimerApp;
+class CTimerCount;
+class CDisplayFormatList;
+class QAbstractButton;
 
-// The counting panel: a modeless child dialog of the main frame that sets and runs a count.
-class CPanelBase : public CDialog
+// The counting panel: a modeless child dialog of the main frame in which the user sets and
+// runs a count. It holds the count display, Start/Stop, Clear, the After Countdown list, the
+// Full Screen and Display buttons and the soft-key bar, drives the count on its tick timer,
+// moves the focus with the arrow keys over the subclass's grid, and answers the reload
+// messages of the application. The Simple and 10 Key panels add their value entry.
+class CPanelBase : public CDialog, public ICommandTarget
 {
     Q_OBJECT
 
 public:
-    explicit CPanelBase(CTimerApp& app) : CDialog(0), m_app(app) {}
+    // Controls every counting panel has.
+    enum ControlId : int
+    {
+        IDC_COUNT_DISPLAY = 1000,
+        IDC_CHANGE_DISPLAY = 1001,
+        IDC_START = 1004,
+        IDC_CLEAR = 1005,
+        IDC_FULL_SCREEN = 1029,
+        IDC_MODE_LIST = 1128,
+        IDC_MODE_LABEL = 1129,
+    };
+    // Commands of the menu bar 142 the panel handles itself.
+    enum PanelCommand : int
+    {
+        ID_PANEL_START_STOP = 32783,
+        ID_PANEL_SHOW_COUNT_OPTIONS = 32870,
+        ID_PANEL_FULL_SCREEN = 32871,
+        ID_PANEL_UP_COUNT = 32874,
+    };
+    static constexpr int MENU_BAR_ID = 142;
+    static constexpr uint32_t ID_TENKEY_IDLE_TIMER = 119;
+    static constexpr uint32_t DOUBLE_TAP_MS = 699;
+    static constexpr unsigned IDS_START = 30000;
+    static constexpr unsigned IDS_STOP = 30001;
+    static constexpr unsigned IDS_TIME_CHANGED = 30053;
+
+    explicit CPanelBase(CTimerApp& app);
+    ~CPanelBase() override;
+
+    // Shows the current display text: on the full-screen panel while one is open (unless
+    // panelOnly), else on the count display. Without force nothing is painted when the text
+    // is the one shown last.
+    void Refresh(bool force, bool panelOnly);
+
+    // The value-entry buttons and Clear.
+    virtual void EnableInput(bool enable) = 0;
+    // Lets the application swap panels when the orientation no longer fits this one.
+    virtual void CheckOrientation() {}
+    // Places Start and Clear to the right of the rows in landscape.
+    virtual void LayoutButtons();
+    // Shows or hides the After Countdown controls and resizes the count display.
+    virtual void ShowCountOptions(bool show);
+
+    CFSDStatic* CountDisplay() const;
+    CFSDComboBox* ModeListBox() const;
+    CPanelModeList& ModeList() { return m_modeList; }
+    // The full-screen panel, or null when none was opened.
+    CFullScreenPanel* FullScreenPanel() const { return m_fullScreen.get(); }
+    bool IsFullScreenOpen() const;
+    CSoftKeyBar& MenuBar() { return m_menuBar; }
+    CFocusGrid& FocusGrid() { return m_focusGrid; }
+    const QFont* PanelFont() const { return m_font.get(); }
+    const QString& LastText() const { return m_lastText; }
+
+    // ICommandTarget: the menu bar's commands; the ones the panel does not handle go on to
+    // the application.
+    void OnCommand(int id) override;
+    void OnUpdateCommand(CCmdUI& cmdUI) override;
+
+    // True when the screen is wider than high.
+    bool IsLandscape() const;
 
 protected:
     CTimerApp& App() const { return m_app; }
+    CTimerCount& Count() const;
+    CDisplayFormatList& Formats() const;
+
+    bool OnInitDialog() override;
+    void OnTimer(uint32_t id) override;
+    void OnOK() override;
+    void OnCancel() override {}
+    void OnSize(int width, int height) override;
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+    // A hook run once during initialisation, after the appearance is loaded.
+    virtual void OnInitHook() {}
+    // The button Start lines up with in landscape while the After Countdown controls are
+    // hidden.
+    virtual int LayoutReferenceId() const { return IDC_CHANGE_DISPLAY; }
+    // Sets the navigation grid for the current orientation.
+    virtual void SetupFocusGrid() = 0;
+    // The panel layout after the template layout (the Simple panel's landscape rows).
+    virtual void LayoutPanel();
+    // Activation: the panel is shown.
+    virtual void OnActivate();
+    // Handlers, each run inside the error guard.
+    virtual void OnStartStop();
+    virtual void OnClear();
+    virtual void OnFullScreen();
+    virtual void OnChangeDisplay();
+    virtual void OnIdleTimer();
+    void OnModeChange();
+    void OnUpCount();
+    void OnShowCountOptionsToggle();
+    void OnActionFinished();
+    void OnReloadAppearance();
+    void OnReloadColors();
+    void OnRestoreFocus();
+
+    // Shared steps.
+    void SetStartText(bool counting);
+    void BackToStart();
+    void OpenFullScreen();
+    // Reads the list's selection (stepping over the separator and remembering the new
+    // position); false, with the Stop mode, when nothing usable is selected.
+    bool ReadSelection(uint32_t& mode, uint32_t& snoozeIntervalMs);
+    // Selects the list entry with the item data; true when there was one.
+    bool SelectData(int64_t data);
+    // Selects the entry that matches the count's mode when the selection reads otherwise.
+    void SyncModeSelection();
+    // Makes the After Countdown controls' visibility follow SHOW_COUNT_OPTION.
+    void SyncCountOptions();
+    void ApplyDisplayColors();
+    void ApplyPlainColors();
+    void RefillModeList(uint32_t mode, bool counting);
+    // Moves a running count's tick timer onto this panel when another panel started it (the
+    // 10 Key panels swap while a count runs), so the panel that is shown shows the count.
+    void TakeOverCount();
+    // Start/Stop, the inputs and the list as the count stands now.
+    void SyncRunState();
+    // Runs a handler; a toolkit failure sounds the error beep and leaves the count as it was.
+    template <class F> void Guarded(F&& handler);
+    // Template units to pixels for the layout rules' fixed gaps.
+    int Px(int units) const;
+    double UnitScale() const;
+    QRect RectOf(int id) const;
+    void SetRect(int id, const QRect& rect);
+    void ShowControl(int id, bool show);
+    void EnableControl(int id, bool enable);
+    void SetButtonText(int id, const QString& text);
+    // The button fonts follow the window's size, so the buttons stay legible when the
+    // template is scaled up.
+    virtual void ApplyControlFonts();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+    int m_selectedPosition = 0;  // the After Countdown entry selected last
+    int m_keyNavigation = 1;     // copied from the application at initialisation
 
 private:
+    void InstallFilters();
+    void SaveSnoozeMode();
+    bool HandleArrowKey(QWidget* target, int key);
+    void OnDisplayTap();
+
     CTimerApp& m_app;
+    std::unique_ptr<QFont> m_font;  // the count display's font
+    CFocusGrid m_focusGrid;
+    std::unique_ptr<CFullScreenPanel> m_fullScreen;
+    CPanelModeList m_modeList;
+    CSoftKeyBar m_menuBar;
+
+    // The double tap on the count display and the last text shown.
+    bool m_tapSeen = false;
+    uint32_t m_lastTapTick = 0;  // tick count of the last tap on the display, in ms
+    QString m_lastText;
+    bool m_initialised = false;
 };
+
+template <class F> void CPanelBase::Guarded(F&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        // A failure of the toolkit (memory, a resource) leaves the count as it was; the
+        // buttons are made to tell the truth about it again.
+        PanelServices::SoundBeep(PanelServices::Beep::Error);
+        try {
+            SyncRunState();
+        } catch (...) {
+        }
+    }
+}

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "panels/PanelBase.h"
+#include "panels/PanelPlaceholder.h"
 
-// FIXME: shows its dialog template only; its behaviour comes with the panel work.
-class CPanelPreset : public CPanelBase
+// The Custom Alarm panel (template 201, menu bar 141): its controls are shown, none of them
+// changes a count.
+class CPanelPreset : public CPanelPlaceholder
 {
     Q_OBJECT
 
 public:
-    using CPanelBase::CPanelBase;
+    static constexpr int MENU_BAR_ID = 141;
+    explicit CPanelPreset(CTimerApp& app) : CPanelPlaceholder(app, MENU_BAR_ID) {}
 };

@@ -2,11 +2,47 @@
 
 #include "panels/PanelBase.h"
 
-// FIXME: shows its dialog template only; its behaviour comes with the panel work.
+#include <array>
+
+// The Simple panel: four buttons add a preset time each (1 s, 10 s, 1 min and 10 min unless
+// customised), the four below them take the same times off, and Start runs the count. The
+// only panel of a square screen. In landscape its preset rows move up under the Full Screen
+// button and Start and Clear go to the right.
 class CPanelSimple : public CPanelBase
 {
     Q_OBJECT
 
 public:
-    using CPanelBase::CPanelBase;
+    static constexpr int PRESET_COUNT = 4;
+    // The add and subtract buttons of presets 0 to 3.
+    static constexpr std::array<int, PRESET_COUNT> ADD_BUTTONS = {1008, 1012, 1006, 1010};
+    static constexpr std::array<int, PRESET_COUNT> SUBTRACT_BUTTONS = {1009, 1013, 1007, 1011};
+
+    explicit CPanelSimple(CTimerApp& app);
+
+    // Reads the four button presets and puts their labels on the add buttons; called at
+    // initialisation and after the Customize Times dialog for the buttons.
+    void ReloadButtons();
+    // The duration preset index adds, in ms.
+    uint32_t PresetDuration(int index) const;
+
+    void EnableInput(bool enable) override;
+    void OnCommand(int id) override;
+
+protected:
+    void OnInitHook() override { ReloadButtons(); }
+    int LayoutReferenceId() const override { return ADD_BUTTONS[0]; }
+    void SetupFocusGrid() override;
+    void LayoutPanel() override;
+    void OnActivate() override;
+    void OnClear() override;
+    void ApplyControlFonts() override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void OnPreset(int index, bool subtract);
+    void LayoutLandscape();
+
+    std::array<uint32_t, PRESET_COUNT> m_presetMs{};  // durations of the presets, in ms
+    int m_gridOrientation = -1;  // 0 portrait, 1 landscape grid set up; -1 none yet
 };

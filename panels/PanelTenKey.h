@@ -2,11 +2,57 @@
 
 #include "panels/PanelBase.h"
 
-// FIXME: shows its dialog template only; its behaviour comes with the panel work.
+// The 10 Key panel: digit keys 0 to 9 and 00 shift digits in from the right into a field of
+// four, five or six digits, shown in the entry colour until three seconds after the last key
+// (or Start, Clear, Full Screen), when they become the count value. This is the portrait
+// form; CPanelTenKeyWide is the landscape one, and the application shows the one that fits.
+// Both share one entry, held by the count.
 class CPanelTenKey : public CPanelBase
 {
     Q_OBJECT
 
 public:
-    using CPanelBase::CPanelBase;
+    static constexpr int IDC_KEY_0 = 1013;
+    static constexpr int IDC_KEY_9 = 1022;
+    static constexpr int IDC_KEY_00 = 1023;
+    static constexpr uint32_t TENKEY_IDLE_MS = 3000;
+    static constexpr unsigned IDS_CHANGE_DISPLAY = 30083;
+    static constexpr unsigned IDS_FOUR_DIGITS = 30084;
+    static constexpr unsigned IDS_SIX_DIGITS = 30085;
+
+    explicit CPanelTenKey(CTimerApp& app);
+
+    void EnableInput(bool enable) override;
+    void CheckOrientation() override;
+    // The 10 Key panels never move Start and Clear.
+    void LayoutButtons() override {}
+    void OnCommand(int id) override;
+
+    // The label of the Display button for the entry state: what a press switches to.
+    QString DisplayButtonLabel() const;
+    bool IsWide() const { return m_landscape; }
+
+protected:
+    CPanelTenKey(CTimerApp& app, bool landscape);
+
+    void SetupFocusGrid() override;
+    void OnActivate() override;
+    void OnStartStop() override;
+    void OnClear() override;
+    void OnFullScreen() override;
+    void OnChangeDisplay() override;
+    void OnIdleTimer() override;
+    void ApplyControlFonts() override;
+    // True when the screen's orientation is the other panel's.
+    bool OrientationMismatch() const;
+    void ResyncAfterActivation();
+    // Swaps to the other form once the current show has finished.
+    void QueueOrientationCheck();
+
+private:
+    void OnDigitKey(int id);
+    void EndEntry();
+    void UpdateDisplayButton();
+
+    bool m_landscape = false;
 };

@@ -2,11 +2,18 @@
 
 #include "panels/PanelTenKey.h"
 
-// The landscape form of the 10 Key panel.
+// The landscape form of the 10 Key panel: the count display at the top left, the After
+// Countdown controls at the top right and the keys below. Hiding the After Countdown
+// controls widens the display to the right edge of Start.
 class CPanelTenKeyWide : public CPanelTenKey
 {
     Q_OBJECT
 
 public:
-    using CPanelTenKey::CPanelTenKey;
+    explicit CPanelTenKeyWide(CTimerApp& app);
+
+    void ShowCountOptions(bool show) override;
+
+protected:
+    void OnActivate() override;
 };

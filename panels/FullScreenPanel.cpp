@@ -1,0 +1,164 @@
+#include "panels/FullScreenPanel.h"
+
+#include "app/TimerApp.h"
+#include "panels/PanelServices.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+CFullScreenPanel::CFullScreenPanel(CTimerApp& app, QWidget* opener)
+    : CDialog(TEMPLATE_ID), m_app(app), m_opener(opener)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+}
+
+CFullScreenPanel::~CFullScreenPanel() = default;
+
+void CFullScreenPanel::SetColors(COLORREF textColor, COLORREF backgroundColor)
+{
+    m_textColor = textColor;
+    m_backgroundColor = backgroundColor;
+}
+
+bool CFullScreenPanel::Open(QWidget* parent)
+{
+    if (!parent)
+        return false;
+    if (!IsCreated())
+        return Create(TEMPLATE_ID, parent) && m_open;  // Create runs OnInitDialog
+    // A closed window is made again over the same owner.
+    setParent(parent, Qt::Widget);
+    OnInitDialog();
+    return m_open;
+}
+
+bool CFullScreenPanel::OnInitDialog()
+{
+    // The window covers the whole of the counting panel, its soft-key bar included, and sits
+    // above every control of it.
+    if (QWidget* parent = parentWidget())
+        setGeometry(QRect(QPoint(0, 0), parent->size()));
+    m_open = true;
+    m_tapSeen = false;
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+int CFullScreenPanel::Update(const QString& text, bool fit, COLORREF textColor,
+                             COLORREF backgroundColor, const QFont* font)
+{
+    m_text = text;
+    m_fit = fit ? 1 : 0;
+    m_textColor = textColor;
+    m_backgroundColor = backgroundColor;
+    if (font)
+        m_font = std::make_unique<QFont>(*font);
+    m_noErase = 1;
+    repaint();
+    m_noErase = 0;
+    return 1;
+}
+
+void CFullScreenPanel::Close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    hide();
+    if (QWidget* frame = m_app.MainFrame())
+        frame->setFocus(Qt::OtherFocusReason);
+    if (m_opener)
+        m_opener->setFocus(Qt::OtherFocusReason);
+    if (m_closed)
+        m_closed();
+}
+
+int CFullScreenPanel::FitFactor(const QFont& systemFont, const QString& text, const QSize& area)
+{
+    const QFontMetrics metrics(systemFont);
+    const int w = metrics.horizontalAdvance(text);
+    const int h = metrics.height();
+    int factor = h > 0 ? area.height() / h : 1;
+    if (w > 0)
+        factor = std::min(factor, area.width() / w);
+    return std::max(1, factor);
+}
+
+QFont CFullScreenPanel::FitFont(const QFont& systemFont, const QString& text, const QSize& area)
+{
+    QFont font = systemFont;
+    font.setPixelSize(CFSDStatic::PixelHeightOf(systemFont) * FitFactor(systemFont, text, area));
+    return font;
+}
+
+void CFullScreenPanel::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    ++m_paintCount;
+    QPainter painter(this);
+    const QRect area = rect();
+    if (m_fit)
+        painter.setFont(FitFont(QApplication::font(), m_text, area.size()));
+    else if (m_font)
+        painter.setFont(*m_font);
+    // An update draws over the old picture with the text's opaque background; uncovering the
+    // window repaints it in full. Qt double-buffers the widget, so the whole area is filled
+    // either way and the old digits never show through.
+    painter.fillRect(area, CFSDStatic::ToColor(m_backgroundColor));
+    painter.setPen(CFSDStatic::ToColor(m_textColor));
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    if (m_textFormat & DT_CENTER)
+        align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignHCenter;
+    if (m_textFormat & DT_VCENTER)
+        align = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
+    painter.drawText(area, int(align), m_text);
+}
+
+uint32_t CFullScreenPanel::TickCount() const
+{
+    return PanelServices::TickCount(m_app);
+}
+
+void CFullScreenPanel::RestoreBacklight()
+{
+    PanelServices::RestoreBacklight(m_app);
+}
+
+void CFullScreenPanel::mousePressEvent(QMouseEvent* event)
+{
+    RestoreBacklight();
+    CDialog::mousePressEvent(event);
+}
+
+void CFullScreenPanel::keyPressEvent(QKeyEvent* event)
+{
+    RestoreBacklight();
+    // Enter is OK and Escape is Cancel; both close the panel.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Close();
+        return;
+    }
+    CDialog::keyPressEvent(event);
+}
+
+void CFullScreenPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const uint32_t now = TickCount();
+    if (m_tapSeen && uint32_t(now - m_lastTapTick) <= DOUBLE_TAP_MS) {
+        m_tapSeen = false;
+        Close();
+        return;
+    }
+    m_tapSeen = true;
+    m_lastTapTick = now;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/CommandTarget.h"
+#include "app/SoftKeyBar.h"
+#include "platform/ui/Dialog.h"
+
+class CTimerApp;
+
+// A panel that shows its template and a menu bar and carries no count: the user can go from
+// it to the Simple or 10 Key panel and reach the options. Its controls do nothing; only the
+// menu bar's commands go on to the application ("Start" has no handler here).
+class CPanelPlaceholder : public CDialog, public ICommandTarget
+{
+    Q_OBJECT
+
+public:
+    CPanelPlaceholder(CTimerApp& app, int menuBarId);
+
+    void OnCommand(int id) override;
+    void OnUpdateCommand(CCmdUI& cmdUI) override;
+    CSoftKeyBar& MenuBar() { return m_menuBar; }
+    int MenuBarId() const { return m_menuBarId; }
+
+protected:
+    CTimerApp& App() const { return m_app; }
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override {}
+    void OnSize(int width, int height) override;
+
+private:
+    CTimerApp& m_app;
+    int m_menuBarId;
+    CSoftKeyBar m_menuBar;
+};

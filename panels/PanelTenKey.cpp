@@ -1,0 +1,210 @@
+#include "panels/PanelTenKey.h"
+
+#include "app/TimerApp.h"
+#include "panels/PanelServices.h"
+#include "panels/TimerCount.h"
+
+#include <QMetaObject>
+
+#include <cmath>
+
+namespace {
+
+// Key-navigation grids, rows from the top; -1 is an empty cell.
+constexpr int32_t PORTRAIT_GRID[4 * 5] = {
+    1128, 1128, 1029, 1001,  //
+    1014, 1015, 1016, 1013,  //
+    1017, 1018, 1019, 1013,  //
+    1020, 1021, 1022, 1023,  //
+    1004, 1004, 1004, 1005,  //
+};
+constexpr int32_t LANDSCAPE_GRID[5 * 5] = {
+    -1,   -1,   -1,   1128, 1128,  //
+    -1,   -1,   -1,   1029, 1001,  //
+    1014, 1015, 1016, 1013, 1004,  //
+    1017, 1018, 1019, 1013, 1004,  //
+    1020, 1021, 1022, 1023, 1005,  //
+};
+
+}  // namespace
+
+CPanelTenKey::CPanelTenKey(CTimerApp& app) : CPanelTenKey(app, false) {}
+
+CPanelTenKey::CPanelTenKey(CTimerApp& app, bool landscape) : CPanelBase(app), m_landscape(landscape)
+{
+}
+
+void CPanelTenKey::EnableInput(bool enable)
+{
+    for (int id = IDC_KEY_0; id <= IDC_KEY_00; ++id)
+        EnableControl(id, enable);
+    EnableControl(IDC_CLEAR, enable);
+}
+
+bool CPanelTenKey::OrientationMismatch() const
+{
+    const QSize screen = App().ScreenSize();
+    return m_landscape ? screen.height() > screen.width() : screen.width() > screen.height();
+}
+
+void CPanelTenKey::CheckOrientation()
+{
+    // Only the panel that is shown swaps, and only while the 10 Key style is current.
+    if (!isVisible() || App().PanelStyle() != 1 || !OrientationMismatch())
+        return;
+    App().ShowTenKeyPanel();
+}
+
+void CPanelTenKey::SetupFocusGrid()
+{
+    if (m_landscape)
+        FocusGrid().Setup(5, 5, LANDSCAPE_GRID, CFocusGrid::Wrap::On, 4, 2, this);
+    else
+        FocusGrid().Setup(4, 5, PORTRAIT_GRID, CFocusGrid::Wrap::On, 0, 4, this);
+}
+
+void CPanelTenKey::ResyncAfterActivation()
+{
+    SyncCountOptions();
+    SyncModeSelection();
+}
+
+void CPanelTenKey::QueueOrientationCheck()
+{
+    // The other form fits the screen now; showing it from inside this show would leave the
+    // application's current panel pointing at the hidden one.
+    QMetaObject::invokeMethod(
+        this, [this] { CheckOrientation(); }, Qt::QueuedConnection);
+}
+
+void CPanelTenKey::OnActivate()
+{
+    if (OrientationMismatch()) {
+        QueueOrientationCheck();
+        return;
+    }
+    ResyncAfterActivation();
+    CPanelBase::OnActivate();
+}
+
+void CPanelTenKey::OnCommand(int id)
+{
+    if (id >= IDC_KEY_0 && id <= IDC_KEY_00) {
+        Guarded([this, id] { OnDigitKey(id); });
+        return;
+    }
+    CPanelBase::OnCommand(id);
+}
+
+QString CPanelTenKey::DisplayButtonLabel() const
+{
+    if (!Count().IsTenKeyEntry())
+        return LoadResString(IDS_CHANGE_DISPLAY, QStringLiteral("Disp Mode"));
+    switch (Count().GetTenKeyLength()) {
+    case 4:
+        return LoadResString(IDS_SIX_DIGITS, QStringLiteral("6 Digits"));
+    case 6:
+        return LoadResString(IDS_FOUR_DIGITS, QStringLiteral("4 Digits"));
+    default:
+        return LoadResString(IDS_CHANGE_DISPLAY, QStringLiteral("Disp Mode"));
+    }
+}
+
+void CPanelTenKey::UpdateDisplayButton()
+{
+    SetButtonText(IDC_CHANGE_DISPLAY, DisplayButtonLabel());
+}
+
+void CPanelTenKey::OnDigitKey(int id)
+{
+    const int digit = id == IDC_KEY_00 ? 0 : id - IDC_KEY_0;
+    const int times = id == IDC_KEY_00 ? 2 : 1;
+    for (int i = 0; i < times; ++i) {
+        Count().SetTenKeyEntry(true);
+        if (Count().PushTenKeyDigit(digit)) {
+            uint32_t mode = 0;
+            uint32_t interval = 0;
+            ReadSelection(mode, interval);
+            if (mode == COUNT_MODE_COUNT_UP) {
+                SelectData(CTimerCount::DATA_STOP);
+                ReadSelection(mode, interval);
+                Count().SetCountMode(mode, interval);
+            }
+        }
+        StartTimer(ID_TENKEY_IDLE_TIMER, TENKEY_IDLE_MS);
+    }
+    UpdateDisplayButton();
+    ApplyDisplayColors();
+    PanelServices::SwitchLedsOff(App());
+    Refresh(true, false);
+}
+
+void CPanelTenKey::OnChangeDisplay()
+{
+    if (!Count().IsTenKeyEntry()) {
+        CPanelBase::OnChangeDisplay();
+        return;
+    }
+    // 4 and 6 digits swap; 5 stays 5. The label then names the length a press switches to.
+    Count().SetTenKeyLength(10 - Count().GetTenKeyLength());
+    UpdateDisplayButton();
+    Refresh(true, false);
+    StartTimer(ID_TENKEY_IDLE_TIMER, TENKEY_IDLE_MS);
+}
+
+void CPanelTenKey::EndEntry()
+{
+    if (!Count().IsTenKeyEntry())
+        return;
+    StopTimer(ID_TENKEY_IDLE_TIMER);
+    Count().SetTenKeyEntry(false);
+    ApplyDisplayColors();
+    UpdateDisplayButton();
+}
+
+void CPanelTenKey::OnStartStop()
+{
+    EndEntry();
+    CPanelBase::OnStartStop();
+}
+
+void CPanelTenKey::OnClear()
+{
+    EndEntry();
+    CPanelBase::OnClear();
+}
+
+void CPanelTenKey::OnFullScreen()
+{
+    // The idle timer is left to run; it only puts the Display label back.
+    Count().SetTenKeyEntry(false);
+    ApplyDisplayColors();
+    OnReloadAppearance();
+    OpenFullScreen();
+}
+
+void CPanelTenKey::OnIdleTimer()
+{
+    CPanelBase::OnIdleTimer();
+    UpdateDisplayButton();
+}
+
+void CPanelTenKey::ApplyControlFonts()
+{
+    CPanelBase::ApplyControlFonts();
+    // The digits are what the user aims at: a large, bold face.
+    QFont digits = font();
+    digits.setPixelSize(int(std::lround(font().pixelSize() * 1.6)));
+    digits.setBold(true);
+    for (int id = IDC_KEY_0; id <= IDC_KEY_00; ++id) {
+        if (QWidget* widget = GetDlgItem(id))
+            widget->setFont(digits);
+    }
+    QFont start = font();
+    start.setPixelSize(int(std::lround(font().pixelSize() * 1.25)));
+    start.setBold(true);
+    for (int id : {int(IDC_START), int(IDC_CLEAR)}) {
+        if (QWidget* widget = GetDlgItem(id))
+            widget->setFont(start);
+    }
+}

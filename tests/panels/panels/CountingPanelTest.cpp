@@ -1,0 +1,228 @@
+// The behaviour every counting panel shares: Start and Stop, the end of the alert, the
+// program coming to the front, the double tap on the display, the After Countdown list kept
+// across starts and stepped over its separator, a choice that clears a finished count, the
+// reload messages, and handlers that fail.
+#include "PanelTestFixture.h"
+
+#include "panels/TimerCount.h"
+#include "settings/DisplayFormatList.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int ADD_10_SEC = 1012;
+constexpr int START = 1004;
+constexpr int SNOOZE_5_MIN = 300'000;
+
+using CountingPanelTest = PanelTest;
+
+TEST_F(CountingPanelTest, StopEndPointComesToTheFrontAndRestoresTheSetTime)
+{
+    Start();
+    Click(ADD_10_SEC);
+    Click(START);
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Stop"));
+    m_app->MainFrame()->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(m_app->MainFrame()->isMinimized());
+    Tick(5 * 9);
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:01"));
+    Tick(5);
+    // The end point: the count stops by itself, the alert plays, the program is in front.
+    EXPECT_FALSE(m_app->Engine().IsRunning());
+    EXPECT_EQ(m_output.plays, 1);
+    EXPECT_FALSE(m_app->MainFrame()->isMinimized());
+    EXPECT_TRUE(m_app->MainFrame()->isVisible());
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:00"));
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Stop")) << "until the alert has ended";
+    m_output.Finish();
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:10")) << "RESTORE_START_TIME";
+    EXPECT_TRUE(IsEnabled(ADD_10_SEC));
+}
+
+TEST_F(CountingPanelTest, WithoutRestoreStartTimeTheEndStays)
+{
+    WriteInt("RESTORE_START_TIME", 0);
+    Start();
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(50);
+    m_output.Finish();
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:00"));
+}
+
+TEST_F(CountingPanelTest, StopWhileTheAlertPlaysEndsIt)
+{
+    Start();
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(50);
+    ASSERT_TRUE(m_output.active);
+    Click(START);
+    EXPECT_FALSE(m_output.active);
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
+}
+
+TEST_F(CountingPanelTest, DoubleTapOnTheDisplayTogglesTheCountOptions)
+{
+    Start();
+    QWidget* list = Panel().GetDlgItem(CPanelBase::IDC_MODE_LIST);
+    ASSERT_TRUE(list->isVisible());
+    const int displayHeight = Panel().CountDisplay()->height();
+    TapDisplay(10'000);
+    TapDisplay(800);  // too slow: a new first tap
+    EXPECT_TRUE(list->isVisible());
+    TapDisplay(500);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(m_app->ShowCountOption(), 0);
+    EXPECT_GT(Panel().CountDisplay()->height(), displayHeight) << "the display takes the room";
+    TapDisplay(699);  // the time was forgotten: this is a first tap again
+    EXPECT_FALSE(list->isVisible());
+    TapDisplay(699);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(Panel().CountDisplay()->height(), displayHeight);
+    Stop();
+    EXPECT_EQ(StoredInt("SHOW_COUNT_OPTION"), 1);
+}
+
+TEST_F(CountingPanelTest, TheListIsKeptAcrossStartsButNotOnUpCount)
+{
+    Start();
+    ChooseMode(SNOOZE_5_MIN);
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_SNOOZE));
+    Stop();
+    EXPECT_EQ(StoredInt("SNOOZE_MODE"), SNOOZE_5_MIN);
+    Start();
+    EXPECT_EQ(SelectedModeData(), SNOOZE_5_MIN);
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_SNOOZE));
+    EXPECT_EQ(m_app->Count().GetSnoozeInterval(), uint32_t(SNOOZE_5_MIN));
+    // Left on "Up Count": the next start shows Stop.
+    Panel().OnCommand(CPanelBase::ID_PANEL_UP_COUNT);  // starts counting up
+    Panel().OnCommand(CPanelBase::ID_PANEL_UP_COUNT);  // stops
+    ASSERT_EQ(SelectedModeData(), CTimerCount::DATA_COUNT_UP);
+    Stop();
+    EXPECT_EQ(StoredInt("SNOOZE_MODE"), CTimerCount::DATA_COUNT_UP);
+    Start();
+    EXPECT_EQ(SelectedModeData(), CTimerCount::DATA_STOP);
+}
+
+TEST_F(CountingPanelTest, StoredModesOutOfRangeSelectTheFirstEntry)
+{
+    for (int stored : {-5, -4, -99, 0, 1, 2147483647}) {
+        SCOPED_TRACE(stored);
+        WriteInt("SNOOZE_MODE", stored);
+        Start();
+        EXPECT_EQ(SelectedModeData(), CTimerCount::DATA_STOP);
+        Stop();
+    }
+    WriteWrongType("SNOOZE_MODE");
+    Start();
+    EXPECT_EQ(SelectedModeData(), CTimerCount::DATA_STOP);
+}
+
+TEST_F(CountingPanelTest, TheSeparatorIsSteppedOver)
+{
+    Start();
+    CPanelModeList& list = Panel().ModeList();
+    const int separator = list.FindData(CTimerCount::DATA_SEPARATOR);
+    ASSERT_GT(separator, 0);
+    ChooseMode(CTimerCount::DATA_REPEAT);  // just above the separator
+    ChooseMode(CTimerCount::DATA_SEPARATOR);
+    EXPECT_EQ(list.GetCurSel(), separator + 1) << "moving down lands below it";
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_SNOOZE));
+    ChooseMode(CTimerCount::DATA_SEPARATOR);
+    EXPECT_EQ(list.GetCurSel(), separator - 1) << "moving up lands above it";
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_REPEAT));
+}
+
+TEST_F(CountingPanelTest, ChoosingStopPastTheEndOfAStoppedCountClearsWithABeep)
+{
+    Start();
+    ChooseMode(CTimerCount::DATA_CONTINUE);
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(5 * 13);
+    ASSERT_TRUE(m_app->Count().IsPastEnd());
+    // Past the end in Continue the list is the short one.
+    EXPECT_LE(Panel().ModeList().GetCount(), 7);
+    Click(START);  // stop the count (and the alert)
+    ASSERT_FALSE(m_app->Engine().IsRunning());
+    ASSERT_NE(DisplayText(), QStringLiteral("00:00"));
+    m_beeps.clear();
+    ChooseMode(CTimerCount::DATA_STOP);
+    EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
+    EXPECT_FALSE(m_app->Count().IsPastEnd());
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:00"));
+    ASSERT_EQ(m_beeps.size(), 1u);
+    EXPECT_EQ(m_beeps[0], PanelServices::Beep::Exclamation);
+}
+
+TEST_F(CountingPanelTest, ReloadMessagesApplyTheStoredAppearanceAndColours)
+{
+    Start();
+    CFSDStatic* display = Panel().CountDisplay();
+    WriteInt("PANEL_COLOR_BACKGROUND", 0x00FFFF);
+    WriteInt("PANEL_FIT_FONT", 0);
+    WriteInt("PANEL_TEXT_ALIGN", 2);
+    ::SendMessage(Panel().GetSafeHwnd(), WM_PANEL_RELOAD_APPEARANCE);
+    EXPECT_EQ(display->GetBkColor(), 0x00FFFFu);
+    EXPECT_EQ(display->GetFitMode(), 0);
+    EXPECT_EQ(display->GetStyle() & SS_ALIGN_MASK, uint32_t(SS_RIGHT));
+    m_app->Formats().SetPanelColors(0x0000FF, 0x000000);
+    ::SendMessage(Panel().GetSafeHwnd(), WM_PANEL_RELOAD_COLORS);
+    EXPECT_EQ(display->GetTextColor(), 0x0000FFu);
+    EXPECT_EQ(display->GetBkColor(), 0x000000u);
+}
+
+TEST_F(CountingPanelTest, ATickThatFailsBeepsAndLeavesThePanelUsable)
+{
+    Start();
+    Click(ADD_10_SEC);
+    Click(START);
+    m_output.throwOnPlay = true;
+    m_beeps.clear();
+    Tick(50);
+    ASSERT_FALSE(m_beeps.empty());
+    EXPECT_EQ(m_beeps[0], PanelServices::Beep::Error);
+    m_output.throwOnPlay = false;
+    // The buttons tell the truth: nothing runs, so Start is offered and the inputs work.
+    EXPECT_FALSE(m_app->Count().IsCountBusy(true));
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
+    EXPECT_TRUE(IsEnabled(1005));
+    Click(1005);
+    Click(ADD_10_SEC);
+    Click(START);
+    EXPECT_TRUE(m_app->Engine().IsRunning());
+    Tick(5);
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:09"));
+}
+
+TEST_F(CountingPanelTest, AnUnchangedTickRepaintsNothing)
+{
+    Start();
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(1);
+    CFSDStatic* display = Panel().CountDisplay();
+    const uint64_t paints = display->PaintCount();
+    Tick(3);  // 600 ms more: the same second
+    EXPECT_EQ(display->PaintCount(), paints);
+    Tick(2);
+    EXPECT_EQ(display->PaintCount(), paints + 1);
+}
+
+TEST_F(CountingPanelTest, OkSendsTheProgramToTheBackgroundWithTheCountRunning)
+{
+    Start();
+    Click(ADD_10_SEC);
+    Click(START);
+    Panel().OnCommand(IDOK);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_app->MainFrame()->isMinimized());
+    EXPECT_TRUE(m_app->Engine().IsRunning());
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+
+// A whole application on the offscreen platform with a store of its own, a manual clock
+// and an alarm output that plays until the test ends it, so the panels are driven through
+// their real widgets and a count runs in no time.
+#include "../../output/FakeDeviceTree.h"
+#include "app/TimerApp.h"
+#include "output/EngineOutput.h"
+#include "panels/FullScreenPanel.h"
+#include "panels/PanelBase.h"
+#include "panels/PanelServices.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// An alert that plays from PlayAction until Finish, which reports its end to the owner the
+// way the alert waiter does.
+class CPlayingOutput : public IEngineOutput
+{
+public:
+    uint32_t PlayAction(const CActionRecord&, bool, HWND owner, bool notifyOwner) override
+    {
+        if (throwOnPlay)
+            throw std::bad_alloc();
+        ++plays;
+        active = true;
+        m_owner = notifyOwner ? owner : 0;
+        return 0;
+    }
+    void StopOutput() override { active = false; }
+    bool IsOutputActive() const override { return active; }
+    bool WaitResourceMutex(uint32_t) override { return true; }
+    void ReleaseResourceMutex() override {}
+    uint32_t ScheduleWakeUp(uint32_t) override { return 1; }
+    void CancelWakeUp() override {}
+    void HoldBacklightOff() override {}
+    void ReleaseBacklight() override { ++backlightReleases; }
+    void ResetIdleTimer() override {}
+
+    // The alert's workers have ended.
+    void Finish()
+    {
+        active = false;
+        if (m_owner)
+            ::SendMessage(m_owner, WM_ACTION_FINISHED);
+    }
+
+    bool active = false;
+    bool throwOnPlay = false;
+    int plays = 0;
+    int backlightReleases = 0;
+
+private:
+    HWND m_owner = 0;
+};
+
+class PanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the application on a screen (the main window's client area) of that size.
+    CTimerApp& Start(QSize screen = QSize(240, 320));
+    // Ends the application as the program does at exit; the store stays.
+    void Stop();
+
+    void WriteInt(const char* name, int value);
+    void WriteText(const char* name, const QString& value);
+    void WriteWrongType(const char* name);
+    std::optional<int> StoredInt(const char* name) const;
+
+    CPanelBase& Panel() const;  // the counting panel shown
+    void Click(int id);
+    QString ButtonText(int id) const;
+    bool IsEnabled(int id) const;
+    QString DisplayText() const;
+    // One 200 ms tick of the running count on the panel that owns it.
+    void Tick(int count = 1);
+    // The ten-key idle timer ends.
+    void IdleTimerEnds();
+    // Chooses the After Countdown entry with that item data as the user does.
+    void ChooseMode(int64_t data);
+    int64_t SelectedModeData() const;
+    // A tap on the count display after ms of the tick count.
+    void TapDisplay(uint32_t afterMs);
+    void Resize(QSize screen);
+
+    std::unique_ptr<CRegistryStore> m_store;
+    // LEDs, vibrator and backlight of a tree of our own, so no test touches the machine's.
+    CFakeDeviceTree m_devices;
+    CManualClock m_clock;
+    CPlayingOutput m_output;
+    std::unique_ptr<CTimerApp> m_app;
+    std::vector<unsigned> m_boxes;
+    std::vector<PanelServices::Beep> m_beeps;
+};
