@@ -174,6 +174,70 @@ constexpr RepeatKeyword REPEAT_KEYWORDS[] = {
     {u"%0R0%", 0, true}, {u"%R1%", 1, false}, {u"%0R1%", 1, true},
 };
 
+constexpr int REPEAT_KEYWORD_FIRST = UNIT_KEYWORD_COUNT;  // bit of "%R%" in a keyword mask
+
+// The keyword that begins at text[pos], a percent sign, as its index: 0-23 the unit keywords
+// in table order, 24-29 the repeat keywords in their order; -1 for none. The letters of a
+// keyword stand in a fixed order, so at most one keyword begins at any place.
+int KeywordAt(std::u16string_view text, size_t pos)
+{
+    const size_t n = text.size();
+    auto at = [&](size_t i, char16_t c) { return i < n && text[i] == c; };
+    size_t q = pos + 1;
+    const bool zeroPad = at(q, u'0');
+    if (zeroPad)
+        ++q;
+    if (at(q, u'R')) {
+        size_t r = q + 1;
+        int from = -1;  // the digit after R, if any
+        if (at(r, u'0') || at(r, u'1'))
+            from = text[r++] - u'0';
+        if (!at(r, u'%'))
+            return -1;
+        if (from == 1)
+            return REPEAT_KEYWORD_FIRST + (zeroPad ? 5 : 4);
+        return REPEAT_KEYWORD_FIRST + (zeroPad ? 2 : 0) + (from == 0 ? 1 : 0);
+    }
+    const bool elapsed = at(q, u'E');
+    if (elapsed)
+        ++q;
+    const bool total = at(q, u'T');
+    if (total)
+        ++q;
+    if (q >= n || !at(q + 1, u'%'))
+        return -1;
+    int unit;
+    switch (text[q]) {
+    case u'H':
+        unit = 0;
+        break;
+    case u'M':
+        unit = 1;
+        break;
+    case u'S':
+        unit = 2;
+        break;
+    default:
+        return -1;
+    }
+    return unit * 8 + (zeroPad ? 4 : 0) + (elapsed ? 2 : 0) + (total ? 1 : 0);
+}
+
+// One bit for each keyword that occurs in text. A single pass over the text stands in for
+// a search of every keyword.
+uint32_t KeywordMask(std::u16string_view text)
+{
+    uint32_t mask = 0;
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        if (text[pos] != u'%')
+            continue;
+        const int keyword = KeywordAt(text, pos);
+        if (keyword >= 0)
+            mask |= 1u << keyword;
+    }
+    return mask;
+}
+
 // Formats a string-table text with one "%s" argument the way the C library would: "%%" is
 // one percent sign, the first "%s" takes the argument, other sequences stay as they are.
 QString FormatWithArgument(const QString& pattern, const QString& argument)
@@ -215,10 +279,8 @@ void ExpandDisplayFormat(QString& output, QStringView format, uint32_t countValu
                          int32_t elapsedMs, int32_t repeatCount)
 {
     const std::u16string_view source(format.utf16(), static_cast<size_t>(format.size()));
-    // Every keyword needs two percent signs; without them the text stands as it is.
-    const size_t firstPercent = source.find(u'%');
-    if (firstPercent == std::u16string_view::npos ||
-        source.find(u'%', firstPercent + 1) == std::u16string_view::npos) {
+    uint32_t present = KeywordMask(source);
+    if (present == 0) {
         AssignTo(output, source);
         return;
     }
@@ -229,34 +291,38 @@ void ExpandDisplayFormat(QString& output, QStringView format, uint32_t countValu
     Buffer* current = &a;
     Buffer* spare = &b;
 
+    // Each replacement works on the result of the one before, in table order, so a number
+    // and the text around it may form a keyword that a later row replaces; the mask is taken
+    // again after every replacement.
     const uint32_t elapsed = static_cast<uint32_t>(elapsedMs);
     for (int i = 0; i < UNIT_KEYWORD_COUNT; ++i) {
-        const std::u16string_view key = KEYWORD_TEXTS[i].View();
-        const size_t first = View(*current).find(key);
-        if (first == std::u16string_view::npos)
+        if ((present & (1u << i)) == 0)
             continue;
+        const std::u16string_view key = KEYWORD_TEXTS[i].View();
         const UnitKeyword& row = UNIT_KEYWORDS[i];
         const uint32_t number = UnitNumber(row, row.elapsed ? elapsed : countValueMs);
         const NumberText text = RenderNumber(number, row.zeroPad != 0);
-        ReplaceAll(current, spare, first, key, text.View());
+        ReplaceAll(current, spare, View(*current).find(key), key, text.View());
+        present = KeywordMask(View(*current));
     }
-    for (const RepeatKeyword& keyword : REPEAT_KEYWORDS) {
-        const size_t first = View(*current).find(keyword.text);
-        if (first == std::u16string_view::npos)
+    for (int i = 0; i < 6; ++i) {
+        if ((present & (1u << (REPEAT_KEYWORD_FIRST + i))) == 0)
             continue;
+        const RepeatKeyword& keyword = REPEAT_KEYWORDS[i];
         const NumberText text =
             RenderNumber(static_cast<int64_t>(repeatCount) + keyword.add, keyword.zeroPad);
-        ReplaceAll(current, spare, first, keyword.text, text.View());
+        ReplaceAll(current, spare, View(*current).find(keyword.text), keyword.text, text.View());
+        present = KeywordMask(View(*current));
     }
     AssignTo(output, View(*current));
 }
 
 bool FormatHasKeyword(QStringView format, uint32_t classMask)
 {
-    const std::u16string_view text(format.utf16(), static_cast<size_t>(format.size()));
+    const uint32_t present =
+        KeywordMask(std::u16string_view(format.utf16(), static_cast<size_t>(format.size())));
     for (int i = 0; i < UNIT_KEYWORD_COUNT; ++i) {
-        if ((KeywordClasses(UNIT_KEYWORDS[i]) & classMask) != 0 &&
-            text.find(KEYWORD_TEXTS[i].View()) != std::u16string_view::npos)
+        if ((present & (1u << i)) != 0 && (KeywordClasses(UNIT_KEYWORDS[i]) & classMask) != 0)
             return true;
     }
     return false;
