@@ -14,7 +14,7 @@ bool CAboutDlg::OnInitDialog()
         extra->hide();
     }
     if (auto* icon = Item<QLabel>(IDC_ICON)) {
-        const QIcon appIcon(QStringLiteral(":/res/icons/tavrel.svg"));
+        const QIcon appIcon(QStringLiteral(":/res/icons/tavrel.png"));
         const int side = std::min(icon->width(), icon->height());
         if (!appIcon.isNull() && side > 0)
             icon->setPixmap(appIcon.pixmap(side, side));

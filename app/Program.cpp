@@ -83,7 +83,7 @@ int RunProgram(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrel"));
     QApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tavrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icons/tavrel.svg")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icons/tavrel.png")));
 
     const CommandLine commandLine = CommandLine::Parse(QApplication::arguments());
     if (commandLine.action != CommandLine::Action::Run)
