@@ -1,0 +1,293 @@
+// The dialog layer on the offscreen platform: templates built into controls found by id,
+// window messages and timers, message boxes through the answerer, and the settings-dialog
+// convention.
+#include "platform/resource/ResourceModule.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SettingsDialog.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A resource module of the test's own with one dialog of every standard class.
+class DialogLayerTest : public ::testing::Test
+{
+protected:
+    static constexpr int IDD_TEST = 900;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("dialogs"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("strings"));
+        Write(QStringLiteral("dialogs/900.json"), R"({
+            "id": 900, "title": "Test", "size": [100, 200],
+            "controls": [
+                {"id": 1001, "class": "button", "text": "Go", "rect": [0, 0, 50, 20]},
+                {"id": 1002, "class": "checkbox", "text": "Check", "rect": [0, 20, 50, 20]},
+                {"id": 1003, "class": "radio", "text": "Radio", "rect": [0, 40, 50, 20]},
+                {"id": 1004, "class": "groupbox", "text": "Group", "rect": [50, 0, 50, 100]},
+                {"id": 1005, "class": "label", "text": "Label", "style": ["right"], "rect": [0, 60, 50, 20]},
+                {"id": 1006, "class": "edit", "text": "Edit", "rect": [0, 80, 50, 20]},
+                {"id": 1007, "class": "combobox", "rect": [0, 100, 50, 20]},
+                {"id": 1008, "class": "listbox", "rect": [0, 120, 50, 20]},
+                {"id": 1009, "class": "listview", "rect": [0, 140, 50, 20]},
+                {"id": 1010, "class": "treeview", "rect": [0, 160, 50, 20]},
+                {"id": 1011, "class": "trackbar", "rect": [50, 100, 50, 20]},
+                {"id": 1012, "class": "spin", "rect": [50, 120, 50, 20]},
+                {"id": 1013, "class": "button", "text": "Hidden", "style": ["hidden", "disabled"], "rect": [50, 140, 50, 20]},
+                {"id": 1, "class": "button", "text": "OK", "rect": [0, 180, 50, 20]},
+                {"id": 2, "class": "button", "text": "Cancel", "rect": [50, 180, 50, 20]}
+            ]})");
+        Write(QStringLiteral("strings/en.json"),
+              R"({"35000": "Discard the changes?", "57344": "Tavrel"})");
+        CResources::SetCurrent(std::make_shared<CResourceModule>(m_dir.path()));
+    }
+
+    void TearDown() override
+    {
+        SetMessageBoxAnswerer({});
+        CResources::SetCurrent(nullptr);
+    }
+
+    void Write(const QString& name, const char* text)
+    {
+        QFile file(m_dir.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Records what reaches it.
+class CRecordingDialog : public CDialog
+{
+public:
+    using CDialog::CDialog;
+    std::vector<int> commands;
+    std::vector<uint32_t> timers;
+    std::vector<uint32_t> messages;
+    Qt::HANDLE messageThread = nullptr;
+
+protected:
+    void OnCommand(int id) override
+    {
+        commands.push_back(id);
+        CDialog::OnCommand(id);
+    }
+    void OnTimer(uint32_t id) override { timers.push_back(id); }
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM) override
+    {
+        messages.push_back(message);
+        messageThread = QThread::currentThreadId();
+        return LRESULT(wParam) + 1;
+    }
+};
+
+TEST_F(DialogLayerTest, EveryStandardClassIsBuiltAndFoundById)
+{
+    QWidget parent;  // declared first: the child dialog goes before its parent
+    CRecordingDialog dialog(IDD_TEST);
+    parent.resize(200, 400);
+    ASSERT_TRUE(dialog.Create(&parent));
+    parent.show();
+    dialog.show();
+    EXPECT_NE(dialog.Item<QPushButton>(1001), nullptr);
+    EXPECT_NE(dialog.Item<QCheckBox>(1002), nullptr);
+    EXPECT_NE(dialog.Item<QRadioButton>(1003), nullptr);
+    EXPECT_NE(dialog.Item<QGroupBox>(1004), nullptr);
+    EXPECT_NE(dialog.Item<QLabel>(1005), nullptr);
+    EXPECT_NE(dialog.Item<QLineEdit>(1006), nullptr);
+    EXPECT_NE(dialog.Item<QComboBox>(1007), nullptr);
+    EXPECT_NE(dialog.Item<QListWidget>(1008), nullptr);
+    EXPECT_NE(dialog.Item<QTreeWidget>(1009), nullptr);
+    EXPECT_NE(dialog.Item<QTreeWidget>(1010), nullptr);
+    EXPECT_NE(dialog.Item<QSlider>(1011), nullptr);
+    EXPECT_NE(dialog.Item<QSpinBox>(1012), nullptr);
+    EXPECT_EQ(dialog.GetDlgItem(4242), nullptr);
+    EXPECT_TRUE(dialog.Item<QLabel>(1005)->alignment() & Qt::AlignRight);
+    EXPECT_FALSE(dialog.GetDlgItem(1013)->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.GetDlgItem(1013)->isEnabled());
+    EXPECT_EQ(dialog.GetDlgItemText(1006), QStringLiteral("Edit"));
+    dialog.SetDlgItemText(1005, QStringLiteral("New"));
+    EXPECT_EQ(dialog.Item<QLabel>(1005)->text(), QStringLiteral("New"));
+
+    // Template units scale to the window: 100 x 200 units fill 200 x 400 pixels.
+    EXPECT_EQ(dialog.GetDlgItem(1004)->geometry(), QRect(100, 0, 100, 200));
+    parent.resize(100, 200);
+    dialog.resize(100, 200);
+    EXPECT_EQ(dialog.GetDlgItem(1004)->geometry(), QRect(50, 0, 50, 100));
+
+    dialog.Item<QPushButton>(1001)->click();
+    EXPECT_EQ(dialog.commands, std::vector<int>{1001});
+}
+
+TEST_F(DialogLayerTest, MissingTemplateIsRefused)
+{
+    QWidget parent;
+    CDialog dialog(4711);
+    EXPECT_FALSE(dialog.Create(&parent));
+    EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+TEST_F(DialogLayerTest, MessagesAndTimersReachTheWindowOnTheUiThread)
+{
+    QWidget parent;
+    CRecordingDialog dialog(IDD_TEST);
+    ASSERT_TRUE(dialog.Create(&parent));
+    const HWND hwnd = dialog.GetSafeHwnd();
+    ASSERT_TRUE(IsWindow(hwnd));
+
+    EXPECT_EQ(SendMessage(hwnd, WM_ACTION_FINISHED, 41, 0), 42);
+
+    // From a worker the call blocks until the UI thread has handled it.
+    std::atomic<LRESULT> fromWorker{0};
+    std::thread worker([&] { fromWorker = SendMessage(hwnd, WM_PANEL_RELOAD_COLORS, 9, 0); });
+    QElapsedTimer waited;
+    waited.start();
+    while (fromWorker == 0 && waited.elapsed() < 5000)
+        PumpWaitingMessages();
+    worker.join();
+    EXPECT_EQ(fromWorker, 10);
+    EXPECT_EQ(dialog.messageThread, QThread::currentThreadId());
+    EXPECT_EQ(dialog.messages, (std::vector<uint32_t>{WM_ACTION_FINISHED, WM_PANEL_RELOAD_COLORS}));
+
+    EXPECT_EQ(SetTimer(hwnd, 256, 10), 256u);
+    EXPECT_EQ(SetTimer(hwnd, 119, 10), 119u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.timers.size() >= 4; }, 5000));
+    EXPECT_TRUE(KillTimer(hwnd, 256));
+    EXPECT_TRUE(KillTimer(hwnd, 119));
+    ASSERT_GE(dialog.timers.size(), 2u);
+    for (uint32_t id : dialog.timers)
+        EXPECT_TRUE(id == 256 || id == 119) << id;
+    const size_t fired = dialog.timers.size();
+    QTest::qWait(50);
+    EXPECT_EQ(dialog.timers.size(), fired) << "a killed timer fired";
+}
+
+TEST_F(DialogLayerTest, ADeadHandleTakesNoMessage)
+{
+    HWND hwnd = 0;
+    {
+        CRecordingDialog dialog(IDD_TEST);
+        hwnd = dialog.GetSafeHwnd();
+    }
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(SendMessage(hwnd, WM_ACTION_FINISHED), 0);
+    std::atomic<LRESULT> fromWorker{-1};
+    std::thread worker([&] { fromWorker = SendMessage(hwnd, WM_ACTION_FINISHED, 1, 0); });
+    QElapsedTimer waited;
+    waited.start();
+    while (fromWorker == -1 && waited.elapsed() < 5000)
+        PumpWaitingMessages();
+    worker.join();
+    EXPECT_EQ(fromWorker, 0);
+    EXPECT_EQ(SetTimer(hwnd, 256, 10), 0u);
+    EXPECT_FALSE(PostMessage(hwnd, WM_ACTION_FINISHED));
+}
+
+TEST_F(DialogLayerTest, MessageBoxesGoThroughTheAnswererWithTheirRules)
+{
+    std::vector<MessageBoxRecord> boxes;
+    SetMessageBoxAnswerer([&](const MessageBoxRecord& box) {
+        boxes.push_back(box);
+        return IDNO;
+    });
+    EXPECT_FALSE(AskYesNo(nullptr, 35000));
+    EXPECT_EQ(ShowMessageBox(nullptr, 31999, MbIcon::Exclamation, MbButtons::Ok,
+                             QStringLiteral("fallback text")),
+              IDNO);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].stringId, 35000u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Discard the changes?"));
+    EXPECT_EQ(boxes[0].icon, MbIcon::Question);
+    EXPECT_EQ(boxes[0].buttons, MbButtons::YesNo);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Tavrel"));
+    // A missing string shows the caller's fallback.
+    EXPECT_EQ(boxes[1].text, QStringLiteral("fallback text"));
+}
+
+class CTestSettingsDialog : public CSettingsDialog
+{
+public:
+    using CSettingsDialog::CSettingsDialog;
+    int applied = 0;
+
+protected:
+    bool OnApply() override
+    {
+        ++applied;
+        return true;
+    }
+};
+
+TEST_F(DialogLayerTest, CancelWithChangesAsksAndClosesOnlyOnYes)
+{
+    struct Case
+    {
+        bool modified;
+        int answer;
+        int expectedQuestions;
+        bool closes;
+    };
+    const Case cases[] = {
+        {false, IDNO, 0, true},
+        {true, IDNO, 1, false},
+        {true, IDYES, 1, true},
+    };
+    for (const Case& c : cases) {
+        int questions = 0;
+        SetMessageBoxAnswerer([&](const MessageBoxRecord& box) {
+            EXPECT_EQ(box.stringId, 35000u);
+            ++questions;
+            return c.answer;
+        });
+        CTestSettingsDialog dialog(IDD_TEST);
+        int result = 0;
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.SetModified(c.modified);
+            dialog.Item<QPushButton>(IDCANCEL)->click();
+            if (dialog.isVisible())
+                dialog.Item<QPushButton>(IDOK)->click();  // still open: leave with OK
+        });
+        result = dialog.DoModal();
+        EXPECT_EQ(questions, c.expectedQuestions);
+        EXPECT_EQ(result, c.closes ? IDCANCEL : IDOK);
+        EXPECT_EQ(dialog.applied, c.closes ? 0 : 1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
