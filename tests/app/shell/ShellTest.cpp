@@ -4,6 +4,7 @@
 #include "app/CmdUI.h"
 #include "app/PanelTemplates.h"
 #include "app/TimerApp.h"
+#include "output/EngineOutput.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 
@@ -39,6 +40,22 @@ TEST(PanelTemplatesTest, ChosenByScreenShape)
     }
 }
 
+// An alarm output that does nothing, so a count runs without touching the machine.
+class CQuietOutput : public IEngineOutput
+{
+public:
+    uint32_t PlayAction(const CActionRecord&, bool, HWND, bool) override { return 0; }
+    void StopOutput() override {}
+    bool IsOutputActive() const override { return false; }
+    bool WaitResourceMutex(uint32_t) override { return true; }
+    void ReleaseResourceMutex() override {}
+    uint32_t ScheduleWakeUp(uint32_t) override { return 0; }
+    void CancelWakeUp() override {}
+    void HoldBacklightOff() override {}
+    void ReleaseBacklight() override {}
+    void ResetIdleTimer() override {}
+};
+
 class ShellTest : public ::testing::Test
 {
 protected:
@@ -65,6 +82,7 @@ protected:
         environment.store = m_store.get();
         environment.windowSize = size;
         environment.showWindow = false;
+        environment.output = &m_output;
         // An empty device tree: no LEDs, no vibrator, no backlight.
         environment.deviceRoots.sysfsRoot = m_devices.path();
         environment.deviceRoots.devfsRoot = m_devices.path();
@@ -78,6 +96,7 @@ protected:
         return m_store->ReadDword(SECTION, name);
     }
 
+    CQuietOutput m_output;
     QTemporaryDir m_devices;
     std::unique_ptr<CRegistryStore> m_store;
     std::unique_ptr<CTimerApp> m_app;
@@ -204,7 +223,7 @@ TEST_F(ShellTest, TenKeyPicksTheLandscapeFormOnAWideScreen)
 struct MenuState
 {
     int id;
-    bool enabledWhenIdle;
+    bool enabled;
 };
 
 TEST_F(ShellTest, MenuStatesWhileIdle)
@@ -223,15 +242,52 @@ TEST_F(ShellTest, MenuStatesWhileIdle)
     };
     for (const MenuState& state : states) {
         QAction action;
-        action.setEnabled(!state.enabledWhenIdle);
+        action.setEnabled(!state.enabled);
         CCmdUI cmdUI(state.id, &action);
         app.OnUpdateCommand(cmdUI);
-        EXPECT_EQ(action.isEnabled(), state.enabledWhenIdle) << state.id;
+        EXPECT_EQ(action.isEnabled(), state.enabled) << state.id;
     }
     QAction simple;
     CCmdUI simpleUI(ID_STYLE_SIMPLE, &simple);
     app.OnUpdateCommand(simpleUI);
     EXPECT_TRUE(simple.isChecked());
+}
+
+TEST_F(ShellTest, MenuStatesWhileACountRuns)
+{
+    CTimerApp& app = Start();
+    app.Count().AddPresetTime(60000, false);
+    ASSERT_GE(app.Count().StartCount(app.PanelSimple().GetSafeHwnd(), 0, 0), 0);
+    ASSERT_TRUE(app.IsCountBusy(false));
+    const MenuState states[] = {
+        {ID_STYLE_SIMPLE, false},
+        {ID_STYLE_TENKEY, false},
+        {ID_OPTION_GENERAL, false},
+        {ID_OPTION_END_ACTION, false},
+        {ID_OPTION_PATTERN, false},
+        {ID_OPTION_DISPLAY_PANEL, false},
+        {ID_OPTION_DISPLAY_FORMAT, false},
+        {ID_OPTION_DEVICE_SCAN, false},
+        {ID_APP_EXIT, false},
+        {ID_OPTION_SNOOZE_INTERVAL, true},
+        {ID_OPTION_SIMPLE_BUTTONS, true},
+        {ID_OPTION_UI_LANGUAGE, true},
+        {ID_APP_ABOUT, true},
+        {ID_HELP_TOPICS, true},
+    };
+    for (const MenuState& state : states) {
+        QAction action;
+        action.setEnabled(!state.enabled);
+        CCmdUI cmdUI(state.id, &action);
+        app.OnUpdateCommand(cmdUI);
+        EXPECT_EQ(action.isEnabled(), state.enabled) << state.id;
+    }
+    // The greyed commands do nothing when they arrive anyway.
+    EXPECT_FALSE(app.RequestExit());
+    app.OnCommand(ID_STYLE_TENKEY);
+    EXPECT_EQ(app.CurrentPanel(), &app.PanelSimple());
+    app.Count().StopCount(true);
+    EXPECT_FALSE(app.IsCountBusy(true));
 }
 
 TEST(AboutTest, FrameCentredAndNeverLeftOfTheClient)
