@@ -1,0 +1,142 @@
+// The road of a count through the whole program: the application's count reaches its end
+// point on an injected clock, and the machine's own alarm output rings through a real
+// PulseAudio daemon, lights the LED, schedules and withdraws the wake-up, and tells the
+// owner when it is over.
+#include "MonitorRecorder.h"
+#include "PulseTestDaemon.h"
+
+#include "app/TimerApp.h"
+#include "panels/CountMode.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window that records its messages.
+class CRecordingWindow : public IMessageTarget
+{
+public:
+    CRecordingWindow() : m_hwnd(RegisterWindow(this)) {}
+    ~CRecordingWindow() override { UnregisterWindow(m_hwnd); }
+    LRESULT WindowProc(uint32_t message, WPARAM, LPARAM) override
+    {
+        if (message == WM_ACTION_FINISHED)
+            ++finished;
+        return 0;
+    }
+    bool StartTimer(uint32_t, uint32_t) override { return true; }
+    void StopTimer(uint32_t) override {}
+    HWND Hwnd() const { return m_hwnd; }
+    int finished = 0;
+
+private:
+    HWND m_hwnd;
+};
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
+{
+    CPulseTestDaemon daemon;
+    ASSERT_TRUE(daemon.Start()) << daemon.Error();
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon.Server()));
+    CMonitorRecorder recorder(daemon.Server());
+    ASSERT_TRUE(recorder.Start());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // One notification LED.
+    const QString led = dir.filePath(QStringLiteral("sys/class/leds/green:status"));
+    WriteFile(led + QStringLiteral("/brightness"), "0\n");
+    WriteFile(led + QStringLiteral("/max_brightness"), "255\n");
+    WriteFile(led + QStringLiteral("/trigger"), "[none] timer\n");
+    // systemd-run and systemctl that only record their arguments.
+    const QString log = dir.filePath(QStringLiteral("calls.log"));
+    for (const char* name : {"systemd-run", "systemctl"}) {
+        const QString script = dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
+        WriteFile(script, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" + log.toUtf8() + "'\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + oldPath);
+
+    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
+    SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
+    CManualClock clock;
+    CAppEnvironment environment;
+    environment.store = store.get();
+    environment.clock = &clock;
+    environment.showWindow = false;
+    environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+    environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+    {
+        CTimerApp app(environment);
+        ASSERT_TRUE(app.InitInstance());
+        // The first-use end action plays a sound; keep it to one play of a short one.
+        CActionRecord& action = app.EndAction();
+        action.m_playMode = CActionRecord::PLAY_SOUND | CActionRecord::PLAY_LED;
+        action.m_soundType = CActionRecord::SOUND_BUILTIN;
+        action.m_soundFilePath = QStringLiteral("CHIME2");
+        action.m_repeatCount = 1;
+        action.m_playVolume = 0xFFFFFFFF;
+        action.m_ledAction = CActionRecord::ACTION_ON;
+
+        CRecordingWindow owner;
+        app.Count().AddPresetTime(2000, false);
+        ASSERT_GE(app.Count().StartCount(owner.Hwnd(), COUNT_MODE_STOP, 0), 0);
+        EXPECT_TRUE(ReadFile(log).contains("systemd-run")) << "no wake-up was scheduled";
+
+        int stoppedAt = -1;
+        for (int tick = 0; tick < 20 && stoppedAt < 0; ++tick) {
+            clock.AdvanceMs(200);
+            if (app.Count().OnCountTick() == 1)
+                stoppedAt = tick;
+        }
+        ASSERT_GE(stoppedAt, 0) << "the count did not stop at its end point";
+        EXPECT_TRUE(ReadFile(log).contains("systemctl")) << "the wake-up was not withdrawn";
+
+        QElapsedTimer waited;
+        waited.start();
+        while (owner.finished == 0 && waited.elapsed() < 20000)
+            PumpWaitingMessages();
+        EXPECT_EQ(owner.finished, 1);
+        EXPECT_EQ(ReadFile(led + QStringLiteral("/brightness")).trimmed(), QByteArray("255"));
+        EXPECT_GT(recorder.LoudCount(), size_t(CMonitorRecorder::RATE / 10))
+            << "less than 0.1 s of sound reached the sink";
+        app.ExitInstance();
+    }
+    recorder.Stop();
+    SetMessageBoxAnswerer({});
+    qputenv("PATH", oldPath);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
