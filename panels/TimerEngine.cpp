@@ -154,10 +154,13 @@ int CTimerEngine::Update(uint32_t& valueMs, bool& pastEnd, uint32_t snoozeOffset
         }
     } else {
         // The clock was set back below the reference: the count cannot place itself any
-        // more, so it ends now.
+        // more, so it ends now. From here it goes on from this end point, or every tick
+        // until the clock caught up would be an end point again (a Snooze alerting five
+        // times a second).
         pastEnd = true;
         valueMs = SecondsToValue(t - now);
         reached = 1;
+        m_reference = now - d;
     }
 
     CheckPoints(valueMs);

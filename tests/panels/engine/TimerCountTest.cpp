@@ -248,8 +248,24 @@ TEST_F(CountFixture, ClockSetBackBelowTheReferenceEndsAtOnce)
     EXPECT_EQ(Tick(), 1);
     EXPECT_EQ(output.plays.size(), 1u);
     EXPECT_TRUE(count.IsPastEnd());
-    EXPECT_EQ(count.GetCountValue(), 110 * SECOND);
     EXPECT_FALSE(engine.IsRunning());
+}
+
+// After the clock went back below the reference, a Snooze count alerts once and then again
+// one interval later, not on every tick until the clock has caught up.
+TEST_F(CountFixture, ClockSetBackInSnoozeAlertsOnce)
+{
+    Set(MINUTE);
+    Start(COUNT_MODE_SNOOZE, MINUTE);
+    RunFor(10000);
+    clock.ShiftWallMs(-120000);
+    EXPECT_EQ(Tick(), 0);
+    EXPECT_EQ(output.plays.size(), 1u);
+    RunFor(59000);
+    EXPECT_EQ(output.plays.size(), 1u);
+    EXPECT_TRUE(count.IsPastEnd());
+    RunFor(1000);
+    EXPECT_EQ(output.plays.size(), 2u);
 }
 
 TEST_F(CountFixture, TimeChangeFlagStopsTheCount)

@@ -175,6 +175,21 @@ TEST_F(EngineTest, IdleResetAfterTheClockWasSetBack)
     EXPECT_EQ(output.idleResets.size(), 2u);
 }
 
+TEST_F(EngineTest, ClockBelowTheReferenceReportsTheEndPoint)
+{
+    engine.Start(window.Handle(), 60000, 60000, false, false, false);
+    uint32_t value = 60000;
+    bool pastEnd = false;
+    clock.ShiftWallMs(-30000);
+    EXPECT_EQ(engine.Update(value, pastEnd, 0), 1);
+    EXPECT_TRUE(pastEnd);
+    EXPECT_EQ(value, 30000u);
+    // The count goes on from that end point.
+    clock.AdvanceMs(2000);
+    EXPECT_EQ(engine.Update(value, pastEnd, 5000), 0);
+    EXPECT_EQ(value, 2000u);
+}
+
 TEST_F(EngineTest, ValuesStayWithinTheirFields)
 {
     engine.Start(window.Handle(), 0, 0, true, false, false);
