@@ -64,9 +64,12 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent)
         return new QGroupBox(c.text, parent);
     if (cls == QLatin1String("label") || cls == QLatin1String("icon")) {
         auto* label = new QLabel(c.text, parent);
-        label->setAlignment(AlignmentOf(style, Qt::AlignLeft | Qt::AlignVCenter));
-        label->setWordWrap(style.contains(QLatin1String("wordwrap")) ||
-                           style.contains(QLatin1String("multiline")));
+        const bool wrap =
+            style.contains(QLatin1String("wordwrap")) || style.contains(QLatin1String("multiline"));
+        // A text of several lines starts at the top of its box, as the platform's does.
+        label->setAlignment(
+            AlignmentOf(style, Qt::AlignLeft | (wrap ? Qt::AlignTop : Qt::AlignVCenter)));
+        label->setWordWrap(wrap);
         if (style.contains(QLatin1String("border")))
             label->setFrameShape(QFrame::Box);
         return label;
@@ -128,6 +131,11 @@ BuiltControls CDialogBuilder::Build(const DialogTemplate& dialog, QWidget* paren
         if (!widget) {
             // An unknown class still takes its place, so ids and layout stay as designed.
             widget = new QLabel(c.text, parent);
+        }
+        if (c.style.contains(QLatin1String("bold"))) {
+            QFont font = widget->font();
+            font.setBold(true);
+            widget->setFont(font);
         }
         widget->setProperty("controlId", c.id);
         widget->setProperty("controlClass", c.cls);
