@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 class CFSDComboBox;
@@ -165,6 +166,12 @@ protected:
     // The button fonts follow the window's size, so the buttons stay legible when the
     // template is scaled up.
     virtual void ApplyControlFonts();
+    // Gives a button the largest font up to scale x the panel font that fits its text.
+    void FitButtonFont(int id, double scale, bool bold);
+    // The same for a group of buttons, all with one size: the largest that fits every one.
+    void FitButtonFonts(std::initializer_list<int> ids, double scale, bool bold);
+    int FittingPixels(const QAbstractButton* button, QFont font, int pixels) const;
+    double FontScale() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -45,6 +45,7 @@ void CPanelSimple::ReloadButtons()
         m_presetMs[size_t(i)] = CustomTimeDuration(value);
         SetButtonText(ADD_BUTTONS[size_t(i)], CustomTimeShownLabel(true, value, label, automatic));
     }
+    ApplyControlFonts();
 }
 
 uint32_t CPanelSimple::PresetDuration(int index) const
@@ -163,20 +164,12 @@ void CPanelSimple::LayoutLandscape()
 void CPanelSimple::ApplyControlFonts()
 {
     CPanelBase::ApplyControlFonts();
-    // The preset and Start buttons carry the panel's main actions: a larger, bold face.
-    QFont large = font();
-    large.setPixelSize(int(std::lround(font().pixelSize() * 1.25)));
-    large.setBold(true);
-    for (int i = 0; i < PRESET_COUNT; ++i) {
-        if (QWidget* widget = GetDlgItem(ADD_BUTTONS[size_t(i)]))
-            widget->setFont(large);
-        if (QWidget* widget = GetDlgItem(SUBTRACT_BUTTONS[size_t(i)]))
-            widget->setFont(large);
-    }
-    for (int id : {int(IDC_START), int(IDC_CLEAR)}) {
-        if (QWidget* widget = GetDlgItem(id))
-            widget->setFont(large);
-    }
+    // The preset and Start buttons carry the panel's main actions: a larger, bold face, as
+    // large as the labels allow.
+    FitButtonFonts({1010, 1006, 1012, 1008}, 1.35, true);
+    FitButtonFonts({1011, 1007, 1013, 1009}, 1.8, true);
+    FitButtonFont(IDC_START, 1.5, true);
+    FitButtonFont(IDC_CLEAR, 1.35, true);
 }
 
 void CPanelSimple::OnActivate()

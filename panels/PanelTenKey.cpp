@@ -113,6 +113,7 @@ QString CPanelTenKey::DisplayButtonLabel() const
 void CPanelTenKey::UpdateDisplayButton()
 {
     SetButtonText(IDC_CHANGE_DISPLAY, DisplayButtonLabel());
+    FitButtonFonts({IDC_FULL_SCREEN, IDC_CHANGE_DISPLAY}, 1.0, false);
 }
 
 void CPanelTenKey::OnDigitKey(int id)
@@ -193,18 +194,7 @@ void CPanelTenKey::ApplyControlFonts()
 {
     CPanelBase::ApplyControlFonts();
     // The digits are what the user aims at: a large, bold face.
-    QFont digits = font();
-    digits.setPixelSize(int(std::lround(font().pixelSize() * 1.6)));
-    digits.setBold(true);
-    for (int id = IDC_KEY_0; id <= IDC_KEY_00; ++id) {
-        if (QWidget* widget = GetDlgItem(id))
-            widget->setFont(digits);
-    }
-    QFont start = font();
-    start.setPixelSize(int(std::lround(font().pixelSize() * 1.25)));
-    start.setBold(true);
-    for (int id : {int(IDC_START), int(IDC_CLEAR)}) {
-        if (QWidget* widget = GetDlgItem(id))
-            widget->setFont(start);
-    }
+    FitButtonFonts({1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023}, 1.8, true);
+    FitButtonFont(IDC_START, 1.5, true);
+    FitButtonFont(IDC_CLEAR, 1.35, true);
 }

@@ -103,8 +103,9 @@ void PanelTest::Click(int id)
 
 QString PanelTest::ButtonText(int id) const
 {
+    // A label too long for its button is shown on two lines; the words are what count.
     auto* button = Panel().Item<QAbstractButton>(id);
-    return button ? button->text() : QString();
+    return button ? button->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString();
 }
 
 bool PanelTest::IsEnabled(int id) const
