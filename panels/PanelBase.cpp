@@ -847,6 +847,8 @@ bool CPanelBase::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
             return HandleArrowKey(qobject_cast<QWidget*>(watched), key);
+        if (OnPanelKey(key))
+            return true;
         break;
     }
     default:

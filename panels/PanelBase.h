@@ -112,6 +112,12 @@ protected:
     // The button Start lines up with in landscape while the After Countdown controls are
     // hidden.
     virtual int LayoutReferenceId() const { return IDC_CHANGE_DISPLAY; }
+    // A key pressed on the panel before the controls see it; true when it was used.
+    virtual bool OnPanelKey(int key)
+    {
+        Q_UNUSED(key);
+        return false;
+    }
     // Sets the navigation grid for the current orientation.
     virtual void SetupFocusGrid() = 0;
     // The panel layout after the template layout (the Simple panel's landscape rows).

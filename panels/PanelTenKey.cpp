@@ -96,6 +96,17 @@ void CPanelTenKey::OnCommand(int id)
     CPanelBase::OnCommand(id);
 }
 
+bool CPanelTenKey::OnPanelKey(int key)
+{
+    if (key < Qt::Key_0 || key > Qt::Key_9)
+        return false;
+    const int id = key == Qt::Key_0 ? IDC_KEY_0 : IDC_KEY_0 + (key - Qt::Key_0);
+    // A disabled key (while counting) does nothing, as a tap on it does.
+    if (QWidget* widget = GetDlgItem(id); widget && widget->isEnabled())
+        OnCommand(id);
+    return true;
+}
+
 QString CPanelTenKey::DisplayButtonLabel() const
 {
     if (!Count().IsTenKeyEntry())

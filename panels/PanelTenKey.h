@@ -43,6 +43,8 @@ protected:
     void OnChangeDisplay() override;
     void OnIdleTimer() override;
     void ApplyControlFonts() override;
+    // The number keys of a keyboard type digits as the digit keys do.
+    bool OnPanelKey(int key) override;
     // True when the screen's orientation is the other panel's.
     bool OrientationMismatch() const;
     void ResyncAfterActivation();

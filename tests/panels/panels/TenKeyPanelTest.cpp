@@ -8,6 +8,9 @@
 #include "panels/TimerCount.h"
 #include "settings/DisplayFormatList.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace {
 
 constexpr int KEY_00 = 1023;
@@ -102,6 +105,21 @@ TEST_F(TenKeyPanelTest, TheDisplayButtonSwitchesBetweenFourAndSixDigits)
     Click(DISPLAY_BUTTON);
     EXPECT_EQ(m_app->Formats().GetDisplayFormatIndex(), before + 1);
     EXPECT_EQ(m_app->Count().GetTenKeyLength(), 4);
+}
+
+TEST_F(TenKeyPanelTest, TheKeyboardsNumberKeysTypeDigits)
+{
+    StartTenKey();
+    QWidget* start = Panel().GetDlgItem(START);
+    for (Qt::Key key : {Qt::Key_3, Qt::Key_0, Qt::Key_5}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(char(key))));
+        QApplication::sendEvent(start, &press);
+    }
+    EXPECT_EQ(DisplayText(), QStringLiteral("03:05"));
+    Click(START);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    QApplication::sendEvent(start, &press);
+    EXPECT_FALSE(m_app->Count().IsTenKeyEntry()) << "no digits while counting";
 }
 
 TEST_F(TenKeyPanelTest, AStoredLengthOfFiveStaysFive)

@@ -1,0 +1,68 @@
+// The Custom Alarm and Alarm Clock panels: shown with their controls and menu bars, they
+// change no count, and their menus lead back to the counting panels.
+#include "PanelTestFixture.h"
+
+#include "panels/PanelAlarm.h"
+#include "panels/PanelPreset.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+using PlaceholderPanelTest = PanelTest;
+
+TEST_F(PlaceholderPanelTest, CustomAlarmShowsItsControlsAndChangesNoCount)
+{
+    WriteInt("PANEL_STYLE", 2);
+    Start();
+    CPanelPreset& preset = m_app->PanelPreset();
+    ASSERT_EQ(m_app->CurrentPanel(), &preset);
+    EXPECT_TRUE(preset.isVisible());
+    for (int id : {1000, 1001, 1003, 1024, 1025, 1026, 1034, 1038, 1033})
+        EXPECT_TRUE(preset.GetDlgItem(id) && preset.GetDlgItem(id)->isVisible()) << id;
+    EXPECT_TRUE(preset.MenuBar().IsCreated());
+    for (int id : {1033, 1024, 1025, 1026, 1001}) {
+        if (auto* button = preset.Item<QAbstractButton>(id))
+            button->click();
+    }
+    preset.OnCommand(32783);  // "Start" has no handler here
+    EXPECT_FALSE(m_app->Engine().IsRunning());
+    EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
+    // The menu leads to the 10 Key panel and hides this one.
+    preset.OnCommand(32782);
+    EXPECT_EQ(m_app->CurrentPanel(), &m_app->PanelTenKey());
+    EXPECT_FALSE(preset.isVisible());
+}
+
+TEST_F(PlaceholderPanelTest, AlarmClockMenuGreysTheStylesItCannotReach)
+{
+    WriteInt("PANEL_STYLE", 3);
+    Start();
+    CPanelAlarm& alarm = m_app->PanelAlarm();
+    ASSERT_EQ(m_app->CurrentPanel(), &alarm);
+    EXPECT_FALSE(alarm.GetDlgItem(1027)->isEnabled());
+    EXPECT_FALSE(alarm.GetDlgItem(1028)->isEnabled());
+    for (int id : {1029, 1020, 1031, 1032}) {
+        if (auto* button = alarm.Item<QAbstractButton>(id))
+            button->click();
+    }
+    EXPECT_FALSE(m_app->Engine().IsRunning());
+    struct State
+    {
+        int id;
+        bool enabled;
+    };
+    for (const State& state : {State{32778, false}, State{32779, false}, State{32776, true}}) {
+        QAction action;
+        action.setEnabled(!state.enabled);
+        CCmdUI cmdUI(state.id, &action);
+        alarm.OnUpdateCommand(cmdUI);
+        EXPECT_EQ(action.isEnabled(), state.enabled) << state.id;
+    }
+    alarm.OnCommand(32776);
+    EXPECT_EQ(m_app->CurrentPanel(), &m_app->PanelSimple());
+}
+
+}  // namespace
