@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <optional>
+
 using namespace SettingNames;
 
 namespace {
@@ -407,74 +409,58 @@ bool CTimerApp::RequestExit()
     return true;
 }
 
-void CTimerApp::OnUpdateCommand(CCmdUI& cmdUI)
+std::optional<bool> CTimerApp::IsCommandEnabled(int id) const
 {
-    const bool idle = !IsCountBusy(true);
-    switch (cmdUI.Id()) {
+    // Commands that would change a running count wait until no count runs and no alert
+    // plays; the device scan only needs the count to stand still.
+    switch (id) {
     case ID_STYLE_SIMPLE:
-        cmdUI.Enable(idle);
-        cmdUI.SetCheck(IsPanelShown(m_panelSimple));
-        break;
     case ID_STYLE_TENKEY:
-        cmdUI.Enable(idle);
-        cmdUI.SetCheck(IsPanelShown(m_panelTenKey) || IsPanelShown(m_panelTenKeyWide));
-        break;
-    case ID_STYLE_CUSTOM_ALARM:
-    case ID_STYLE_ALARM_CLOCK:
-    case ID_OPTION_TODAY:
-        cmdUI.Enable(false);
-        break;
     case ID_OPTION_GENERAL:
     case ID_OPTION_END_ACTION:
     case ID_OPTION_PATTERN:
     case ID_OPTION_DISPLAY_PANEL:
     case ID_OPTION_DISPLAY_FORMAT:
     case ID_APP_EXIT:
-        cmdUI.Enable(idle);
-        break;
+        return !IsCountBusy(true);
     case ID_OPTION_DEVICE_SCAN:
-        cmdUI.Enable(!IsCountBusy(false));
-        break;
+        return !IsCountBusy(false);
+    case ID_STYLE_CUSTOM_ALARM:
+    case ID_STYLE_ALARM_CLOCK:
+    case ID_OPTION_TODAY:
+        return false;
     case ID_OPTION_SNOOZE_INTERVAL:
     case ID_OPTION_SIMPLE_BUTTONS:
     case ID_OPTION_UI_LANGUAGE:
     case ID_APP_ABOUT:
     case ID_HELP_TOPICS:
-        cmdUI.Enable(true);
-        break;
+        return true;
     default:
-        break;
+        return std::nullopt;
     }
+}
+
+void CTimerApp::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    if (const std::optional<bool> enabled = IsCommandEnabled(cmdUI.Id()))
+        cmdUI.Enable(*enabled);
+    if (cmdUI.Id() == ID_STYLE_SIMPLE)
+        cmdUI.SetCheck(IsPanelShown(m_panelSimple));
+    else if (cmdUI.Id() == ID_STYLE_TENKEY)
+        cmdUI.SetCheck(IsPanelShown(m_panelTenKey) || IsPanelShown(m_panelTenKeyWide));
 }
 
 void CTimerApp::OnCommand(int id)
 {
-    const bool idle = !IsCountBusy(true);
+    // A greyed command that arrives anyway (a key held over a stale menu) does nothing.
+    if (!IsCommandEnabled(id).value_or(false))
+        return;
     switch (id) {
     case ID_STYLE_SIMPLE:
-        if (idle)
-            ShowSimplePanel();
+        ShowSimplePanel();
         break;
     case ID_STYLE_TENKEY:
-        if (idle)
-            ShowTenKeyPanel();
-        break;
-    case ID_OPTION_GENERAL:
-    case ID_OPTION_END_ACTION:
-    case ID_OPTION_PATTERN:
-    case ID_OPTION_DISPLAY_PANEL:
-    case ID_OPTION_DISPLAY_FORMAT:
-        if (idle)
-            StartupSeams::RunOptionDialog(id, m_currentPanel);
-        break;
-    case ID_OPTION_DEVICE_SCAN:
-        if (!IsCountBusy(false))
-            StartupSeams::RunOptionDialog(id, m_currentPanel);
-        break;
-    case ID_OPTION_SNOOZE_INTERVAL:
-    case ID_OPTION_SIMPLE_BUTTONS:
-    case ID_OPTION_UI_LANGUAGE:
-        StartupSeams::RunOptionDialog(id, m_currentPanel);
+        ShowTenKeyPanel();
         break;
     case ID_APP_ABOUT:
         ShowAbout();
@@ -486,6 +472,7 @@ void CTimerApp::OnCommand(int id)
         RequestExit();
         break;
     default:
+        StartupSeams::RunOptionDialog(id, m_currentPanel);
         break;
     }
 }

@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CRegistryStore;
 class IClock;
@@ -165,6 +166,8 @@ public:
 private:
     void ShowOnly(CDialog* panel, int style);
     bool IsPanelShown(const CDialog& panel) const;
+    // Whether a command of the application may run now; nullopt for commands it does not own.
+    std::optional<bool> IsCommandEnabled(int id) const;
     void ChoosePanelFont();
     void CreatePanels();
     void ShowAbout();

@@ -226,20 +226,9 @@ struct MenuState
     bool enabled;
 };
 
-TEST_F(ShellTest, MenuStatesWhileIdle)
+// Runs the application's update handler over each command and checks its state.
+void ExpectMenuStates(CTimerApp& app, std::initializer_list<MenuState> states)
 {
-    CTimerApp& app = Start();
-    const MenuState states[] = {
-        {ID_STYLE_SIMPLE, true},
-        {ID_STYLE_TENKEY, true},
-        {ID_STYLE_CUSTOM_ALARM, false},
-        {ID_STYLE_ALARM_CLOCK, false},
-        {ID_OPTION_GENERAL, true},
-        {ID_OPTION_TODAY, false},
-        {ID_OPTION_SNOOZE_INTERVAL, true},
-        {ID_APP_ABOUT, true},
-        {ID_APP_EXIT, true},
-    };
     for (const MenuState& state : states) {
         QAction action;
         action.setEnabled(!state.enabled);
@@ -247,6 +236,22 @@ TEST_F(ShellTest, MenuStatesWhileIdle)
         app.OnUpdateCommand(cmdUI);
         EXPECT_EQ(action.isEnabled(), state.enabled) << state.id;
     }
+}
+
+TEST_F(ShellTest, MenuStatesWhileIdle)
+{
+    CTimerApp& app = Start();
+    ExpectMenuStates(app, {
+                              {ID_STYLE_SIMPLE, true},
+                              {ID_STYLE_TENKEY, true},
+                              {ID_STYLE_CUSTOM_ALARM, false},
+                              {ID_STYLE_ALARM_CLOCK, false},
+                              {ID_OPTION_GENERAL, true},
+                              {ID_OPTION_TODAY, false},
+                              {ID_OPTION_SNOOZE_INTERVAL, true},
+                              {ID_APP_ABOUT, true},
+                              {ID_APP_EXIT, true},
+                          });
     QAction simple;
     CCmdUI simpleUI(ID_STYLE_SIMPLE, &simple);
     app.OnUpdateCommand(simpleUI);
@@ -259,29 +264,22 @@ TEST_F(ShellTest, MenuStatesWhileACountRuns)
     app.Count().AddPresetTime(60000, false);
     ASSERT_GE(app.Count().StartCount(app.PanelSimple().GetSafeHwnd(), 0, 0), 0);
     ASSERT_TRUE(app.IsCountBusy(false));
-    const MenuState states[] = {
-        {ID_STYLE_SIMPLE, false},
-        {ID_STYLE_TENKEY, false},
-        {ID_OPTION_GENERAL, false},
-        {ID_OPTION_END_ACTION, false},
-        {ID_OPTION_PATTERN, false},
-        {ID_OPTION_DISPLAY_PANEL, false},
-        {ID_OPTION_DISPLAY_FORMAT, false},
-        {ID_OPTION_DEVICE_SCAN, false},
-        {ID_APP_EXIT, false},
-        {ID_OPTION_SNOOZE_INTERVAL, true},
-        {ID_OPTION_SIMPLE_BUTTONS, true},
-        {ID_OPTION_UI_LANGUAGE, true},
-        {ID_APP_ABOUT, true},
-        {ID_HELP_TOPICS, true},
-    };
-    for (const MenuState& state : states) {
-        QAction action;
-        action.setEnabled(!state.enabled);
-        CCmdUI cmdUI(state.id, &action);
-        app.OnUpdateCommand(cmdUI);
-        EXPECT_EQ(action.isEnabled(), state.enabled) << state.id;
-    }
+    ExpectMenuStates(app, {
+                              {ID_STYLE_SIMPLE, false},
+                              {ID_STYLE_TENKEY, false},
+                              {ID_OPTION_GENERAL, false},
+                              {ID_OPTION_END_ACTION, false},
+                              {ID_OPTION_PATTERN, false},
+                              {ID_OPTION_DISPLAY_PANEL, false},
+                              {ID_OPTION_DISPLAY_FORMAT, false},
+                              {ID_OPTION_DEVICE_SCAN, false},
+                              {ID_APP_EXIT, false},
+                              {ID_OPTION_SNOOZE_INTERVAL, true},
+                              {ID_OPTION_SIMPLE_BUTTONS, true},
+                              {ID_OPTION_UI_LANGUAGE, true},
+                              {ID_APP_ABOUT, true},
+                              {ID_HELP_TOPICS, true},
+                          });
     // The greyed commands do nothing when they arrive anyway.
     EXPECT_FALSE(app.RequestExit());
     app.OnCommand(ID_STYLE_TENKEY);
