@@ -30,6 +30,9 @@ public:
             ++all;
             if (watched == display)
                 ++ofDisplay;
+            else if (qEnvironmentVariableIsSet("PANELS_BENCH_TRACE"))
+                fprintf(stderr, "paint %s %s\n", watched->metaObject()->className(),
+                        qPrintable(watched->objectName()));
         }
         return false;
     }
@@ -146,6 +149,10 @@ void BM_PanelTick(benchmark::State& state)
             qobject_cast<QAbstractButton*>(panel->GetDlgItem(1010))->click();
             qobject_cast<QAbstractButton*>(panel->GetDlgItem(1010))->click();
             qobject_cast<QAbstractButton*>(panel->GetDlgItem(1004))->click();
+            // The buttons the restart enabled and disabled repaint now, not in a tick.
+            state.PauseTiming();
+            QApplication::processEvents();
+            state.ResumeTiming();
             counter.all = counter.ofDisplay = 0;
             ticks = unchangedTicks = paintsOnUnchanged = 0;
         }
