@@ -42,6 +42,24 @@ TEST_F(CountingPanelTest, StopEndPointComesToTheFrontAndRestoresTheSetTime)
     EXPECT_TRUE(IsEnabled(ADD_10_SEC));
 }
 
+TEST_F(CountingPanelTest, AChangeOfTheSystemTimeStopsTheCountWithItsMessage)
+{
+    Start();
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(5);
+    m_app->Count().Watch().SetTimeChanged();
+    Tick(1);
+    EXPECT_FALSE(m_app->Engine().IsRunning());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], CPanelBase::IDS_TIME_CHANGED);
+    EXPECT_EQ(m_output.plays, 0) << "no alert for a clock that was set";
+    // No alert will end, so the panel offers Start at once; Start does not count up.
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
+    EXPECT_TRUE(IsEnabled(ADD_10_SEC));
+    m_app->Count().Watch().ClearTimeChanged();
+}
+
 TEST_F(CountingPanelTest, WithoutRestoreStartTimeTheEndStays)
 {
     WriteInt("RESTORE_START_TIME", 0);
