@@ -24,6 +24,9 @@ CWakeUpScheduler::CWakeUpScheduler(WakeUpSettings settings)
 
 CWakeUpScheduler::~CWakeUpScheduler()
 {
+    // The count this request was made for ends with the program; left in force, the timer
+    // would start the program again at a due time that no count waits for.
+    CancelWakeUp();
     StopWakeWatcher();
     if (m_watcher.joinable())
         m_watcher.join();

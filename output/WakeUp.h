@@ -34,8 +34,8 @@ struct WakeUpSettings
 // The due-time wake-up: ScheduleWakeUp asks the user's systemd manager for a transient timer
 // that starts the program's own executable shortly before a period ends, waking the machine
 // where that is allowed; the single-instance start-up then brings the running program
-// forward. One request is in force at a time: a new one replaces it, CancelWakeUp withdraws
-// it.
+// forward. One request is in force at a time: a new one replaces it, CancelWakeUp or the
+// destruction of the scheduler withdraws it.
 //
 // The wake watcher: while the backlight is held off, a thread waits on the named wake event
 // and gives the backlight back to the system after every wake-up.

@@ -202,6 +202,19 @@ TEST_F(WakeUpSchedulerTest, CancelAndRescheduleStopTheTimerInForce)
     EXPECT_TRUE(scheduler.PendingUnit().isEmpty());
 }
 
+// A program that ends while a count runs (a signal, the session ending) takes its count
+// with it; a timer left behind would start the program again at a due time nobody waits for.
+TEST_F(WakeUpSchedulerTest, DestructionWithdrawsTheRequestInForce)
+{
+    {
+        CWakeUpScheduler scheduler(Settings(NOON));
+        ASSERT_EQ(scheduler.ScheduleWakeUp(60000), 1u);
+    }
+    const QList<QStringList> calls = Calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1], (QStringList{"systemctl", "--user", "stop", Unit(1) + ".timer"}));
+}
+
 TEST_F(WakeUpSchedulerTest, ExecutablePathIsOneArgumentNeverAShellLine)
 {
     WakeUpSettings settings = Settings(NOON);
