@@ -4,6 +4,7 @@
 #include "filesel/FSDComboBox.h"
 #include "filesel/SelectionControls.h"
 #include "panels/FullScreenPanel.h"
+#include "panels/PanelFonts.h"
 #include "panels/PanelServices.h"
 #include "panels/TimerCount.h"
 #include "panels/TimerEngine.h"
@@ -25,10 +26,6 @@
 namespace {
 
 const QString SETTINGS = QString::fromLatin1(SettingNames::SETTINGS_SECTION);
-
-// The button font at the design's 240 x 320 screen, in pixels; it grows with the window.
-constexpr double BASE_FONT_PIXELS = 13.0;
-constexpr int MIN_FONT_PIXELS = 8;
 
 int64_t DataOfMode(uint32_t mode, uint32_t snoozeIntervalMs)
 {
@@ -214,38 +211,15 @@ void CPanelBase::InstallFilters()
 
 double CPanelBase::FontScale() const
 {
-    const QSize size = this->size();
-    const int shortSide = std::min(size.width(), size.height());
-    const int longSide = std::max(size.width(), size.height());
-    return std::max(0.85, std::min(shortSide / 240.0, longSide / 320.0));
+    return PanelFonts::Scale(this);
 }
 
 void CPanelBase::ApplyControlFonts()
 {
     QFont font = this->font();
-    font.setPixelSize(int(std::lround(BASE_FONT_PIXELS * FontScale())));
+    font.setPixelSize(PanelFonts::BasePixels(this));
     setFont(font);
     FitButtonFonts({IDC_FULL_SCREEN, IDC_CHANGE_DISPLAY}, 1.0, false);
-}
-
-int CPanelBase::FittingPixels(const QAbstractButton* button, QFont font, int pixels) const
-{
-    // The text keeps a margin of a quarter of the font size on each side.
-    QString text = button->text();
-    text.remove(QLatin1Char('&'));
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    while (pixels > MIN_FONT_PIXELS) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        int width = 0;
-        for (const QString& line : lines)
-            width = std::max(width, metrics.horizontalAdvance(line));
-        if (width + pixels / 2 + 6 <= button->width() &&
-            metrics.height() * int(lines.size()) + 4 <= button->height())
-            break;
-        --pixels;
-    }
-    return pixels;
 }
 
 void CPanelBase::FitButtonFont(int id, double scale, bool bold)
@@ -255,32 +229,12 @@ void CPanelBase::FitButtonFont(int id, double scale, bool bold)
 
 void CPanelBase::FitButtonFonts(std::initializer_list<int> ids, double scale, bool bold)
 {
-    QFont font = this->font();
-    font.setBold(bold);
-    const int wanted =
-        std::max(MIN_FONT_PIXELS, int(std::lround(BASE_FONT_PIXELS * FontScale() * scale)));
-    // A text too long for its button at a readable size goes onto two lines at its space.
-    const int readable =
-        std::max(MIN_FONT_PIXELS, int(std::lround(BASE_FONT_PIXELS * FontScale() * 0.85)));
-    int pixels = wanted;
     std::vector<QAbstractButton*> buttons;
     for (int id : ids) {
-        auto* button = Item<QAbstractButton>(id);
-        if (!button)
-            continue;
-        QString text = button->text();
-        if (text.contains(QLatin1Char('\n')))
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        button->setText(text);
-        if (FittingPixels(button, font, wanted) < readable && text.contains(QLatin1Char(' ')))
-            button->setText(text.replace(text.indexOf(QLatin1Char(' ')), 1, QLatin1Char('\n')));
-        pixels = std::min(pixels, FittingPixels(button, font, wanted));
-        buttons.push_back(button);
+        if (auto* button = Item<QAbstractButton>(id))
+            buttons.push_back(button);
     }
-    // One size for the whole group, so a row of buttons reads as one.
-    font.setPixelSize(pixels);
-    for (QAbstractButton* button : buttons)
-        button->setFont(font);
+    PanelFonts::FitButtons(this, buttons, scale, bold);
 }
 
 void CPanelBase::OnSize(int width, int height)

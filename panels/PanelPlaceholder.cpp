@@ -2,10 +2,12 @@
 
 #include "app/TimerApp.h"
 #include "filesel/SelectionControls.h"
+#include "panels/PanelFonts.h"
 #include "settings/FSDStatic.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTreeWidget>
 
 namespace {
 // The Start key of the placeholder menu bars.
@@ -24,6 +26,18 @@ bool CPanelPlaceholder::OnInitDialog()
     m_menuBar.Create(this, m_menuBarId);
     SetBottomReserve(m_menuBar.Height());
     m_menuBar.UpdateKeys();
+    // A label names the control after it, so its mnemonic focuses that control.
+    const QVector<QWidget*>& controls = Controls().all;
+    for (int i = 0; i + 1 < controls.size(); ++i) {
+        if (auto* label = qobject_cast<QLabel*>(controls[i]))
+            label->setBuddy(controls[i + 1]);
+    }
+    // The list view's columns are not used by this panel; an empty header would read "1".
+    for (QWidget* widget : controls) {
+        if (auto* view = qobject_cast<QTreeWidget*>(widget))
+            view->setHeaderHidden(true);
+    }
+    ApplyControlFonts();
     return true;
 }
 
@@ -34,12 +48,19 @@ void CPanelPlaceholder::OnSize(int width, int height)
     if (!IsCreated())
         return;
     SetBottomReserve(m_menuBar.Height());
-    const int shortSide = std::min(this->width(), this->height());
-    const int longSide = std::max(this->width(), this->height());
+    ApplyControlFonts();
+}
+
+void CPanelPlaceholder::ApplyControlFonts()
+{
     QFont font = this->font();
-    font.setPixelSize(
-        int(std::lround(13.0 * std::max(0.85, std::min(shortSide / 240.0, longSide / 320.0)))));
+    font.setPixelSize(PanelFonts::BasePixels(this));
     setFont(font);
+    // Each button and check box gets the largest font that fits its text.
+    for (QWidget* widget : Controls().all) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            PanelFonts::FitButtons(this, {button}, 1.0, false);
+    }
 }
 
 void CPanelPlaceholder::OnCommand(int id)

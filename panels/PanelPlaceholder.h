@@ -27,6 +27,7 @@ protected:
     void OnOK() override;
     void OnCancel() override {}
     void OnSize(int width, int height) override;
+    void ApplyControlFonts();
 
 private:
     CTimerApp& m_app;

@@ -51,6 +51,10 @@ public:
             m_app.ShowSimplePanel();
         } else if (step == QLatin1String("panel:tenkey")) {
             m_app.ShowTenKeyPanel();
+        } else if (step == QLatin1String("panel:custom")) {
+            m_app.ShowCustomAlarmPanel();
+        } else if (step == QLatin1String("panel:alarm")) {
+            m_app.ShowAlarmClockPanel();
         } else if (step.startsWith(QLatin1String("size:"))) {
             const QSize size = ParseSize(step.mid(5));
             if (size.isValid() && m_app.MainFrame())

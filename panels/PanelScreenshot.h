@@ -11,7 +11,8 @@ class CTimerApp;
 //   TAVREL_SCREENSHOT_STEPS=...        what to do first, comma-separated:
 //       1006            click control 1006 of the panel shown
 //       cmd:32871       send command 32871 to the panel shown (a menu command)
-//       panel:simple    show the Simple panel (panel:tenkey the 10 Key panel)
+//       panel:simple    show the Simple panel (panel:tenkey the 10 Key panel, panel:custom
+//                       the Custom Alarm panel, panel:alarm the Alarm Clock panel)
 //       size:800x480    resize the window (turn the device)
 //       wait:1500       let 1500 ms pass
 //
