@@ -39,7 +39,7 @@ public:
         COutputState* state = nullptr;     // the process-wide flags
         IAlertDevices* devices = nullptr;  // the LED and vibrator; null: the machine has none
         std::string audioServer;           // PulseAudio server; empty: the environment's
-        QString systemSoundFolder;         // where system sounds (type 1) are found
+        QString systemSoundFolder;  // where system sounds (type 1) are found; empty: the desktop's
     };
 
     explicit CAlertRunner(Context context);

@@ -20,7 +20,9 @@ QString ResolveSoundPath(uint32_t type, const QString& name, const QString& syst
     case CActionRecord::SOUND_WAVE_FILE:
         return trimmed;
     case CActionRecord::SOUND_SYSTEM: {
-        QString folder = systemSoundFolder;
+        // Without a folder of its own the machine's sound folder is meant, not the root.
+        QString folder =
+            systemSoundFolder.isEmpty() ? DefaultSystemSoundFolder() : systemSoundFolder;
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         const QString path = folder + trimmed + QStringLiteral(".wav");

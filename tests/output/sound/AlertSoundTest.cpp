@@ -4,6 +4,7 @@
 #include "output/NotificationAlertDevices.h"
 #include "output/NotificationDevices.h"
 #include "output/OutputState.h"
+#include "output/SoundPath.h"
 #include "output/VolumeOverride.h"
 #include "platform/audio/AudioUpdate.h"
 #include "platform/audio/BuiltinSound.h"
@@ -518,6 +519,27 @@ TEST_F(AlertSound, SoundAndLedPatternRunTogetherAndAStopEndsBoth)
     EXPECT_EQ(light->GetState(), INotificationDevice::NLED_ON);
     devices.AllLedsOff();
     EXPECT_EQ(light->GetState(), INotificationDevice::NLED_OFF);
+}
+
+// The application leaves the system sound folder unset. A system sound is then looked for in
+// the desktop's sound folder, never relative to the root of the file system.
+TEST(SoundPath, AnUnsetSystemSoundFolderIsTheDesktopsNotTheRoot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("chime.wav")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // The same file named from the root of the file system, as "tmp/xyz/chime".
+    const QString fromRoot = QDir::root().relativeFilePath(dir.filePath(QStringLiteral("chime")));
+
+    EXPECT_EQ(ResolveSoundPath(CActionRecord::SOUND_SYSTEM, QStringLiteral("chime"), dir.path()),
+              dir.filePath(QStringLiteral("chime.wav")));
+    EXPECT_EQ(ResolveSoundPath(CActionRecord::SOUND_SYSTEM, fromRoot, QString()), QString());
+    const QString unset =
+        ResolveSoundPath(CActionRecord::SOUND_SYSTEM, QStringLiteral("Front_Center"), QString());
+    EXPECT_TRUE(unset.isEmpty() || unset.startsWith(DefaultSystemSoundFolder()))
+        << unset.toStdString();
 }
 
 }  // namespace
