@@ -134,6 +134,19 @@ TEST_F(TenKeyPanelTest, AStoredLengthOfFiveStaysFive)
     EXPECT_EQ(DisplayText(), QStringLiteral("1:23:45"));
 }
 
+TEST_F(TenKeyPanelTest, AStoredLengthThatMakesNoSenseGivesFourDigits)
+{
+    for (int stored : {0, 3, 7, 9, -1, 2147483647}) {
+        SCOPED_TRACE(stored);
+        WriteInt("TENKEY_DISPLAY_LENGTH", stored);
+        StartTenKey();
+        Type({1, 2, 3, 4, 5, 6});
+        EXPECT_EQ(m_app->Count().GetTenKeyLength(), 4);
+        EXPECT_EQ(DisplayText(), QStringLiteral("34:56"));
+        Stop();
+    }
+}
+
 TEST_F(TenKeyPanelTest, TheFirstDigitSwitchesTheUpCountListToStop)
 {
     StartTenKey();
