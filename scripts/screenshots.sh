@@ -24,30 +24,43 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 mkdir -p "$out"
 
-# shoot NAME WIDTHxHEIGHT STEPS
-shoot() {
-    name=$1
-    size=$2
-    steps=$3
+# run PROGRAM PNG SIZE STEPS: one run of the program with settings of its own.
+run() {
     rm -rf "$work/config" "$work/run"
     mkdir -p "$work/config" "$work/run"
     chmod 700 "$work/run"
-    for candidate in "$program" "$driver"; do
-        [ -x "$candidate" ] || continue
-        rm -f "$out/$name.png"
-        env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" \
-            XDG_RUNTIME_DIR="$work/run" HOME="$work" \
-            TAVREL_SCREENSHOT="$out/$name.png" TAVREL_SCREENSHOT_SIZE="$size" \
-            TAVREL_SCREENSHOT_STEPS="$steps" \
-            timeout 30 "$candidate" >"$work/log" 2>&1 || true
-        if [ -s "$out/$name.png" ]; then
-            echo "$name.png ($size) by $(basename "$candidate")"
-            return 0
-        fi
-    done
-    echo "screenshots.sh: $name.png was not made:" >&2
-    cat "$work/log" >&2
-    return 1
+    env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" \
+        XDG_RUNTIME_DIR="$work/run" HOME="$work" \
+        TAVREL_SCREENSHOT="$2" TAVREL_SCREENSHOT_SIZE="$3" TAVREL_SCREENSHOT_STEPS="$4" \
+        timeout "$5" "$1" >"$work/log" 2>&1 || true
+}
+
+# The real program when it runs the screenshot steps (panels/PanelScreenshot.h), else the
+# driver that starts the same application object on a store in memory.
+chosen=
+if [ -x "$program" ]; then
+    run "$program" "$work/probe.png" 240x320 "" 10
+    [ -s "$work/probe.png" ] && chosen=$program
+fi
+if [ -z "$chosen" ]; then
+    if [ ! -x "$driver" ]; then
+        echo "screenshots.sh: $program does not take pictures; configure with" \
+            "-DTAVREL_BENCH=ON for $driver" >&2
+        exit 1
+    fi
+    chosen=$driver
+fi
+
+# shoot NAME WIDTHxHEIGHT STEPS
+shoot() {
+    rm -f "$out/$1.png"
+    run "$chosen" "$out/$1.png" "$2" "$3" 60
+    if [ ! -s "$out/$1.png" ]; then
+        echo "screenshots.sh: $1.png was not made:" >&2
+        cat "$work/log" >&2
+        return 1
+    fi
+    echo "$1.png ($2) by $(basename "$chosen")"
 }
 
 # The Simple panel with 3 min 10 s set (1 Min three times, 10 Sec once).
