@@ -243,12 +243,13 @@ void CPanelBase::OnSize(int width, int height)
     Q_UNUSED(height);
     if (!IsCreated())
         return;
-    // The template layout (SetBottomReserve lays the controls out again), then the panel's.
+    // The fonts follow the size, and the soft-key bar's height follows its font: set the
+    // font first, then the template layout (SetBottomReserve lays the controls out again),
+    // then the panel's, then the button fonts that depend on the button sizes.
+    ApplyControlFonts();
     SetBottomReserve(m_menuBar.Height());
-    if (!m_initialised) {
-        ApplyControlFonts();
+    if (!m_initialised)
         return;
-    }
     LayoutPanel();
     ApplyControlFonts();
     if (m_fullScreen && m_fullScreen->IsOpen())

@@ -47,6 +47,7 @@ void CPanelPlaceholder::OnSize(int width, int height)
     Q_UNUSED(height);
     if (!IsCreated())
         return;
+    ApplyControlFonts();
     SetBottomReserve(m_menuBar.Height());
     ApplyControlFonts();
 }
