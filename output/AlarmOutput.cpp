@@ -63,3 +63,9 @@ void CAlarmOutput::ResetIdleTimer()
     if (m_parts.idle)
         m_parts.idle->ResetIdleTimer();
 }
+
+void CAlarmOutput::ReleaseIdleTimer()
+{
+    if (m_parts.idle)
+        m_parts.idle->Release();
+}

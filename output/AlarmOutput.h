@@ -35,6 +35,7 @@ public:
     void HoldBacklightOff() override;
     void ReleaseBacklight() override;
     void ResetIdleTimer() override;
+    void ReleaseIdleTimer() override;
 
     CAlertRunner& Runner() { return m_runner; }
 

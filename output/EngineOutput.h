@@ -39,4 +39,7 @@ public:
 
     // Keeps the machine from going idle; called while a count runs with the no-suspend option.
     virtual void ResetIdleTimer() = 0;
+    // The count stopped: the machine may go idle again at once, not only when the last reset
+    // has run out.
+    virtual void ReleaseIdleTimer() {}
 };

@@ -196,6 +196,11 @@ void CTimerEngine::Stop(bool stopOutput)
         if (!m_countUp)
             CancelWakeUp();
         m_running = false;
+        // Nothing keeps the machine awake for a count that stands still; the next count
+        // resets the idle timer on its first tick again.
+        if (m_output)
+            m_output->ReleaseIdleTimer();
+        m_idleResetDone = false;
     }
     if (stopOutput && IsOutputActive())
         StopOutput();

@@ -47,7 +47,8 @@ public:
     // new value has passed, if any. A clock that does not run leaves everything as it is.
     int Update(uint32_t& valueMs, bool& pastEnd, uint32_t snoozeOffsetMs);
     // Stops the clock; the time run so far is kept in the accumulated time, so a later Start
-    // resumes. With stopOutput a playing alert is asked to end too.
+    // resumes. With stopOutput a playing alert is asked to end too. The idle timer is no
+    // longer held off.
     void Stop(bool stopOutput);
     // Repeat: the next period starts now.
     void RestartPeriod();
@@ -66,7 +67,7 @@ public:
     void HoldBacklightOff();
     void ReleaseBacklight();
     // Resets the system's idle timer when IDLE_RESET_PERIOD_S of the wall clock have passed
-    // since the last reset; the first call resets at once.
+    // since the last reset; the first call, and the first after a Stop, resets at once.
     void ResetIdleTimerIfDue();
 
     // Check points: timed actions compared with the count value on every update. Records

@@ -51,6 +51,7 @@ public:
     void HoldBacklightOff() override { ++backlightHolds; }
     void ReleaseBacklight() override { ++backlightReleases; }
     void ResetIdleTimer() override { idleResets.push_back(m_clock ? m_clock->UtcMs() : 0); }
+    void ReleaseIdleTimer() override { ++idleReleases; }
 
     std::vector<Play> plays;
     std::vector<uint32_t> wakeUps;  // ms from now, in call order
@@ -61,6 +62,7 @@ public:
     int cancelWakeUps = 0;
     int backlightHolds = 0;
     int backlightReleases = 0;
+    int idleReleases = 0;
 
     bool outputActive = false;
     bool stopEndsOutput = true;

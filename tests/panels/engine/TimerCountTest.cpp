@@ -304,6 +304,25 @@ TEST_F(CountFixture, BacklightAndIdleResetFollowTheOptions)
     EXPECT_GE(output.backlightReleases, 1);
 }
 
+// A stopped count lets the machine go idle at once; the next count keeps it awake from its
+// first tick, not only once the 50 s since the last reset have passed.
+TEST_F(CountFixture, StopLetsTheMachineIdleAndTheNextCountResetsAtOnce)
+{
+    count.SetPlayNoSuspend(true);
+    Set(2 * MINUTE);
+    Start(COUNT_MODE_STOP);
+    RunFor(10000);
+    ASSERT_EQ(output.idleResets.size(), 1u);
+    count.StopCount(true);
+    EXPECT_EQ(output.idleReleases, 1);
+
+    clock.AdvanceMs(5000);
+    Start(COUNT_MODE_STOP);
+    Tick();
+    ASSERT_EQ(output.idleResets.size(), 2u);
+    EXPECT_EQ(output.idleResets[1] - output.idleResets[0], 15000);
+}
+
 TEST_F(CountFixture, LoadCountOptionsReadsTheSettingsWithTheirDefaults)
 {
     count.LoadCountOptions();
