@@ -601,6 +601,14 @@ void CPanelBase::OnActionFinished()
 {
     if (Count().Engine().IsRunning())
         return;
+    // An alert that started before the 10 Key panels swapped reports to the panel that is
+    // hidden now; the panel that is shown is the one to set back.
+    auto* shown = dynamic_cast<CPanelBase*>(m_app.CurrentPanel());
+    if (shown && shown != this && !isVisible()) {
+        SyncRunState();
+        shown->OnActionFinished();
+        return;
+    }
     PanelServices::SwitchVibratorOff(m_app);
     BackToStart();
     uint32_t mode = 0;

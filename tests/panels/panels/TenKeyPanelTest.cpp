@@ -184,6 +184,21 @@ TEST_F(TenKeyPanelTest, TurningTheScreenSwapsThePanelsKeepingCountAndEntry)
     EXPECT_FALSE(m_app->Engine().IsRunning());
 }
 
+TEST_F(TenKeyPanelTest, AnAlertThatEndsAfterTheSwapSetsTheShownPanelBack)
+{
+    StartTenKey(QSize(240, 320));
+    Type({1, 0});
+    Click(START);
+    Tick(55);
+    ASSERT_TRUE(m_output.active) << "the alert plays";
+    Resize(QSize(320, 240));
+    ASSERT_EQ(m_app->CurrentPanel(), &m_app->PanelTenKeyWide());
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Stop"));
+    m_output.Finish();  // reported to the portrait panel, which started it
+    EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:10"));
+}
+
 TEST_F(TenKeyPanelTest, HidingTheOptionsWidensTheLandscapeDisplay)
 {
     StartTenKey(QSize(320, 240));
