@@ -94,6 +94,11 @@ bool CVolumeOverride::LoadPersisted()
 void CVolumeOverride::OverrideVolume(uint32_t volume)
 {
     if (!m_state.m_volumeOverridden) {
+        // The keys are seeded from the sink at start-up; when the sound server was not up
+        // then, they are read from it now, or the initial Volume (full) would be what the
+        // sink is given back after the sound.
+        if (!m_store.KeyExists(CAudioUpdate::VOLUME_KEY))
+            m_audio.SeedFromSink();
         SaveDeviceSettings();
         PersistSaved();
         m_state.m_volumeOverridden = 1;

@@ -281,6 +281,27 @@ TEST_F(AlertSound, TheActionsVolumeUnmutesAndRaisesTheSinkOnlyWhileItPlays)
     EXPECT_EQ(m_state.m_volumeOverridden.load(), 0u);
 }
 
+// The volume keys are seeded from the sink at start-up; when the sound server was not up yet,
+// they do not exist. The alert's volume must still give way to the user's afterwards, not to
+// full volume.
+TEST_F(AlertSound, WithoutSeededVolumeKeysTheSinkGetsItsOwnVolumeBack)
+{
+    ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));  // 30 %
+    ASSERT_FALSE(m_store->KeyExists(CAudioUpdate::VOLUME_KEY));
+
+    m_runner->PlayAction(SoundRecord(3, m_tone, 1, 0x99999999), false, m_owner.Handle(), true);
+    std::this_thread::sleep_for(700ms);
+    const auto during = m_sink->Read();
+    ASSERT_TRUE(during);
+    EXPECT_NEAR(double(during->volume & 0xFFFF), 0x9999, 0x9999 * 0.01);
+
+    ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
+    const auto after = m_sink->Read();
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(double(after->volume & 0xFFFF), 0x4CCC, 0x4CCC * 0.01);
+    EXPECT_FALSE(after->muted);
+}
+
 TEST_F(AlertSound, PlayVolumeOneLeavesTheSinkAlone)
 {
     ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));
