@@ -91,7 +91,8 @@ void CFSDStatic::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect client = rect();
     painter.fillRect(client, ToColor(m_bkColor));
-    painter.setFont(FittedFont(font(), m_text, client.size(), m_fitMode));
+    const QFont fitted = FittedFont(font(), m_text, client.size(), m_fitMode);
+    painter.setFont(fitted);
     painter.setPen(ToColor(m_textColor));
     Qt::Alignment align = Qt::AlignHCenter;
     switch (m_style & SS_ALIGN_MASK) {
@@ -104,5 +105,9 @@ void CFSDStatic::paintEvent(QPaintEvent* event)
     default:
         break;
     }
-    painter.drawText(client, int(align | Qt::AlignVCenter), m_text);
+    // Small text is drawn faster by the toolkit, whose own glyph cache holds it.
+    const bool large = PixelHeightOf(fitted) >= GLYPH_CACHE_MIN_PIXELS;
+    if (!m_glyphCacheEnabled || !large ||
+        !m_glyphs.Draw(painter, fitted, ToColor(m_textColor), client, align, m_text))
+        painter.drawText(client, int(align | Qt::AlignVCenter), m_text);
 }

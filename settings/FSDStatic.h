@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/GlyphCache.h"
+
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -36,6 +38,9 @@ class CFSDStatic : public QWidget
     Q_OBJECT
 
 public:
+    // From this character height on (in pixels) the text is painted from glyph pictures.
+    static constexpr int GLYPH_CACHE_MIN_PIXELS = 64;
+
     explicit CFSDStatic(QWidget* parent = nullptr);
 
     // Makes the class known to the dialog builder under the name "CFSDStatic"; harmless when
@@ -73,6 +78,10 @@ public:
     // How many times the control has painted itself (benchmarks and tests check that an
     // unchanged count repaints nothing).
     uint64_t PaintCount() const { return m_paintCount; }
+    // The large digits are painted from glyph pictures kept between paints (the count's
+    // few characters repeat every second); off, every paint draws the text afresh.
+    void SetGlyphCacheEnabled(bool enabled) { m_glyphCacheEnabled = enabled; }
+    int GlyphCacheSize() const { return m_glyphs.Size(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,4 +93,6 @@ private:
     QString m_text;
     uint32_t m_style = SS_CENTER;
     uint64_t m_paintCount = 0;
+    bool m_glyphCacheEnabled = true;
+    CGlyphCache m_glyphs;
 };

@@ -60,9 +60,10 @@ public:
 // area above the soft-key bar.
 constexpr QSize DISPLAY_480X800(464, 270);
 
-void BM_PaintDisplayFitArea(benchmark::State& state, const char* text)
+void BM_PaintDisplayFitArea(benchmark::State& state, const char* text, bool glyphCache)
 {
     CFSDStatic display;
+    display.SetGlyphCacheEnabled(glyphCache);
     display.resize(DISPLAY_480X800);
     std::unique_ptr<QFont> font =
         CreatePanelFont(&display, QStringLiteral("DejaVu Sans"), 32, false, false);
@@ -77,9 +78,14 @@ void BM_PaintDisplayFitArea(benchmark::State& state, const char* text)
     }
     state.counters["paints"] = double(display.PaintCount());
 }
-BENCHMARK_CAPTURE(BM_PaintDisplayFitArea, mm_ss, "12:34")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PaintDisplayFitArea, h_mm_ss, "1:02:34")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PaintDisplayFitArea, long_format, "12Min 34Sec LEFT !")
+BENCHMARK_CAPTURE(BM_PaintDisplayFitArea, mm_ss, "12:34", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PaintDisplayFitArea, h_mm_ss, "1:02:34", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PaintDisplayFitArea, long_format, "12Min 34Sec LEFT !", true)
+    ->Unit(benchmark::kMicrosecond);
+// The same without the glyph pictures: every paint fills the glyph outlines.
+BENCHMARK_CAPTURE(BM_PaintDisplayFitArea, mm_ss_uncached, "12:34", false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PaintDisplayFitArea, h_mm_ss_uncached, "1:02:34", false)
     ->Unit(benchmark::kMicrosecond);
 
 // The paint alone, into an image: no backing store, no flush.

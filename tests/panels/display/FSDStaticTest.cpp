@@ -199,6 +199,54 @@ TEST(FSDStaticTest, RedrawPaintsAtOnceAndOnlyWhenAsked)
     EXPECT_TRUE(display.testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
+// The glyph pictures paint what drawText paints: the same ink in the same place.
+TEST(FSDStaticTest, GlyphPicturesPaintLikeTheText)
+{
+    struct Case
+    {
+        QString text;
+        uint32_t style;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"12:34", SS_CENTER, false},  {"100:39", SS_RIGHT, false},   {"-00:05", SS_LEFT, false},
+        {"1:02:03", SS_CENTER, true}, {"Snooze!", SS_CENTER, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QImage pictures[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            CFSDStatic display;
+            display.resize(464, 270);
+            QFont font = PixelFont(42);
+            font.setItalic(c.italic);
+            display.setFont(font);
+            display.SetText(c.text);
+            display.SetStyle(c.style);
+            display.SetGlyphCacheEnabled(cached == 1);
+            pictures[cached] = display.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // A second paint from the pictures already made is the same.
+            if (cached == 1) {
+                EXPECT_GT(display.GlyphCacheSize(), 0) << "painted from the pictures";
+                const QImage again = display.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                EXPECT_EQ(again, pictures[1]);
+            }
+        }
+        const auto plain = InkColumns(pictures[0], QColor(0, 0, 0));
+        const auto fast = InkColumns(pictures[1], QColor(0, 0, 0));
+        EXPECT_NEAR(fast.first, plain.first, 2);
+        EXPECT_NEAR(fast.second, plain.second, 2);
+        int64_t difference = 0;
+        for (int y = 0; y < pictures[0].height(); ++y) {
+            for (int x = 0; x < pictures[0].width(); ++x)
+                difference +=
+                    std::abs(qGray(pictures[0].pixel(x, y)) - qGray(pictures[1].pixel(x, y)));
+        }
+        const double mean = double(difference) / (pictures[0].width() * pictures[0].height());
+        EXPECT_LT(mean, 3.0) << "mean grey difference per pixel";
+    }
+}
+
 TEST(FSDStaticTest, TemplatesMakeTheControlWithItsTextAndAlignment)
 {
     CFSDStatic::RegisterControlClass();
