@@ -59,12 +59,12 @@ CTimerApp::CTimerApp(CAppEnvironment environment)
       m_panelTenKeyWide(*this), m_panelPreset(*this), m_panelAlarm(*this),
       m_count(m_engine, m_endAction, m_watch, m_profile), m_formats(m_count),
       m_clock(m_environment.clock ? m_environment.clock : &CSystemClock::Instance()),
+      m_engine(*m_clock, m_environment.output ? m_environment.output : &m_alarmOutput),
       m_power(m_environment.deviceRoots.sysfsRoot), m_wakeUp(MakeWakeUpSettings(*m_clock, m_power)),
       m_backlight(m_environment.store, m_power, &m_wakeUp), m_alertDevices(m_devices, m_profile),
       m_alarmOutput(CAlertRunner::Context{m_environment.store, &COutputState::Process(),
                                           &m_alertDevices, std::string(), QString()},
-                    CAlarmOutput::Parts{&m_backlight, &m_wakeUp, &m_idle}),
-      m_engine(*m_clock, m_environment.output ? m_environment.output : &m_alarmOutput)
+                    CAlarmOutput::Parts{&m_backlight, &m_wakeUp, &m_idle})
 {
 }
 
@@ -142,9 +142,13 @@ bool CTimerApp::InitInstance()
     if (m_profile.GetProfileString(SETTINGS, LedPatternNameName(1), marker) == marker)
         LedPattern::WriteDefaultPatterns(m_profile);
 
-    // 7. The action records get their stored or default values.
+    // 7. The action records get their stored or default values. Loading them again brings
+    // back their stored volume, so the play-volume rule applies once more: with
+    // PLAY_USE_OWN_VOLUME off the alarm leaves the device volume alone.
     SetEndActionDefaults();
     SetCheckPointActionDefaults();
+    if (m_playUseOwnVolume == 0)
+        UseDeviceVolume(m_endAction, m_checkPointAction);
 
     // 8. The file chooser's remembered settings.
     m_fileSelectPreferences.Load(m_profile);
@@ -356,6 +360,13 @@ void CTimerApp::ShowCurrentPanel()
 void CTimerApp::RestoreBacklight()
 {
     if (m_count.GetPlayBackLightOff())
+        m_backlight.ReleaseBacklight();
+}
+
+void CTimerApp::RestoreBacklightOnInput()
+{
+    if (m_count.GetPlayBackLightOff() && m_backlight.IsBacklightHeld() &&
+        !m_backlight.IsBacklightOn())
         m_backlight.ReleaseBacklight();
 }
 

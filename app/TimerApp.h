@@ -103,8 +103,11 @@ public:
     CTimerEngine& Engine() { return m_engine; }
     const IClock& Clock() const { return *m_clock; }
     CBacklightControl& Backlight() { return m_backlight; }
-    // Gives the backlight back when a count holds it off.
+    // Gives the backlight back when a count holds it off (PLAY_BACK_LIGHT_OFF).
     void RestoreBacklight();
+    // The same for a tap or a key press: only while the hold is on and the light is off,
+    // so a tap after the system lit the screen (a wake-up) keeps the hold.
+    void RestoreBacklightOnInput();
     void LoadDisplayFormats();
     void GetDisplayText(QString& output) const { m_formats.GetDisplayText(output); }
     bool GetDisplayColors(uint32_t& font, uint32_t& background) const
@@ -203,18 +206,9 @@ private:
     // The display formats with the current index and the panel colours.
     CDisplayFormatList m_formats;
 
-    // The alarm output of the machine: power devices, wake-up, idle inhibitor, backlight,
-    // LED and vibrator, and the alert runner over them.
-    const IClock* m_clock;
-    CDevicePower m_power;
-    CWakeUpScheduler m_wakeUp;
-    CIdleInhibitor m_idle;
-    CBacklightControl m_backlight;
-    CNotificationAlertDevices m_alertDevices;
-    CAlarmOutput m_alarmOutput;
-
     // The clock of the count; it talks to the output given by the environment or the
     // machine's own. The watch comes after it, so it is shut down first.
+    const IClock* m_clock;
     CTimerEngine m_engine;
     CTimeChangeWatch m_watch;
 
@@ -223,4 +217,15 @@ private:
     CActionRecord m_checkPointAction;
     int m_restoreStartTime = 1;
     int m_keyNavigation = 1;
+
+    // The alarm output of the machine: power devices, wake-up, idle inhibitor, backlight,
+    // LED and vibrator, and the alert runner over them. Declared last, so it goes first:
+    // ending a playing alert may still deliver its end to a panel, which then finds the
+    // count, the engine and the records in place.
+    CDevicePower m_power;
+    CWakeUpScheduler m_wakeUp;
+    CIdleInhibitor m_idle;
+    CBacklightControl m_backlight;
+    CNotificationAlertDevices m_alertDevices;
+    CAlarmOutput m_alarmOutput;
 };

@@ -169,6 +169,48 @@ TEST_F(ShellTest, FirstStartWithThreeLedsAsksAboutTheDevices)
     EXPECT_TRUE(m_boxes.empty()) << "asked again";
 }
 
+TEST_F(ShellTest, WithoutOwnVolumeTheAlarmKeepsTheDeviceVolumeAlsoAfterARestart)
+{
+    const QString endKey = QStringLiteral("Software\\OLVAN App\\Tavrel\\DefaultEndAction");
+    m_store->WriteDword(SECTION, QStringLiteral("PLAY_USE_OWN_VOLUME"), 0);
+    m_store->WriteDword(endKey, QStringLiteral("PLAY_VOLUME"), 0x33333333);
+    CTimerApp& app = Start();
+    EXPECT_EQ(app.EndAction().m_playVolume, 1u);
+    EXPECT_EQ(app.CheckPointAction().m_playVolume, 1u);
+    app.ExitInstance();
+    // The user's level stays stored for when the option is turned on again.
+    EXPECT_EQ(m_store->ReadDword(endKey, QStringLiteral("PLAY_VOLUME")), 0x33333333u);
+}
+
+TEST_F(ShellTest, ATapGivesTheBacklightBackOnlyWhileItIsOff)
+{
+    const QString light = m_devices.path() + QStringLiteral("/class/backlight/panel");
+    ASSERT_TRUE(QDir().mkpath(light));
+    auto write = [&light](const char* file, const char* text) {
+        QFile f(light + QLatin1Char('/') + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write("bl_power", "0\n");
+    write("brightness", "100\n");
+    write("max_brightness", "255\n");
+    m_store->WriteDword(SECTION, QStringLiteral("PLAY_BACK_LIGHT_OFF"), 1);
+    CTimerApp& app = Start();
+    app.Backlight().HoldBacklightOff();
+    ASSERT_TRUE(app.Backlight().IsBacklightHeld());
+    ASSERT_FALSE(app.Backlight().IsBacklightOn());
+
+    // The system lit the screen (a wake-up): a tap keeps the hold.
+    write("bl_power", "0\n");
+    app.RestoreBacklightOnInput();
+    EXPECT_TRUE(app.Backlight().IsBacklightHeld());
+
+    write("bl_power", "4\n");
+    app.RestoreBacklightOnInput();
+    EXPECT_FALSE(app.Backlight().IsBacklightHeld());
+    EXPECT_TRUE(app.Backlight().IsBacklightOn());
+}
+
 TEST_F(ShellTest, PanelFontNotInstalledIsStoredAsTahomaAndAStoredNameStays)
 {
     Start();
