@@ -106,21 +106,24 @@ void CFullScreenPanel::paintEvent(QPaintEvent* event)
     ++m_paintCount;
     QPainter painter(this);
     const QRect area = rect();
+    QFont font = painter.font();
     if (m_fit)
-        painter.setFont(FitFont(QApplication::font(), m_text, area.size()));
+        font = FitFont(QApplication::font(), m_text, area.size());
     else if (m_font)
-        painter.setFont(*m_font);
+        font = *m_font;
+    painter.setFont(font);
     // An update draws over the old picture with the text's opaque background; uncovering the
     // window repaints it in full. Qt double-buffers the widget, so the whole area is filled
     // either way and the old digits never show through.
     painter.fillRect(area, CFSDStatic::ToColor(m_backgroundColor));
     painter.setPen(CFSDStatic::ToColor(m_textColor));
-    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    if (m_textFormat & DT_CENTER)
-        align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignHCenter;
-    if (m_textFormat & DT_VCENTER)
-        align = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
-    painter.drawText(area, int(align), m_text);
+    Qt::Alignment horizontal = (m_textFormat & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
+    const bool centred = (m_textFormat & DT_VCENTER) != 0;
+    // The enlarged digits come from glyph pictures, as on the count display.
+    if (centred && CFSDStatic::PixelHeightOf(font) >= CFSDStatic::GLYPH_CACHE_MIN_PIXELS &&
+        m_glyphs.Draw(painter, font, CFSDStatic::ToColor(m_textColor), area, horizontal, m_text))
+        return;
+    painter.drawText(area, int(horizontal | (centred ? Qt::AlignVCenter : Qt::AlignTop)), m_text);
 }
 
 uint32_t CFullScreenPanel::TickCount() const
@@ -130,7 +133,7 @@ uint32_t CFullScreenPanel::TickCount() const
 
 void CFullScreenPanel::RestoreBacklight()
 {
-    PanelServices::RestoreBacklight(m_app);
+    PanelServices::RestoreBacklightOnInput(m_app);
 }
 
 void CFullScreenPanel::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialog.h"
 #include "settings/FSDStatic.h"
+#include "settings/GlyphCache.h"
 
 #include <QFont>
 #include <QPointer>
@@ -90,4 +91,5 @@ private:
     bool m_tapSeen = false;
     uint32_t m_lastTapTick = 0;  // tick count of the last pen-up, in ms
     uint64_t m_paintCount = 0;
+    CGlyphCache m_glyphs;
 };

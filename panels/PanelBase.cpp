@@ -760,7 +760,7 @@ void CPanelBase::focusOutEvent(QFocusEvent* event)
 
 void CPanelBase::mousePressEvent(QMouseEvent* event)
 {
-    PanelServices::RestoreBacklight(m_app);
+    PanelServices::RestoreBacklightOnInput(m_app);
     CDialog::mousePressEvent(event);
 }
 
@@ -799,14 +799,14 @@ bool CPanelBase::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        PanelServices::RestoreBacklight(m_app);
+        PanelServices::RestoreBacklightOnInput(m_app);
         if (watched == CountDisplay()) {
             OnDisplayTap();
             return true;
         }
         break;
     case QEvent::KeyPress: {
-        PanelServices::RestoreBacklight(m_app);
+        PanelServices::RestoreBacklightOnInput(m_app);
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
             return HandleArrowKey(qobject_cast<QWidget*>(watched), key);

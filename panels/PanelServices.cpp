@@ -47,6 +47,11 @@ void RestoreBacklight(CTimerApp& app)
     app.RestoreBacklight();
 }
 
+void RestoreBacklightOnInput(CTimerApp& app)
+{
+    app.RestoreBacklightOnInput();
+}
+
 void SwitchLedsOff(CTimerApp& app)
 {
     app.Devices().AllLedsOff();

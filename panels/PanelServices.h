@@ -28,6 +28,8 @@ CDisplayFormatList& Formats(CTimerApp& app);
 uint32_t TickCount(CTimerApp& app);
 // Turns the backlight back on when a count holds it off (PLAY_BACK_LIGHT_OFF).
 void RestoreBacklight(CTimerApp& app);
+// The same for a tap or a key press: only while the light is actually off.
+void RestoreBacklightOnInput(CTimerApp& app);
 // Switches the notification LED, or the vibrator, off.
 void SwitchLedsOff(CTimerApp& app);
 void SwitchVibratorOff(CTimerApp& app);

@@ -67,6 +67,9 @@ TEST_F(CountingPanelTest, WithoutRestoreStartTimeTheEndStays)
     Click(ADD_10_SEC);
     Click(START);
     Tick(50);
+    ASSERT_FALSE(m_app->Engine().IsRunning());
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:00"));
+    EXPECT_EQ(m_app->RestoreStartTime(), 0);
     m_output.Finish();
     EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
     EXPECT_EQ(DisplayText(), QStringLiteral("00:00"));
