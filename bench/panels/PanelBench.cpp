@@ -1,9 +1,10 @@
 // The cost of the count display: one paint of the display at 480 x 800 in fit mode 1, and the
 // work of one tick of a running count on the real Simple panel, with the paints it causes
 // counted (a tick whose text did not change must paint nothing, one whose text changed only
-// the count display).
+// the count display or the full-screen panel: shown_paints_per_tick equals paints_per_tick).
 #include "app/TimerApp.h"
 #include "output/EngineOutput.h"
+#include "panels/FullScreenPanel.h"
 #include "panels/PanelBase.h"
 #include "panels/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
@@ -110,6 +111,7 @@ BENCHMARK(BM_RenderDisplayFitArea)->Unit(benchmark::kMicrosecond);
 void BM_PanelTick(benchmark::State& state)
 {
     const int64_t stepMs = state.range(0);
+    const bool fullScreen = state.range(1) != 0;
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CManualClock clock;
     CQuietOutput output;
@@ -127,20 +129,27 @@ void BM_PanelTick(benchmark::State& state)
     qobject_cast<QAbstractButton*>(panel->GetDlgItem(1010))->click();
     qobject_cast<QAbstractButton*>(panel->GetDlgItem(1010))->click();
     qobject_cast<QAbstractButton*>(panel->GetDlgItem(1004))->click();
+    if (fullScreen)
+        panel->OnCommand(CPanelBase::ID_PANEL_FULL_SCREEN);
     QApplication::processEvents();
     CPaintCounter counter;
-    counter.display = panel->CountDisplay();
+    // What a changed text must repaint: the count display, or the full-screen panel.
+    counter.display = fullScreen ? static_cast<QObject*>(panel->FullScreenPanel())
+                                 : static_cast<QObject*>(panel->CountDisplay());
+    auto shownText = [panel, fullScreen] {
+        return fullScreen ? panel->FullScreenPanel()->Text() : panel->CountDisplay()->GetText();
+    };
     qApp->installEventFilter(&counter);
     int64_t ticks = 0;
     int64_t unchangedTicks = 0;
     int64_t paintsOnUnchanged = 0;
     for (auto _ : state) {
-        const QString before = panel->CountDisplay()->GetText();
+        const QString before = shownText();
         const int64_t paintsBefore = counter.all;
         clock.AdvanceMs(stepMs);
         ::SendMessage(app.Engine().GetOwner(), WM_TIMER, app.Engine().GetTickTimerId());
         ++ticks;
-        if (panel->CountDisplay()->GetText() == before) {
+        if (shownText() == before) {
             ++unchangedTicks;
             paintsOnUnchanged += counter.all - paintsBefore;
         }
@@ -165,12 +174,18 @@ void BM_PanelTick(benchmark::State& state)
     }
     qApp->removeEventFilter(&counter);
     state.counters["paints_per_tick"] = ticks ? double(counter.all) / ticks : 0;
-    state.counters["display_paints_per_tick"] = ticks ? double(counter.ofDisplay) / ticks : 0;
+    state.counters["shown_paints_per_tick"] = ticks ? double(counter.ofDisplay) / ticks : 0;
     state.counters["unchanged_ticks"] = double(unchangedTicks);
     state.counters["paints_on_unchanged"] = double(paintsOnUnchanged);
     app.ExitInstance();
 }
-BENCHMARK(BM_PanelTick)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// Arguments: the clock step per tick in ms, and whether the full-screen panel is open.
+BENCHMARK(BM_PanelTick)
+    ->Args({200, 0})
+    ->Args({1000, 0})
+    ->Args({200, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
