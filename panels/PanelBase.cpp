@@ -54,7 +54,10 @@ CPanelBase::CPanelBase(CTimerApp& app) : CDialog(0), m_app(app)
 
 CPanelBase::~CPanelBase()
 {
-    SaveSnoozeMode();
+    // All counting panels share SNOOZE_MODE, and a hidden panel's list may be behind the
+    // count: only the panel shown at the end writes it, so the last choice is kept.
+    if (!isHidden())
+        SaveSnoozeMode();
 }
 
 void CPanelBase::SaveSnoozeMode()

@@ -199,6 +199,17 @@ TEST_F(TenKeyPanelTest, AnAlertThatEndsAfterTheSwapSetsTheShownPanelBack)
     EXPECT_EQ(DisplayText(), QStringLiteral("00:10"));
 }
 
+TEST_F(TenKeyPanelTest, TheListChoiceOfTheShownPanelIsKept)
+{
+    StartTenKey();
+    ChooseMode(300'000);  // 5-minute snooze on the 10 Key panel; the Simple panel's list
+                          // still shows Stop
+    Stop();
+    EXPECT_EQ(StoredInt("SNOOZE_MODE"), 300'000);
+    StartTenKey();
+    EXPECT_EQ(SelectedModeData(), 300'000);
+}
+
 TEST_F(TenKeyPanelTest, HidingTheOptionsWidensTheLandscapeDisplay)
 {
     StartTenKey(QSize(320, 240));
