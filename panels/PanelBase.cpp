@@ -350,6 +350,21 @@ void CPanelBase::RefillModeList(uint32_t mode, bool counting)
     m_selectedPosition = std::max(0, m_modeList.GetCurSel());
 }
 
+void CPanelBase::ReloadModeList()
+{
+    if (!IsCreated())
+        return;
+    const int position = m_modeList.GetCurSel();
+    uint32_t mode = COUNT_MODE_STOP;
+    uint32_t interval = 0;
+    ReadSelection(mode, interval);
+    Count().FillCountModeList(m_modeList, mode, Count().Engine().IsRunning());
+    if (position >= 0 && position < m_modeList.GetCount() &&
+        m_modeList.GetItemData(position) != CTimerCount::DATA_SEPARATOR)
+        m_modeList.SetCurSel(position);
+    m_selectedPosition = std::max(0, m_modeList.GetCurSel());
+}
+
 bool CPanelBase::ReadSelection(uint32_t& mode, uint32_t& snoozeIntervalMs)
 {
     mode = COUNT_MODE_STOP;

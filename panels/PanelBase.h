@@ -67,6 +67,10 @@ public:
     // is the one shown last.
     void Refresh(bool force, bool panelOnly);
 
+    // Builds the After Countdown list again (after the snooze intervals were changed),
+    // keeping the selected position.
+    void ReloadModeList();
+
     // The value-entry buttons and Clear.
     virtual void EnableInput(bool enable) = 0;
     // Lets the application swap panels when the orientation no longer fits this one.

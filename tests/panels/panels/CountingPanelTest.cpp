@@ -130,6 +130,17 @@ TEST_F(CountingPanelTest, TheListIsKeptAcrossStartsButNotOnUpCount)
     EXPECT_EQ(SelectedModeData(), CTimerCount::DATA_STOP);
 }
 
+TEST_F(CountingPanelTest, NewSnoozeIntervalsKeepTheSelectedPosition)
+{
+    Start();
+    ChooseMode(SNOOZE_5_MIN);
+    const int position = Panel().ModeList().GetCurSel();
+    WriteInt("SNOOZE_CUSTOM2_VALUE", 0x00070002);  // the 5-minute entry becomes 7 minutes
+    Panel().ReloadModeList();
+    EXPECT_EQ(Panel().ModeList().GetCurSel(), position);
+    EXPECT_EQ(SelectedModeData(), 420'000);
+}
+
 TEST_F(CountingPanelTest, StoredModesOutOfRangeSelectTheFirstEntry)
 {
     for (int stored : {-5, -4, -99, 0, 1, 2147483647}) {
