@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/TimerApp.h"
+#include "panels/PanelScreenshot.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/store/RegistryStore.h"
 
@@ -111,6 +112,7 @@ int RunProgram(int argc, char* argv[])
 
     CAppEnvironment environment;
     environment.store = store.get();
+    PanelScreenshot::ApplyEnvironment(environment);
     CTimerApp app(environment);
     InstallQuitSignals(&application);
     // The end of the desktop session ends the program through the same path.
@@ -119,6 +121,7 @@ int RunProgram(int argc, char* argv[])
 
     if (!app.InitInstance())
         return 1;
+    PanelScreenshot::Arm(app);
     const bool diagnostics = qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS");
     instance.SetShowRequestHandler([&app, diagnostics](const QString& token) {
         if (diagnostics)

@@ -42,6 +42,7 @@ void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 // FIXME: the option dialogs (General, Count End Point Action, LED/Vibration Pattern,
 // Display Panel, Display Format, Customize Times, Device Scanning, UI Language). Runs the
 // dialog of the command and returns true when it closed with OK; false while it is missing.
+// The application does what follows an OK (reloads, messages to the panels, saving).
 bool RunOptionDialog(int commandId, QWidget* parent);
 
 }  // namespace StartupSeams

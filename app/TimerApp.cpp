@@ -482,6 +482,42 @@ void CTimerApp::OnCommand(int id)
     case ID_APP_EXIT:
         RequestExit();
         break;
+    case ID_OPTION_SNOOZE_INTERVAL:
+        // The counting panels rebuild their After Countdown lists at the same position.
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+            m_panelSimple.ReloadModeList();
+            m_panelTenKey.ReloadModeList();
+            m_panelTenKeyWide.ReloadModeList();
+        }
+        break;
+    case ID_OPTION_SIMPLE_BUTTONS:
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel))
+            m_panelSimple.ReloadButtons();
+        break;
+    case ID_OPTION_GENERAL:
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+            LoadPlaySettings();
+            SendToAllPanels(WM_PANEL_RELOAD_COLORS);
+        }
+        break;
+    case ID_OPTION_END_ACTION:
+        // The dialog edits a copy; on OK the copy replaces the record and is saved at once.
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel))
+            m_endAction.SaveAction(*m_environment.store, SettingNames::EndActionKeyPath());
+        break;
+    case ID_OPTION_DISPLAY_PANEL:
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+            SendToAllPanels(WM_PANEL_RELOAD_APPEARANCE);
+            m_formats.LoadPanelColors(m_profile);
+        }
+        break;
+    case ID_OPTION_DISPLAY_FORMAT:
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+            LoadDisplayFormats();
+            m_formats.LoadDisplayFormatIndex(m_profile);
+            SendToAllPanels(WM_PANEL_RELOAD_COLORS);
+        }
+        break;
     default:
         StartupSeams::RunOptionDialog(id, m_currentPanel);
         break;

@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -59,7 +61,75 @@ LRESULT Deliver(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
     return target ? target->WindowProc(message, wParam, lParam) : 0;
 }
 
-} // namespace
+// Messages sent from worker threads. The message and its answer pass through this queue
+// under its own lock, and the UI thread is only woken to drain it, so the hand-over is
+// ordered by the standard library's primitives alone (which the thread checker sees)
+// rather than by the toolkit's event queue.
+class CCrossThreadSends
+{
+public:
+    static CCrossThreadSends& Instance()
+    {
+        static CCrossThreadSends sends;
+        return sends;
+    }
+
+    LRESULT Send(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
+    {
+        Pending pending{hwnd, message, wParam, lParam};
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(&pending);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { Instance().Drain(); }, Qt::QueuedConnection);
+        std::unique_lock lock(m_mutex);
+        m_answered.wait(lock, [&pending] { return pending.done; });
+        return pending.result;
+    }
+
+    // On the UI thread: delivers every waiting message. The window is looked up only now,
+    // as it may have gone while the message waited.
+    void Drain()
+    {
+        for (;;) {
+            Pending copy;
+            Pending* pending = nullptr;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_queue.empty())
+                    return;
+                pending = m_queue.front();
+                m_queue.pop_front();
+                copy = *pending;
+            }
+            const LRESULT result = Deliver(copy.hwnd, copy.message, copy.wParam, copy.lParam);
+            {
+                std::lock_guard lock(m_mutex);
+                pending->result = result;
+                pending->done = true;
+            }
+            m_answered.notify_all();
+        }
+    }
+
+private:
+    struct Pending
+    {
+        HWND hwnd = 0;
+        uint32_t message = 0;
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+        LRESULT result = 0;
+        bool done = false;
+    };
+
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    std::deque<Pending*> m_queue;
+};
+
+}  // namespace
 
 HWND RegisterWindow(IMessageTarget* target)
 {
@@ -80,12 +150,7 @@ LRESULT SendMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     if (OnUiThread())
         return Deliver(hwnd, message, wParam, lParam);
-    LRESULT result = 0;
-    // The window is looked up again on the UI thread: it may have gone while we waited.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { result = Deliver(hwnd, message, wParam, lParam); },
-        Qt::BlockingQueuedConnection);
-    return result;
+    return CCrossThreadSends::Instance().Send(hwnd, message, wParam, lParam);
 }
 
 bool PostMessage(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
