@@ -60,8 +60,8 @@ private:
     // The next (or previous) tab stop of the lookup window after the focused control.
     int NextTabStop(int focusId, bool backwards) const;
 
-    int32_t m_column = -1; // current column, -1 before set-up
-    int32_t m_row = -1;    // current row, -1 before set-up
+    int32_t m_column = -1;  // current column, -1 before set-up
+    int32_t m_row = -1;     // current row, -1 before set-up
     int32_t m_columns = -1;
     int32_t m_rows = -1;
     int32_t m_wrap = 1;

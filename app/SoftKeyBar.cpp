@@ -45,7 +45,7 @@ void PrepareOnShow(QMenu* menu, ICommandTarget** target)
     }
 }
 
-} // namespace
+}  // namespace
 
 CSoftKeyBar::CSoftKeyBar() = default;
 

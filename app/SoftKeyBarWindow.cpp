@@ -19,7 +19,7 @@ bool LayoutHolds(const QLayout* layout, const QWidget* widget)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 CSoftKeyBarWindow::CSoftKeyBarWindow(QWidget* owner) : QWidget(owner)
 {

@@ -50,7 +50,7 @@ QString NameValueName(int slot)
     return QStringLiteral("LED_PATTERN_NAME%1").arg(slot);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<PatternStep> ParsePattern(const QString& text)
 {
@@ -72,7 +72,7 @@ std::vector<PatternStep> ParsePattern(const QString& text)
     const uint32_t unit = numbers[0];
     std::vector<PatternStep> steps(n / 2);
     for (size_t m = 0; m < steps.size(); ++m) {
-        const size_t j = 2 * m; // the state's place in the value list; j + 1 its duration's
+        const size_t j = 2 * m;  // the state's place in the value list; j + 1 its duration's
         steps[m].state = static_cast<int16_t>(numbers[j + 1]);
         if (j + 3 < n) {
             // Computed without sign, so the low 16 bits wrap as the stored format defines.
@@ -120,4 +120,4 @@ bool WriteDefaultPatterns(CProfile& profile)
     return allWritten;
 }
 
-} // namespace LedPattern
+}  // namespace LedPattern

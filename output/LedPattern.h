@@ -39,4 +39,4 @@ QString DefaultPatternName(int slot);
 // written.
 bool WriteDefaultPatterns(CProfile& profile);
 
-} // namespace LedPattern
+}  // namespace LedPattern

@@ -23,7 +23,7 @@ INotificationDevice::OffOnBlink ToPlatform(uint32_t state)
     }
 }
 
-} // namespace
+}  // namespace
 
 CNotificationDevices::CNotificationDevices(DeviceRoots roots) : m_roots(std::move(roots)) {}
 

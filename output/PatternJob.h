@@ -9,7 +9,7 @@
 // The worker owns the job; the steps go with it when the worker ends.
 struct PatternJob
 {
-    int32_t device = -1;            // notification device number
-    uint32_t passes = 0;            // times the steps are played; 0 plays nothing
-    std::vector<PatternStep> steps; // the step count is steps.size()
+    int32_t device = -1;             // notification device number
+    uint32_t passes = 0;             // times the steps are played; 0 plays nothing
+    std::vector<PatternStep> steps;  // the step count is steps.size()
 };

@@ -53,7 +53,7 @@ private:
     const PatternWorkerHooks& m_hooks;
 };
 
-} // namespace
+}  // namespace
 
 uint32_t PatternWorker(std::unique_ptr<PatternJob> job, CNotificationDevices& devices,
                        const PatternWorkerHooks& hooks)

@@ -25,9 +25,9 @@ enum class RegType : uint32_t
 struct RegValue
 {
     RegType type = RegType::REG_DWORD;
-    uint32_t dword = 0;    // REG_DWORD
-    QString text;          // REG_SZ, REG_EXPAND_SZ
-    QByteArray bytes;      // REG_BINARY
+    uint32_t dword = 0;  // REG_DWORD
+    QString text;        // REG_SZ, REG_EXPAND_SZ
+    QByteArray bytes;    // REG_BINARY
 
     static RegValue Dword(uint32_t v);
     static RegValue String(const QString& s, RegType type = RegType::REG_SZ);
@@ -80,7 +80,8 @@ public:
 
     // Typed reads: the value when present with that type, else nullopt.
     std::optional<uint32_t> ReadDword(const QString& key, const QString& name) const;
-    std::optional<QString> ReadString(const QString& key, const QString& name) const;  // REG_SZ only
+    std::optional<QString> ReadString(const QString& key,
+                                      const QString& name) const;  // REG_SZ only
     std::optional<QByteArray> ReadBinary(const QString& key, const QString& name) const;
     bool WriteDword(const QString& key, const QString& name, uint32_t value);
     bool WriteString(const QString& key, const QString& name, const QString& value);

@@ -29,7 +29,7 @@ template <class T> CNameTable<T>& Table()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<CNamedEvent> CNamedEvent::Open(const std::string& name, bool manualReset,
                                                bool initiallySet)

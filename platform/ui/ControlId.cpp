@@ -16,7 +16,7 @@ int CarriedId(const QWidget* widget)
     return ok && id != -1 ? id : 0;
 }
 
-} // namespace
+}  // namespace
 
 QWidget* FindControl(QWidget* window, int id)
 {

@@ -92,7 +92,7 @@ private:
     bool m_inModal = false;
     int m_bottomReserve = 0;
     DialogTemplate m_template;
-    DialogTemplate m_layoutTemplate; // the template the controls are placed by now
+    DialogTemplate m_layoutTemplate;  // the template the controls are placed by now
     BuiltControls m_controls;
-    QHash<uint32_t, int> m_timers; // window timer id -> Qt timer id
+    QHash<uint32_t, int> m_timers;  // window timer id -> Qt timer id
 };

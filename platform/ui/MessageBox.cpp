@@ -60,7 +60,7 @@ int Show(QWidget* parent, const MessageBoxRecord& record)
     }
 }
 
-} // namespace
+}  // namespace
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer)
 {

@@ -26,7 +26,7 @@ enum class MbButtons
 
 struct MessageBoxRecord
 {
-    unsigned stringId = 0; // 0 when the text was given directly
+    unsigned stringId = 0;  // 0 when the text was given directly
     QString text;
     QString caption;
     MbIcon icon = MbIcon::Exclamation;
