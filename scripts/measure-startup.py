@@ -13,8 +13,11 @@ import tempfile
 import time
 
 
-def one_run(binary):
-    with tempfile.TemporaryDirectory() as home:
+def one_run(binary, home=None):
+    """One start and stop. With home, the settings of earlier runs in that folder are kept
+    (a later start); without, every run is a first start on empty settings."""
+    with tempfile.TemporaryDirectory() as scratch:
+        home = home or scratch
         env = dict(os.environ)
         env.update({
             "QT_QPA_PLATFORM": "offscreen",
@@ -22,7 +25,7 @@ def one_run(binary):
             "XDG_RUNTIME_DIR": os.path.join(home, "run"),
             "TAVREL_DIAGNOSTICS": "1",
         })
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         start = time.monotonic()
         proc = subprocess.Popen([binary], env=env, stderr=subprocess.PIPE, text=True)
         shown = None
@@ -45,15 +48,18 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     binary = os.path.join(build, "tavrel")
-    times, rss = [], []
     one_run(binary)  # warm the file cache
-    for _ in range(runs):
-        shown, mb = one_run(binary)
-        times.append(shown)
-        rss.append(mb)
-    print(f"exec to first panel: median {statistics.median(times):.1f} ms, "
-          f"min {min(times):.1f} ms, max {max(times):.1f} ms over {runs} runs")
-    print(f"resident memory after start-up: median {statistics.median(rss):.1f} MB")
+    with tempfile.TemporaryDirectory() as kept:
+        one_run(binary, kept)  # the first start of this home writes its settings
+        for label, home in (("first start", None), ("later start", kept)):
+            times, rss = [], []
+            for _ in range(runs):
+                shown, mb = one_run(binary, home)
+                times.append(shown)
+                rss.append(mb)
+            print(f"{label}: exec to first panel median {statistics.median(times):.1f} ms "
+                  f"(min {min(times):.1f}, max {max(times):.1f}) over {runs} runs; "
+                  f"resident memory median {statistics.median(rss):.1f} MB")
 
 
 if __name__ == "__main__":
