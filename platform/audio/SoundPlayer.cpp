@@ -137,14 +137,14 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     if (!connection.Connect(CONNECT_TIMEOUT, stopAsked))
         return stopAsked() ? Result::STOPPED : Result::FAILED;
 
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = uint32_t(source.SampleRate());
-    spec.channels = uint8_t(source.Channels());
-    if (!pa_sample_spec_valid(&spec))
+    pa_sample_spec sampleFormat;
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = uint32_t(source.SampleRate());
+    sampleFormat.channels = uint8_t(source.Channels());
+    if (!pa_sample_spec_valid(&sampleFormat))
         return Result::FAILED;
     pa_channel_map map;
-    if (!pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT))
+    if (!pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT))
         return Result::FAILED;
     const pa_cvolume volume = CVolumeFromWord(volumeWord, map);
 
@@ -153,7 +153,7 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     play.source = &source;
     play.Touch();
 
-    const uint32_t bytesPerMs = uint32_t(pa_bytes_per_second(&spec) / 1000);
+    const uint32_t bytesPerMs = uint32_t(pa_bytes_per_second(&sampleFormat) / 1000);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = std::max<uint32_t>(bytesPerMs * TARGET_LENGTH_MS, 256);
@@ -162,7 +162,7 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     attr.fragsize = uint32_t(-1);
 
     connection.Lock();
-    play.stream = pa_stream_new(connection.Context(), "Alarm", &spec, &map);
+    play.stream = pa_stream_new(connection.Context(), "Alarm", &sampleFormat, &map);
     if (play.stream) {
         pa_stream_set_state_callback(play.stream, &OnStreamState, &play);
         pa_stream_set_write_callback(play.stream, &OnWritable, &play);

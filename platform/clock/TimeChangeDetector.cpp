@@ -67,9 +67,9 @@ bool CTimeChangeDetector::Arm()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    itimerspec spec{};
-    spec.it_value.tv_sec = now.tv_sec + ARM_AHEAD_S;
-    m_armed = timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec,
+    itimerspec timerValue{};
+    timerValue.it_value.tv_sec = now.tv_sec + ARM_AHEAD_S;
+    m_armed = timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &timerValue,
                               nullptr) == 0;
     if (!m_armed)
         std::fprintf(stderr, "tavrel: cannot arm the time-change timer: %s\n",

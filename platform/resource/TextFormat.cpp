@@ -14,7 +14,7 @@ namespace {
 // A hostile text such as "%999999999d" must not make the program allocate gigabytes.
 constexpr int MAX_FIELD = 512;
 
-struct Spec
+struct Directive
 {
     bool left = false;
     bool zero = false;
@@ -108,32 +108,32 @@ void SkipLength(const QString& pattern, qsizetype& pos)
 }
 
 // Puts sign or prefix and digits together and pads them to the width.
-QString Pad(const Spec& spec, const QString& prefix, QString body, bool numeric)
+QString Pad(const Directive& directive, const QString& prefix, QString body, bool numeric)
 {
     const int length = int(prefix.size() + body.size());
-    if (spec.width <= length)
+    if (directive.width <= length)
         return prefix + body;
-    const int fill = spec.width - length;
-    if (spec.left)
+    const int fill = directive.width - length;
+    if (directive.left)
         return prefix + body + QString(fill, QLatin1Char(' '));
     // A precision on an integer turns zero padding off, as in printf.
-    if (numeric && spec.zero)
+    if (numeric && directive.zero)
         return prefix + QString(fill, QLatin1Char('0')) + body;
     return QString(fill, QLatin1Char(' ')) + prefix + body;
 }
 
-QString SignOf(bool negative, const Spec& spec)
+QString SignOf(bool negative, const Directive& directive)
 {
     if (negative)
         return QStringLiteral("-");
-    if (spec.plus)
+    if (directive.plus)
         return QStringLiteral("+");
-    if (spec.space)
+    if (directive.space)
         return QStringLiteral(" ");
     return QString();
 }
 
-QString Integer(const Spec& spec, QChar conversion, const QVariant& value)
+QString Integer(const Directive& directive, QChar conversion, const QVariant& value)
 {
     QString digits;
     QString prefix;
@@ -142,14 +142,14 @@ QString Integer(const Spec& spec, QChar conversion, const QVariant& value)
         const qlonglong number = value.toLongLong();
         const quint64 magnitude = number < 0 ? quint64(0) - quint64(number) : quint64(number);
         digits = QString::number(magnitude);
-        prefix = SignOf(number < 0, spec);
+        prefix = SignOf(number < 0, directive);
     } else {
         const quint64 number = UnsignedOf(value);
         const int base = c == 'o' ? 8 : (c == 'u' ? 10 : 16);
         digits = QString::number(number, base);
         if (c == 'X')
             digits = digits.toUpper();
-        if (spec.alternate && number != 0) {
+        if (directive.alternate && number != 0) {
             if (c == 'o')
                 prefix = QStringLiteral("0");
             else if (c == 'x')
@@ -158,28 +158,28 @@ QString Integer(const Spec& spec, QChar conversion, const QVariant& value)
                 prefix = QStringLiteral("0X");
         }
     }
-    if (spec.precision) {
-        if (*spec.precision == 0 && digits == QLatin1String("0"))
+    if (directive.precision) {
+        if (*directive.precision == 0 && digits == QLatin1String("0"))
             digits.clear();
-        if (digits.size() < *spec.precision)
-            digits.prepend(QString(*spec.precision - digits.size(), QLatin1Char('0')));
+        if (digits.size() < *directive.precision)
+            digits.prepend(QString(*directive.precision - digits.size(), QLatin1Char('0')));
     }
-    Spec padding = spec;
-    padding.zero = spec.zero && !spec.precision;
+    Directive padding = directive;
+    padding.zero = directive.zero && !directive.precision;
     return Pad(padding, prefix, digits, true);
 }
 
-QString Floating(const Spec& spec, QChar conversion, const QVariant& value)
+QString Floating(const Directive& directive, QChar conversion, const QVariant& value)
 {
     const double number = value.toDouble();
     const char format = conversion.toLower().toLatin1();
-    QString digits = QString::number(std::abs(number), format, spec.precision.value_or(6));
+    QString digits = QString::number(std::abs(number), format, directive.precision.value_or(6));
     if (conversion.isUpper())
         digits = digits.toUpper();
-    return Pad(spec, SignOf(std::signbit(number) && number != 0, spec), digits, true);
+    return Pad(directive, SignOf(std::signbit(number) && number != 0, directive), digits, true);
 }
 
-QString Text(const Spec& spec, QChar conversion, const QVariant& value)
+QString Text(const Directive& directive, QChar conversion, const QVariant& value)
 {
     QString text;
     if (conversion == QLatin1Char('c')) {
@@ -189,10 +189,10 @@ QString Text(const Spec& spec, QChar conversion, const QVariant& value)
             text = QChar(char16_t(value.toUInt()));
     } else {
         text = value.toString();
-        if (spec.precision)
-            text.truncate(*spec.precision);
+        if (directive.precision)
+            text.truncate(*directive.precision);
     }
-    return Pad(spec, QString(), text, false);
+    return Pad(directive, QString(), text, false);
 }
 
 }  // namespace
@@ -217,28 +217,28 @@ QString CTextFormat::Format(const QString& pattern, const QVariantList& args)
             i = pos + 1;
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (; pos < n; ++pos) {
             const QChar flag = pattern.at(pos);
             if (flag == QLatin1Char('-'))
-                spec.left = true;
+                directive.left = true;
             else if (flag == QLatin1Char('0'))
-                spec.zero = true;
+                directive.zero = true;
             else if (flag == QLatin1Char('+'))
-                spec.plus = true;
+                directive.plus = true;
             else if (flag == QLatin1Char(' '))
-                spec.space = true;
+                directive.space = true;
             else if (flag == QLatin1Char('#'))
-                spec.alternate = true;
+                directive.alternate = true;
             else
                 break;
         }
         bool negativeWidth = false;
-        spec.width = ReadCount(pattern, pos, reader, &negativeWidth).value_or(0);
-        spec.left = spec.left || negativeWidth;
+        directive.width = ReadCount(pattern, pos, reader, &negativeWidth).value_or(0);
+        directive.left = directive.left || negativeWidth;
         if (pos < n && pattern.at(pos) == QLatin1Char('.')) {
             ++pos;
-            spec.precision = ReadCount(pattern, pos, reader, nullptr).value_or(0);
+            directive.precision = ReadCount(pattern, pos, reader, nullptr).value_or(0);
         }
         SkipLength(pattern, pos);
         if (pos >= n) {
@@ -258,11 +258,11 @@ QString CTextFormat::Format(const QString& pattern, const QVariantList& args)
         }
         if (const std::optional<QVariant> value = reader.Next()) {
             if (integer)
-                out += Integer(spec, conversion, *value);
+                out += Integer(directive, conversion, *value);
             else if (floating)
-                out += Floating(spec, conversion, *value);
+                out += Floating(directive, conversion, *value);
             else
-                out += Text(spec, conversion, *value);
+                out += Text(directive, conversion, *value);
         }
         i = pos + 1;
     }

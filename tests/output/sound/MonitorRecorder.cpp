@@ -19,13 +19,13 @@ bool CMonitorRecorder::Start(const std::string& source)
     m_connection = std::make_unique<CPulseConnection>(m_server);
     if (!m_connection->Connect(std::chrono::milliseconds(3000)))
         return false;
-    pa_sample_spec spec{PA_SAMPLE_S16LE, RATE, 1};
+    pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, RATE, 1};
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.fragsize = RATE * 2 / 200;  // 5 ms blocks
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
     m_connection->Lock();
-    m_stream = pa_stream_new(m_connection->Context(), "monitor", &spec, nullptr);
+    m_stream = pa_stream_new(m_connection->Context(), "monitor", &sampleFormat, nullptr);
     pa_stream_set_read_callback(m_stream, &CMonitorRecorder::OnRead, this);
     pa_stream_set_state_callback(m_stream, &CMonitorRecorder::OnState, this);
     const int rc = pa_stream_connect_record(m_stream, source.c_str(), &attr,

@@ -40,9 +40,9 @@ public:
     }
     itimerspec Armed() const
     {
-        itimerspec spec{};
-        timerfd_gettime(m_fireFd, &spec);
-        return spec;
+        itimerspec timerValue{};
+        timerfd_gettime(m_fireFd, &timerValue);
+        return timerValue;
     }
 
     std::unique_ptr<CTimeChangeDetector> detector;
