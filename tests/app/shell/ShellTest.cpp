@@ -1,10 +1,10 @@
 // The application shell on the offscreen platform: panel templates by screen shape, the
 // start-up and exit sequences on a store of its own, panel switching and menu states.
+#include "FakeEngineOutput.h"
 #include "app/AboutDlg.h"
 #include "app/CmdUI.h"
 #include "app/PanelTemplates.h"
 #include "app/TimerApp.h"
-#include "output/EngineOutput.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 
@@ -39,22 +39,6 @@ TEST(PanelTemplatesTest, ChosenByScreenShape)
             << c.screen.width() << " x " << c.screen.height();
     }
 }
-
-// An alarm output that does nothing, so a count runs without touching the machine.
-class CQuietOutput : public IEngineOutput
-{
-public:
-    uint32_t PlayAction(const CActionRecord&, bool, HWND, bool) override { return 0; }
-    void StopOutput() override {}
-    bool IsOutputActive() const override { return false; }
-    bool WaitResourceMutex(uint32_t) override { return true; }
-    void ReleaseResourceMutex() override {}
-    uint32_t ScheduleWakeUp(uint32_t) override { return 0; }
-    void CancelWakeUp() override {}
-    void HoldBacklightOff() override {}
-    void ReleaseBacklight() override {}
-    void ResetIdleTimer() override {}
-};
 
 class ShellTest : public ::testing::Test
 {
@@ -96,7 +80,8 @@ protected:
         return m_store->ReadDword(SECTION, name);
     }
 
-    CQuietOutput m_output;
+    // A recording alarm output, so a count runs without touching the machine.
+    CFakeEngineOutput m_output;
     QTemporaryDir m_devices;
     std::unique_ptr<CRegistryStore> m_store;
     std::unique_ptr<CTimerApp> m_app;
