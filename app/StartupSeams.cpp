@@ -2,26 +2,31 @@
 
 #include "app/TimerApp.h"
 #include "platform/store/Profile.h"
+#include "settings/SettingNames.h"
 
 namespace {
-const QString SETTINGS = QStringLiteral("SETTINGS");
+const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
 }
 
 void CFileSelectPreferences::Load(const CProfile& profile)
 {
-    m_commonMode = uint32_t(profile.GetProfileInt(
-        SETTINGS, QStringLiteral("STR_FILE_SELECT_COMMON_MODE"), int(0x01A00810)));
-    m_sortKey = profile.GetProfileInt(SETTINGS, QStringLiteral("STR_FILE_SELECT_LIST_SORT_KEY"), 0);
-    m_listStyle = profile.GetProfileInt(SETTINGS, QStringLiteral("STR_FILE_SELECT_LIST_STYLE"), 1);
+    auto read = [&profile](const SettingNames::IntSetting& setting) {
+        return profile.GetProfileInt(SETTINGS, QLatin1String(setting.name), setting.defaultValue);
+    };
+    m_commonMode = uint32_t(read(SettingNames::STR_FILE_SELECT_COMMON_MODE));
+    m_sortKey = read(SettingNames::STR_FILE_SELECT_LIST_SORT_KEY);
+    m_listStyle = read(SettingNames::STR_FILE_SELECT_LIST_STYLE);
     m_persistenceMask = PERSISTENCE_MASK;
 }
 
 void CFileSelectPreferences::Save(CProfile& profile) const
 {
-    profile.WriteProfileInt(SETTINGS, QStringLiteral("STR_FILE_SELECT_COMMON_MODE"),
-                            int(m_commonMode));
-    profile.WriteProfileInt(SETTINGS, QStringLiteral("STR_FILE_SELECT_LIST_SORT_KEY"), m_sortKey);
-    profile.WriteProfileInt(SETTINGS, QStringLiteral("STR_FILE_SELECT_LIST_STYLE"), m_listStyle);
+    auto write = [&profile](const SettingNames::IntSetting& setting, int value) {
+        profile.WriteProfileInt(SETTINGS, QLatin1String(setting.name), value);
+    };
+    write(SettingNames::STR_FILE_SELECT_COMMON_MODE, int(m_commonMode));
+    write(SettingNames::STR_FILE_SELECT_LIST_SORT_KEY, m_sortKey);
+    write(SettingNames::STR_FILE_SELECT_LIST_STYLE, m_listStyle);
 }
 
 namespace StartupSeams {
@@ -33,7 +38,8 @@ bool LoadLanguageModule(CProfile&, int&)
 
 void RunDeviceDialog(QWidget*, CTimerApp& app)
 {
-    app.Profile().WriteProfileInt(SETTINGS, QStringLiteral("LED_DEVICE_REGISTED"), 1);
+    app.Profile().WriteProfileInt(SETTINGS, QLatin1String(SettingNames::LED_DEVICE_REGISTED.name),
+                                  1);
 }
 
 bool RunOptionDialog(int, QWidget*)

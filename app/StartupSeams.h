@@ -20,9 +20,9 @@ public:
     void Load(const CProfile& profile);
     void Save(CProfile& profile) const;
 
-    uint32_t m_commonMode = 0x01A00810;  // STR_FILE_SELECT_COMMON_MODE
-    int m_sortKey = 0;                   // 0 name, 1 size, 2 time, 3 file type
-    int m_listStyle = 1;                 // 1 detail, 2 icon, 3 list
+    uint32_t m_commonMode = 0;  // STR_FILE_SELECT_COMMON_MODE
+    int m_sortKey = 0;          // 0 name, 1 size, 2 time, 3 file type
+    int m_listStyle = 1;        // 1 detail, 2 icon, 3 list
     uint32_t m_persistenceMask = PERSISTENCE_MASK;
 };
 
