@@ -85,6 +85,8 @@ TEST_F(ResourceModuleTest, BuiltinModuleGivesKnownStrings)
         // Backslashes and quotes that are part of the text, not escapes.
         {30502, "You cannot use these characters in a file name.\n\\ / : * ? \" < > |"},
         {30503, "You cannot use these characters in a file name.\n* ? < > | \\ : /"},
+        {44001,
+         "The help page could not be shown.\nYou can open this file in a web browser:\n\n%s"},
     };
     ASSERT_EQ(&CResources::Current(), CResourceModule::Builtin().get());
     for (const Case& c : cases) {
@@ -130,6 +132,7 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {30361, "s"}, {30362, "s"},  {30364, "s"},      {30365, "s"},  {30366, "s"}, {33000, "d"},
         {33001, "s"}, {33002, "s"},  {33003, "s"},      {33004, "sd"}, {33005, "d"}, {33006, "d"},
         {33007, "d"}, {33008, "d"},  {33011, "d"},      {33012, "d"},  {33013, "d"}, {40028, "s"},
+        {44001, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
