@@ -10,6 +10,7 @@
 #include "platform/clock/SystemClock.h"
 #include "platform/opener/Opener.h"
 #include "platform/resource/ResourceModule.h"
+#include "platform/resource/TextFormat.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/FSDStatic.h"
@@ -36,6 +37,7 @@ const QString REGISTRY_KEY = QStringLiteral("OLVAN APP");
 constexpr unsigned IDS_APP_NAME = 57344;
 constexpr unsigned IDS_PANEL_FONT_CANDIDATE = 30344;
 constexpr unsigned IDS_DEVICE_QUESTION = 30082;
+constexpr unsigned IDS_HELP_NOT_SHOWN = 44001;
 
 QString ProfileRoot()
 {
@@ -534,6 +536,14 @@ void CTimerApp::OpenHelp()
 {
     const QString page =
         m_environment.helpPage.isEmpty() ? DefaultHelpPage() : m_environment.helpPage;
-    // A desktop without an opener simply shows no help.
-    OpenWithDesktop(page + QStringLiteral("#Main_Contents"));
+    // Where nothing can show the page, the user learns where it is, to open it by hand.
+    const auto tell = [this, page] {
+        const QString text = CTextFormat::Format(
+            LoadResString(IDS_HELP_NOT_SHOWN, QStringLiteral("The help page could not be shown."
+                                                             "\n\n%s")),
+            {page});
+        ShowMessageBoxText(MainFrame(), text, MbIcon::Exclamation, MbButtons::Ok);
+    };
+    if (!OpenWithDesktop(page + QStringLiteral("#Main_Contents"), this, tell))
+        tell();
 }

@@ -817,6 +817,9 @@ bool CPanelBase::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    // A second press within the toolkit's double-click interval comes as a double click
+    // instead of a press; it is a tap all the same.
+    case QEvent::MouseButtonDblClick:
         PanelServices::RestoreBacklightOnInput(m_app);
         if (watched == CountDisplay()) {
             OnDisplayTap();

@@ -1,5 +1,7 @@
 #include "platform/store/RegText.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -193,18 +195,52 @@ QString ParseKeyPath(const QString& path)
     return key;
 }
 
+// The store compares keys without regard to case, so "Software\OLVAN APP\Tavrel\SETTINGS" and
+// "Software\OLVAN App\Tavrel\DefaultEndAction" lie under one key "OLVAN APP". The text names
+// every part of a path the same way in all sections: of the spellings in use for a part, the
+// one that sorts first, as the store itself picks one spelling for a whole key.
+QHash<QString, QString> PartSpellings(const QStringList& keys)
+{
+    QHash<QString, QString> spellings;  // folded path up to a part -> that path as spelt
+    for (const QString& key : keys) {
+        qsizetype end = -1;
+        do {
+            end = key.indexOf(QLatin1Char('\\'), end + 1);
+            const QString path = end < 0 ? key : key.left(end);
+            QString& spelling = spellings[path.toCaseFolded()];
+            if (spelling.isEmpty() || path < spelling)
+                spelling = path;
+        } while (end >= 0);
+    }
+    return spellings;
+}
+
+QString SpellKey(const QString& key, const QHash<QString, QString>& spellings)
+{
+    QStringList parts;
+    qsizetype end = -1;
+    do {
+        end = key.indexOf(QLatin1Char('\\'), end + 1);
+        const QString path = end < 0 ? key : key.left(end);
+        const QString spelt = spellings.value(path.toCaseFolded(), path);
+        parts.append(spelt.mid(spelt.lastIndexOf(QLatin1Char('\\')) + 1));
+    } while (end >= 0);
+    return parts.join(QLatin1Char('\\'));
+}
+
 }  // namespace
 
 QString CRegText::Format(const CRegistryStore& store)
 {
     QStringList keys = store.Keys();
     std::sort(keys.begin(), keys.end(), KeyLess);
+    const QHash<QString, QString> spellings = PartSpellings(keys);
     QString out = QLatin1String(HEADER) + QLatin1Char('\n');
     for (const QString& key : keys) {
         out += QLatin1Char('\n');
         out += QLatin1Char('[') + QLatin1String(ROOT);
         if (!key.isEmpty())
-            out += QLatin1Char('\\') + key;
+            out += QLatin1Char('\\') + SpellKey(key, spellings);
         out += QLatin1String("]\n");
         QStringList names = store.ValueNames(key);
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {

@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,76 @@ TEST_F(ShellTest, StartAndExitOnAnEmptyStoreWriteTheRememberedState)
     // No notification LEDs here: the device question is not asked and counts as answered.
     EXPECT_EQ(Stored(QStringLiteral("LED_DEVICE_REGISTED")), 1u);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// Help -> Topics hands the help page to the desktop's opener and returns at once. When no opener
+// is installed, or the opener ends with a failure (nothing to show the page with), the user is
+// told where the page is; an opener that works shows nothing of ours.
+TEST_F(ShellTest, HelpTopicsThatCannotBeShownNamesTheHelpPage)
+{
+    struct Case
+    {
+        const char* name;
+        const char* opener;  // the script put first in PATH as xdg-open; null for none
+        bool told;
+    };
+    const Case cases[] = {
+        {"no opener", nullptr, true},
+        {"opener fails", "exit 3", true},
+        {"opener works", "exit 0", false},
+    };
+    const QByteArray oldPath = qgetenv("PATH");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        const QString argumentFile = bin.filePath(QStringLiteral("argument"));
+        if (c.opener) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.toUtf8() + "'\n" +
+                         c.opener + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        std::vector<MessageBoxRecord> boxes;
+        SetMessageBoxAnswerer([&boxes](const MessageBoxRecord& box) {
+            boxes.push_back(box);
+            return IDOK;
+        });
+
+        CTimerApp& app = Start();
+        const qsizetype children = app.children().size();
+        app.OnCommand(ID_HELP_TOPICS);
+        // The opener's end is watched from the event loop; wait until the watch is gone.
+        QElapsedTimer waited;
+        waited.start();
+        while (app.children().size() > children && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        qputenv("PATH", oldPath);
+        EXPECT_EQ(app.children().size(), children) << "the opener was not seen to end";
+
+        const QString page = CTimerApp::DefaultHelpPage();
+        if (c.opener) {
+            QFile argument(argumentFile);
+            ASSERT_TRUE(argument.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(argument.readAll()),
+                      QUrl::fromLocalFile(page).toString() + QStringLiteral("#Main_Contents"));
+        }
+        if (c.told) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].text.contains(page)) << boxes[0].text.toStdString();
+            EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("The help page could not be")));
+            EXPECT_EQ(boxes[0].icon, MbIcon::Exclamation);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        app.ExitInstance();
+        m_app.reset();
+    }
 }
 
 TEST_F(ShellTest, FirstStartWritesThePatternsOnceAndExitSavesBothActionRecords)

@@ -8,6 +8,8 @@
 #include "settings/DisplayFormatList.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -107,6 +109,26 @@ TEST_F(CountingPanelTest, DoubleTapOnTheDisplayTogglesTheCountOptions)
     EXPECT_EQ(Panel().CountDisplay()->height(), displayHeight);
     Stop();
     EXPECT_EQ(StoredInt("SHOW_COUNT_OPTION"), 1);
+}
+
+// Taps from the window system go through the toolkit's double-click detection, which turns
+// the second of two quick presses into a double click: that is the second tap all the same.
+TEST_F(CountingPanelTest, AQuickDoubleTapFromTheWindowSystemTogglesTheCountOptions)
+{
+    Start();
+    QWidget* list = Panel().GetDlgItem(CPanelBase::IDC_MODE_LIST);
+    QWidget* display = Panel().CountDisplay();
+    QWindow* window = display->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = display->mapTo(display->window(), display->rect().center());
+    ASSERT_TRUE(list->isVisible());
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(m_app->ShowCountOption(), 0);
+    m_clock.SetTickCountMs(m_clock.TickCountMs() + 10'000);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(m_app->ShowCountOption(), 1);
 }
 
 TEST_F(CountingPanelTest, TheListIsKeptAcrossStartsButNotOnUpCount)

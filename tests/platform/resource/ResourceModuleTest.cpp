@@ -75,19 +75,18 @@ TEST_F(ResourceModuleTest, BuiltinModuleGivesKnownStrings)
         {30000, "Start"},
         {30001, "Stop"},
         {30344, "Tahoma"},
-        {30053, "Becausee system time is changed, count down is stopped."},
-        {30082, "Please adjust the LED device ID and the Vibration device ID on the next window, "
-                "before you start using this software.\n\nSpecial thanks for your selecting my "
-                "work of programming !"},
+        {30053, "Because the system time was changed, the countdown has stopped."},
+        {30082, "Please set the LED device ID and the vibration device ID in the next window "
+                "before you start using this software.\n\nThank you for choosing this software!"},
         {33013, "%d Sec"},
         {33005, "Snooze(%d Sec.)"},
-        {33007, "Snooze(%d Hr..)"},
-        {35000, "\uFF24\uFF41\uFF54\uFF41\u3000\uFF49\uFF53\u3000\uFF4D\uFF4F\uFF44\uFF49\uFF46"
-                "\uFF49\uFF45\uFF44\uFF0E\nDo you want to cancel modification and exit this "
-                "precess ?"},
-        // Backslashes that are part of the text, not escapes.
-        {30503, "You cannot use these characters in file name.\n* ? < > | \\ : /"},
-        {30702, "Tne new name is modified.\\b Do you want to cancel modification ?"},
+        {33007, "Snooze(%d Hr.)"},
+        {35000, "The data has been modified.\nDo you want to cancel the modification and exit?"},
+        // Backslashes and quotes that are part of the text, not escapes.
+        {30502, "You cannot use these characters in a file name.\n\\ / : * ? \" < > |"},
+        {30503, "You cannot use these characters in a file name.\n* ? < > | \\ : /"},
+        {44001,
+         "The help page could not be shown.\nYou can open this file in a web browser:\n\n%s"},
     };
     ASSERT_EQ(&CResources::Current(), CResourceModule::Builtin().get());
     for (const Case& c : cases) {
@@ -133,6 +132,7 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {30361, "s"}, {30362, "s"},  {30364, "s"},      {30365, "s"},  {30366, "s"}, {33000, "d"},
         {33001, "s"}, {33002, "s"},  {33003, "s"},      {33004, "sd"}, {33005, "d"}, {33006, "d"},
         {33007, "d"}, {33008, "d"},  {33011, "d"},      {33012, "d"},  {33013, "d"}, {40028, "s"},
+        {44001, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
@@ -150,6 +150,91 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
     }
     for (const auto& [id, conversions] : expected)
         EXPECT_TRUE(table->contains(id)) << id;
+}
+
+// Every text of the string table, the dialog templates and the menus, with where it stands.
+void CollectMenuTexts(const QVector<MenuItem>& items, const QString& where,
+                      std::vector<std::pair<QString, QString>>& out)
+{
+    for (const MenuItem& item : items) {
+        out.emplace_back(where, item.text);
+        CollectMenuTexts(item.popup, where, out);
+    }
+}
+
+std::vector<std::pair<QString, QString>> EveryResourceText()
+{
+    std::vector<std::pair<QString, QString>> texts;
+    const auto table =
+        CResourceModule::ParseStrings(ReadAll(SourceRes() + "/strings/en.json"), nullptr);
+    EXPECT_TRUE(table.has_value());
+    if (table) {
+        for (auto it = table->constBegin(); it != table->constEnd(); ++it)
+            texts.emplace_back(QStringLiteral("string %1").arg(it.key()), it.value());
+    }
+    for (int id : IdsInFolder(SourceRes() + "/dialogs")) {
+        const auto dialog = CResourceModule::Builtin()->Dialog(id);
+        if (!dialog)
+            continue;
+        const QString where = QStringLiteral("dialog %1").arg(id);
+        texts.emplace_back(where, dialog->title);
+        for (const ControlTemplate& control : dialog->controls)
+            texts.emplace_back(where, control.text);
+    }
+    for (int id : IdsInFolder(SourceRes() + "/menus")) {
+        if (const auto menu = CResourceModule::Builtin()->Menu(id))
+            CollectMenuTexts(menu->items, QStringLiteral("menu %1").arg(id), texts);
+    }
+    return texts;
+}
+
+// The English texts the user reads are spelt right. The patterns are the misspellings and
+// garbled forms these texts once had, so that none comes back with a new template.
+TEST_F(ResourceModuleTest, EnglishTextsHaveNoKnownMisspelling)
+{
+    const char* const patterns[] = {
+        "\\balerm",
+        "\\bpoingt",
+        "\\bsumple",
+        "\\bbecausee",
+        "\\bprecess",
+        "\\bunckecked",
+        "\\bsysmte",
+        "\\bvolum\\b",
+        "\\bscaning",
+        "\\bprpoperty",
+        "\\btne\\b",
+        "\\bsumbol",
+        "\\bsigne\\b",
+        "\\binfinit\\b",
+        "\\bform \\d",
+        "\\bmodifing",
+        "\\bstoped",
+        "\\bremine",
+        "\\bnot exit\\b",
+        "\\balready exist\\b",
+        "\\dHou\\b",
+        "\\.\\.\\)",
+        "\\bmemories\\b",
+        // An escape that was not decoded, and letters typed in their full-width forms.
+        "\\\\[a-z]",
+        "[\\x{FF21}-\\x{FF3A}\\x{FF41}-\\x{FF5A}]",
+    };
+    std::vector<QRegularExpression> misspellings;
+    for (const char* pattern : patterns) {
+        misspellings.emplace_back(QString::fromUtf8(pattern),
+                                  QRegularExpression::CaseInsensitiveOption);
+        ASSERT_TRUE(misspellings.back().isValid()) << pattern;
+    }
+    const auto texts = EveryResourceText();
+    EXPECT_GT(texts.size(), 300u);
+    for (const auto& [where, text] : texts) {
+        for (const QRegularExpression& misspelling : misspellings) {
+            EXPECT_FALSE(text.contains(misspelling))
+                << where.toStdString() << ": \"" << text.toStdString() << "\" has \""
+                << misspelling.pattern().toStdString() << "\"";
+        }
+    }
 }
 
 // The four default pattern names are written at first start; the pattern editor refuses a
@@ -207,8 +292,8 @@ TEST_F(ResourceModuleTest, MainMenuHoldsEveryApplicationCommand)
         {32783, "Start"},
         {32776, "Simple"},
         {32782, "10 Key"},
-        {32778, "Custom Alerm"},
-        {32779, "Alerm"},
+        {32778, "Custom Alarm"},
+        {32779, "Alarm"},
         {32836, "General..."},
         {32837, "Count End Point Action..."},
         {32799, "LED/Vibration Pattern..."},

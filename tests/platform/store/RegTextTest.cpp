@@ -4,22 +4,36 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString KEY = QStringLiteral("Software\\OLVAN APP\\Tavrel\\SETTINGS");
 const QString ACTION_KEY = QStringLiteral("Software\\OLVAN App\\Tavrel\\DefaultEndAction");
 
-// Every value of the store, for comparing two stores.
+// Every value of the store, for comparing two stores. Keys are compared as the store compares
+// them, without regard to case.
 QList<QPair<QString, RegValue>> Contents(const CRegistryStore& store)
 {
     QList<QPair<QString, RegValue>> contents;
-    QStringList keys = store.Keys();
-    keys.sort();
-    for (const QString& key : keys) {
+    for (const QString& key : store.Keys()) {
         for (const QString& name : store.ValueNames(key))
-            contents.append({key + QLatin1Char('|') + name, *store.Read(key, name)});
+            contents.append({key.toCaseFolded() + QLatin1Char('|') + name, *store.Read(key, name)});
     }
+    std::sort(contents.begin(), contents.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     return contents;
+}
+
+// The section lines of an exported text.
+QStringList Sections(const QString& text)
+{
+    QStringList sections;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            sections.append(line);
+    }
+    return sections;
 }
 
 TEST(RegTextTest, ExportWritesTheRegistryEditorForm)
@@ -35,7 +49,7 @@ TEST(RegTextTest, ExportWritesTheRegistryEditorForm)
     const QString expected =
         QStringLiteral("Windows Registry Editor Version 5.00\n"
                        "\n"
-                       "[HKEY_CURRENT_USER\\Software\\OLVAN App\\Tavrel\\DefaultEndAction]\n"
+                       "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\DefaultEndAction]\n"
                        "\"DATA\"=hex:01,ff\n"
                        "\"PATH\"=hex(2):25,00,48,00,00,00\n"
                        "\n"
@@ -79,6 +93,56 @@ TEST(RegTextTest, ExportThenImportGivesTheSameStore)
     ASSERT_TRUE(target->ImportReg(text, &error)) << error.toStdString();
     EXPECT_EQ(Contents(*target), Contents(*source));
     EXPECT_EQ(target->ExportReg(), text);
+}
+
+// The program writes its settings under "OLVAN APP" and its action records under "OLVAN App":
+// one key to the store, and one spelling in the text. Files written with both spellings still
+// import under the keys the program reads.
+TEST(RegTextTest, ExportSpellsEveryKeyPartOneWayAndOldFilesStillImport)
+{
+    const QString oldText =
+        QStringLiteral("Windows Registry Editor Version 5.00\n"
+                       "\n"
+                       "[HKEY_CURRENT_USER\\Software\\OLVAN App\\Tavrel\\DefaultEndAction]\n"
+                       "\"PLAY_MODE\"=dword:00000006\n"
+                       "\n"
+                       "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n"
+                       "\"PANEL_STYLE\"=dword:00000001\n"
+                       "\n"
+                       "[HKEY_CURRENT_USER\\software\\olvan app\\tavrel\\VolumeOverride]\n"
+                       "\"Saved\"=dword:00000001\n"
+                       "\n"
+                       "[HKEY_CURRENT_USER\\Software\\Other]\n"
+                       "\"X\"=dword:00000001\n");
+    auto store = CRegistryStore::OpenInMemory();
+    QString error;
+    ASSERT_TRUE(store->ImportReg(oldText, &error)) << error.toStdString();
+    EXPECT_EQ(store->ReadDword(ACTION_KEY, QStringLiteral("PLAY_MODE")), 6u);
+    EXPECT_EQ(store->ReadDword(KEY, QStringLiteral("PANEL_STYLE")), 1u);
+    EXPECT_EQ(store->ReadDword(QStringLiteral("Software\\OLVAN App\\Tavrel\\VolumeOverride"),
+                               QStringLiteral("Saved")),
+              1u);
+
+    const QString text = store->ExportReg();
+    const QStringList expected = {
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\DefaultEndAction]"),
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]"),
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\VolumeOverride]"),
+        QStringLiteral("[HKEY_CURRENT_USER\\Software\\Other]"),
+    };
+    EXPECT_EQ(Sections(text), expected);
+
+    // The program's own spellings, written side by side, export the same way.
+    auto written = CRegistryStore::OpenInMemory();
+    written->WriteDword(ACTION_KEY, QStringLiteral("PLAY_MODE"), 6);
+    written->WriteDword(KEY, QStringLiteral("PANEL_STYLE"), 1);
+    EXPECT_EQ(Sections(written->ExportReg()), expected.mid(0, 2));
+
+    // And the text reads back into the same store and the same text.
+    auto again = CRegistryStore::OpenInMemory();
+    ASSERT_TRUE(again->ImportReg(text, &error)) << error.toStdString();
+    EXPECT_EQ(Contents(*again), Contents(*store));
+    EXPECT_EQ(again->ExportReg(), text);
 }
 
 TEST(RegTextTest, ImportAcceptsWhatRegistryEditorsWrite)

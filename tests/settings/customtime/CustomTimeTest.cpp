@@ -86,8 +86,8 @@ TEST_F(CustomTimeTest, LabelsByUnitFromTheBuiltInStrings)
     } cases[] = {
         {MakeCustomTime(30, CUSTOM_TIME_SECONDS), "30 Sec", "Snooze(30 Sec.)"},
         {MakeCustomTime(0, CUSTOM_TIME_MINUTES), "0 Min", "Snooze(0 Min.)"},
-        {MakeCustomTime(2, CUSTOM_TIME_HOURS), "2 Hour", "Snooze(2 Hr..)"},
-        {MakeCustomTime(65535, CUSTOM_TIME_HOURS), "65535 Hour", "Snooze(65535 Hr..)"},
+        {MakeCustomTime(2, CUSTOM_TIME_HOURS), "2 Hour", "Snooze(2 Hr.)"},
+        {MakeCustomTime(65535, CUSTOM_TIME_HOURS), "65535 Hour", "Snooze(65535 Hr.)"},
         {0x00050000, "", ""},  // unit 0
         {0x00050004, "", ""},
         {0x0005000F, "", ""},

@@ -163,19 +163,21 @@ TEST(DisplayFormat, HelpBriefs)
         const char* brief;
     };
     const Row rows[] = {
-        {"%0ETM%", "[%0ETM%]\uFF1A\n\n* Show passed [Minute]\n"
-                   "* Using 00 - 09 format to show a one digit number.\n"
-                   "* The hour part value add to the minute part.\n"},
-        {"%S%", "[%S%]\uFF1A\n\n* Show remained [Second]\n* Using 0 - 59 format(1 or 2 digits)\n"
-                "* The second part\n  (0 - 59 Second)\n"},
-        {"%0TS%", "[%0TS%]\uFF1A\n\n* Show remained [Second]\n"
-                  "* Using 00 - 09 format to show a one digit number.\n"
-                  "* The hour part value and the minute part value add to the second part.\n"},
-        {"%EH%", "[%EH%]\uFF1A\n\n* Show passed [Time]\n* Using 0 - 59 format(1 or 2 digits)\n"},
-        {"%0R1%", "[%0R1%]\uFF1A\n\n* Show repeat count\n"
-                  "* Using 00 - 09 format to show a one digit number.\n"
-                  "* The repeat count from 1 start."},
-        {"%R%", "[%R%]\uFF1A\n\n* Show repeat count\n* The repeat count from 0 start."},
+        {"%0ETM%", "[%0ETM%]\uFF1A\n\n* Shows the elapsed [Minute]\n"
+                   "* Uses the 00 - 09 format to show a one-digit number.\n"
+                   "* The hours are added to the minute part.\n"},
+        {"%S%", "[%S%]\uFF1A\n\n* Shows the remaining [Second]\n* Uses the 0 - 59 format (1 or 2 "
+                "digits).\n"
+                "* The second part\n  (0 - 59 seconds)\n"},
+        {"%0TS%", "[%0TS%]\uFF1A\n\n* Shows the remaining [Second]\n"
+                  "* Uses the 00 - 09 format to show a one-digit number.\n"
+                  "* The hours and the minutes are added to the second part.\n"},
+        {"%EH%",
+         "[%EH%]\uFF1A\n\n* Shows the elapsed [Hour]\n* Uses the 0 - 59 format (1 or 2 digits).\n"},
+        {"%0R1%", "[%0R1%]\uFF1A\n\n* Shows the repeat count\n"
+                  "* Uses the 00 - 09 format to show a one-digit number.\n"
+                  "* The repeat count starts from 1."},
+        {"%R%", "[%R%]\uFF1A\n\n* Shows the repeat count\n* The repeat count starts from 0."},
         {"%X%", "[%X%]\uFF1A\n\n"},
         // A keyword holding percent signs and "%s" is put in as it stands.
         {"%s%%", "[%s%%]\uFF1A\n\n"},
