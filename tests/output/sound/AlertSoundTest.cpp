@@ -4,6 +4,7 @@
 #include "output/NotificationAlertDevices.h"
 #include "output/NotificationDevices.h"
 #include "output/OutputState.h"
+#include "output/SoundFailure.h"
 #include "output/SoundPath.h"
 #include "output/VolumeOverride.h"
 #include "platform/audio/AudioUpdate.h"
@@ -75,12 +76,14 @@ public:
     CRecordingOwner() : m_hwnd(RegisterWindow(this)) {}
     ~CRecordingOwner() override { UnregisterWindow(m_hwnd); }
 
-    LRESULT WindowProc(uint32_t message, WPARAM, LPARAM) override
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM) override
     {
         {
             std::lock_guard lock(m_mutex);
-            if (message == WM_ACTION_FINISHED)
+            if (message == WM_ACTION_FINISHED) {
                 ++m_finished;
+                m_lastFailure = wParam;
+            }
         }
         m_changed.notify_all();
         return 0;
@@ -98,6 +101,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_finished;
     }
+    // The first parameter of the last end message: the alert's SoundFailure.
+    WPARAM LastFailure()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastFailure;
+    }
     HWND Handle() const { return m_hwnd; }
 
 private:
@@ -105,6 +114,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_finished = 0;
+    WPARAM m_lastFailure = 0;
 };
 
 // An LED whose pattern worker runs until a stop is requested (or 5 s), recording when each
@@ -378,6 +388,7 @@ TEST_F(AlertSound, ThreeRepeatsOfATwoSecondSoundGiveSixSecondsOfSound)
     EXPECT_TRUE(m_runner->IsOutputActive());
     ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
     EXPECT_FALSE(m_runner->IsOutputActive());
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
     std::this_thread::sleep_for(200ms);
     const std::vector<int16_t> samples = m_recorder->Samples();
     const int64_t first = CMonitorRecorder::FirstLoud(samples);
@@ -398,6 +409,7 @@ TEST_F(AlertSound, StopDuringTheSecondPlayEndsTheSoundAndNoThirdPlayFollows)
     m_runner->StopOutput();
     ASSERT_TRUE(m_owner.WaitFinished(1, 5s));
     EXPECT_FALSE(m_runner->IsOutputActive());
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
     std::this_thread::sleep_for(2500ms);  // a third play would be heard in here
     const std::vector<int16_t> samples = m_recorder->Samples();
     const int64_t last = CMonitorRecorder::LastLoud(samples);
@@ -536,16 +548,18 @@ TEST_F(AlertSound, TheTwelveBuiltInSoundsHaveTheirSizesAndFormat)
     EXPECT_TRUE(LoadBuiltinSound(QStringLiteral("../strings/en")).isEmpty());
 }
 
-TEST_F(AlertSound, AMissingServerEndsTheAlertNormally)
+// The alert without a sound server still ends, and its end says why nothing was heard.
+TEST_F(AlertSound, AMissingServerEndsTheAlertAndSaysSo)
 {
     auto runner = MakeRunner("unix:" + m_folder.filePath("no-such-socket").toStdString());
     runner->PlayAction(SoundRecord(3, m_tone, 3, 0x99999999), false, m_owner.Handle(), true);
     ASSERT_TRUE(m_owner.WaitFinished(1, 15s));
     EXPECT_FALSE(runner->IsOutputActive());
     EXPECT_EQ(m_state.m_volumeOverridden.load(), 0u);
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NO_SERVER);
 }
 
-TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItNormally)
+TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItAndSaysSo)
 {
     m_runner->PlayAction(SoundRecord(3, m_tone, 3, 0x99999999), false, m_owner.Handle(), true);
     std::this_thread::sleep_for(600ms);
@@ -553,26 +567,40 @@ TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItNormally)
     ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
     EXPECT_FALSE(m_runner->IsOutputActive());
     EXPECT_EQ(m_state.m_soundPlaying.load(), 0u);
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_PLAYBACK);
 }
 
-TEST_F(AlertSound, ASoundThatCannotBePlayedIsSkippedQuietly)
+// A sound that cannot be played lets the alert run on and end as usual; the end tells the
+// owner why it was silent, except where nothing was asked to sound.
+TEST_F(AlertSound, ASoundThatCannotBePlayedEndsTheAlertWithItsReason)
 {
     const QString notWave = m_folder.filePath(QStringLiteral("text.wav"));
     QFile file(notWave);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is not a sound");
     file.close();
-    const CActionRecord records[] = {
-        SoundRecord(3, notWave, 2, 1),
-        SoundRecord(3, m_folder.filePath("missing.wav"), 2, 1),
-        SoundRecord(2, QStringLiteral("NO_SUCH_SOUND"), 2, 1),
-        SoundRecord(1, QStringLiteral("missing"), 2, 1),
-        SoundRecord(0, QString(), 2, 1),
+    const struct
+    {
+        const char* what;
+        CActionRecord record;
+        SoundFailure failure;
+    } cases[] = {
+        {"not a sound", SoundRecord(3, notWave, 2, 1), SOUND_FAILURE_UNPLAYABLE},
+        {"a missing file", SoundRecord(3, m_folder.filePath("missing.wav"), 2, 1),
+         SOUND_FAILURE_UNPLAYABLE},
+        {"a missing built-in sound", SoundRecord(2, QStringLiteral("NO_SUCH_SOUND"), 2, 1),
+         SOUND_FAILURE_UNPLAYABLE},
+        {"a missing system sound", SoundRecord(1, QStringLiteral("missing"), 2, 1),
+         SOUND_FAILURE_UNPLAYABLE},
+        {"no sound chosen", SoundRecord(0, QString(), 2, 1), SOUND_FAILURE_NONE},
+        {"no repeat", SoundRecord(3, m_tone, 0, 1), SOUND_FAILURE_NONE},
     };
     int finished = 0;
-    for (const CActionRecord& r : records) {
-        m_runner->PlayAction(r, false, m_owner.Handle(), true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_runner->PlayAction(c.record, false, m_owner.Handle(), true);
         ASSERT_TRUE(m_owner.WaitFinished(++finished, 5s));
+        EXPECT_EQ(m_owner.LastFailure(), c.failure);
     }
 }
 
