@@ -10,10 +10,12 @@
 #include <chrono>
 #include <system_error>
 
-// One alert of this runner: its workers in the order they were started, and its waiter.
+// One alert of this runner: its workers in the order they were started, its sound worker
+// (whose failure the end reports) and its waiter.
 struct CAlertRunner::Alert
 {
     std::vector<std::unique_ptr<CWorkerThread>> workers;
+    std::shared_ptr<CSoundWorker> sound;
     std::thread waiter;
     std::atomic<bool> done{false};
 };
@@ -88,6 +90,17 @@ bool CAlertRunner::IsOutputActive() const
     return m_context.state->m_outputActive != 0;
 }
 
+void CAlertRunner::FinishAlert(COutputState& state, const AlertEnd& end, CNamedMutex* heldMutex)
+{
+    state.WorkersEnded();
+    const bool tell = state.EndAlert(end.alertNumber, end.owner);
+    // The mutex goes before the owner hears of the end: the owner may start the next count.
+    if (heldMutex)
+        heldMutex->Unlock();
+    if (tell && end.notifyOwner && IsWindow(end.owner))
+        SendMessage(end.owner, WM_ACTION_FINISHED, end.soundFailure, 0);
+}
+
 uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND owner,
                                   bool notifyOwner)
 {
@@ -108,13 +121,15 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
         return RESULT_ALREADY_RUNNING;
     }
 
-    const uint64_t alertNumber = state.BeginAlert(owner);
+    const AlertEnd end{state.BeginAlert(owner), owner, notifyOwner, SOUND_FAILURE_NONE};
     auto alert = std::make_unique<Alert>();
     auto addWorker = [&](std::function<void()> body) {
         try {
             alert->workers.push_back(std::make_unique<CWorkerThread>(std::move(body)));
+            return true;
         } catch (const std::system_error&) {
             // A thread that cannot be created is skipped; the rest of the alert runs.
+            return false;
         }
     };
 
@@ -122,7 +137,8 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
         CSoundWorker::Context context{m_context.store, &state, &m_audio, m_context.audioServer,
                                       m_context.systemSoundFolder};
         auto worker = std::make_shared<CSoundWorker>(std::move(context), record);
-        addWorker([worker] { worker->Run(); });
+        if (addWorker([worker] { worker->Run(); }))
+            alert->sound = worker;
     }
     auto stopRequested = [&state] { return state.m_stopRequested.load() != 0; };
     if (m_context.devices) {
@@ -139,35 +155,27 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
     }
 
     if (alert->workers.empty()) {
-        state.WorkersEnded();
-        const bool tell = state.EndAlert(alertNumber, owner);
-        ReleaseResourceMutex();
-        if (tell && notifyOwner && IsWindow(owner))
-            SendMessage(owner, WM_ACTION_FINISHED, 0, 0);
+        FinishAlert(state, end, m_resourceMutex.get());
         return 0;
     }
 
     Alert* running = alert.get();
     try {
-        running->waiter = std::thread([running, &state, alertNumber, owner, notifyOwner] {
+        running->waiter = std::thread([running, &state, end] {
             for (auto& worker : running->workers)
                 worker->Resume();
             for (auto& worker : running->workers)
                 worker->Join();
-            state.WorkersEnded();
-            const bool tell = state.EndAlert(alertNumber, owner);
-            if (tell && notifyOwner && IsWindow(owner))
-                SendMessage(owner, WM_ACTION_FINISHED, 0, 0);
+            AlertEnd ended = end;
+            if (running->sound)
+                ended.soundFailure = running->sound->Failure();
+            FinishAlert(state, ended, nullptr);
             running->done = true;
         });
     } catch (const std::system_error&) {
         // Without a waiter the workers never run: dropping them ends them unstarted.
         alert->workers.clear();
-        state.WorkersEnded();
-        const bool tell = state.EndAlert(alertNumber, owner);
-        ReleaseResourceMutex();
-        if (tell && notifyOwner && IsWindow(owner))
-            SendMessage(owner, WM_ACTION_FINISHED, 0, 0);
+        FinishAlert(state, end, m_resourceMutex.get());
         return 0;
     }
     m_alerts.push_back(std::move(alert));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/SoundFailure.h"
 #include "platform/audio/AudioUpdate.h"
 #include "platform/ui/Window.h"
 
@@ -22,8 +23,11 @@ class IAlertDevices;
 
 // Runs alerts: the sound, LED and vibration workers of an action record, created suspended
 // so that the list is complete before any of them runs, and a waiter that resumes them, waits
-// for all of them and then tells the owner window with WM_ACTION_FINISHED. Every engine has
-// one runner; what says whether an alert runs is the process-wide COutputState they share.
+// for all of them and then tells the owner window with WM_ACTION_FINISHED. The message's first
+// parameter is the SoundFailure of the alert's sound (0 when it was heard, stopped or not
+// asked for), so that an end point whose sound could not play still reaches the user. Every
+// engine has one runner; what says whether an alert runs is the process-wide COutputState
+// they share.
 class CAlertRunner
 {
 public:
@@ -53,6 +57,7 @@ public:
     // force nothing happens; with force the running alert is stopped and its workers have
     // ended (at most 20000 ms, else RESULT_ALREADY_RUNNING and nothing starts) before the new
     // ones start. When no worker was needed the end message goes out before this returns.
+    // The end message carries the sound's SoundFailure in its first parameter.
     uint32_t PlayAction(const CActionRecord& record, bool force, HWND owner, bool notifyOwner);
     // Requests the end of the running alert; returns at once. The LED and vibrator keep the
     // state they were given.
@@ -68,7 +73,20 @@ public:
 
 private:
     struct Alert;
+    // What the end of one alert tells, and to whom.
+    struct AlertEnd
+    {
+        uint64_t alertNumber = 0;
+        HWND owner = 0;
+        bool notifyOwner = false;
+        SoundFailure soundFailure = SOUND_FAILURE_NONE;
+    };
+
     void ReapFinished();
+    // Ends an alert whose workers have all ended or never ran: clears the flags, gives back
+    // the resource mutex when the caller still holds it, and tells the owner, unless a newer
+    // alert of the same owner took its place. Runs on the waiter or on the caller's thread.
+    static void FinishAlert(COutputState& state, const AlertEnd& end, CNamedMutex* heldMutex);
 
     Context m_context;
     CAudioUpdate m_audio;

@@ -18,7 +18,9 @@ public:
     // Starts the action's workers. With force, an alert still playing is stopped first and
     // its workers have ended (at most 20000 ms) before the new ones start. When the workers
     // have all ended, WM_ACTION_FINISHED is sent to owner if notifyOwner and the owner still
-    // exists. Returns 0 or a result code.
+    // exists; its first parameter is the SoundFailure of the alert's sound (output/
+    // SoundFailure.h), 0 when the sound was heard, stopped or not asked for. Returns 0 or a
+    // result code.
     virtual uint32_t PlayAction(const CActionRecord& record, bool force, HWND owner,
                                 bool notifyOwner) = 0;
     // Asks the workers to stop; returns at once.

@@ -24,6 +24,13 @@ struct SavedVolumeSettings
     uint32_t savedVolume = 0xFFFFFFFF;
     uint32_t savedScreen = 1;
     uint32_t savedKey = 1;
+
+    // The sink as the override left it, read back once the action's volume was applied. A
+    // sink that shows something else when the override ends was changed by the user meanwhile,
+    // and their change stays. Unknown when the sink could not be read then.
+    bool sinkKnown = false;
+    uint32_t sinkVolume = 0;  // volume word
+    bool sinkMuted = false;
 };
 
 // The alarm output's process-wide state, shared by every alert runner of the process (the

@@ -41,6 +41,16 @@ const SavedField FIELDS[] = {
 };
 
 const QString ACTIVE = QStringLiteral("Active");
+const QString SINK_KNOWN = QStringLiteral("Sink/Known");
+const QString SINK_VOLUME = QStringLiteral("Sink/Volume");
+const QString SINK_MUTED = QStringLiteral("Sink/Muted");
+
+// The name of a saved value in the recovery key: its key path and name, joined with "/".
+QString PersistedName(const SavedField& f)
+{
+    return QString(*f.key).replace(QLatin1Char('\\'), QLatin1Char('/')) + QLatin1Char('/') +
+           *f.name;
+}
 
 }  // namespace
 
@@ -70,36 +80,42 @@ void CVolumeOverride::PersistSaved()
 {
     // Written before anything of the user's is changed: after a crash the next start finds
     // here what to give back.
-    for (const SavedField& f : FIELDS) {
-        m_store.WriteDword(RECOVERY_KEY,
-                           QString(*f.key).replace(QLatin1Char('\\'), QLatin1Char('/')) +
-                               QLatin1Char('/') + *f.name,
-                           m_state.m_saved.*f.field);
-    }
+    for (const SavedField& f : FIELDS)
+        m_store.WriteDword(RECOVERY_KEY, PersistedName(f), m_state.m_saved.*f.field);
+    m_store.WriteDword(RECOVERY_KEY, SINK_KNOWN, 0);
     m_store.WriteDword(RECOVERY_KEY, ACTIVE, 1);
+}
+
+void CVolumeOverride::PersistSink()
+{
+    const SavedVolumeSettings& saved = m_state.m_saved;
+    m_store.WriteDword(RECOVERY_KEY, SINK_VOLUME, saved.sinkVolume);
+    m_store.WriteDword(RECOVERY_KEY, SINK_MUTED, saved.sinkMuted ? 1 : 0);
+    m_store.WriteDword(RECOVERY_KEY, SINK_KNOWN, saved.sinkKnown ? 1 : 0);
 }
 
 bool CVolumeOverride::LoadPersisted()
 {
     if (m_store.ReadDword(RECOVERY_KEY, ACTIVE).value_or(0) != 1)
         return false;
-    for (const SavedField& f : FIELDS) {
-        const QString name = QString(*f.key).replace(QLatin1Char('\\'), QLatin1Char('/')) +
-                             QLatin1Char('/') + *f.name;
-        m_state.m_saved.*f.field = m_store.ReadDword(RECOVERY_KEY, name).value_or(f.notRead);
-    }
+    SavedVolumeSettings& saved = m_state.m_saved;
+    for (const SavedField& f : FIELDS)
+        saved.*f.field = m_store.ReadDword(RECOVERY_KEY, PersistedName(f)).value_or(f.notRead);
+    saved.sinkKnown = m_store.ReadDword(RECOVERY_KEY, SINK_KNOWN).value_or(0) == 1;
+    saved.sinkVolume = m_store.ReadDword(RECOVERY_KEY, SINK_VOLUME).value_or(0);
+    saved.sinkMuted = m_store.ReadDword(RECOVERY_KEY, SINK_MUTED).value_or(0) != 0;
     return true;
 }
 
 void CVolumeOverride::OverrideVolume(uint32_t volume)
 {
     if (!m_state.m_volumeOverridden) {
-        // The keys are seeded from the sink at start-up; when the sound server was not up
-        // then, they are read from it now, or the initial Volume (full) would be what the
-        // sink is given back after the sound.
-        if (!m_store.KeyExists(CAudioUpdate::VOLUME_KEY))
-            m_audio.SeedFromSink();
+        // What is saved is the sink as it is at this moment: the keys were last seeded at
+        // start-up or by the previous alert, and the user may have changed the sink on the
+        // desktop since.
+        m_audio.SeedFromSink();
         SaveDeviceSettings();
+        m_state.m_saved.sinkKnown = false;
         PersistSaved();
         m_state.m_volumeOverridden = 1;
     }
@@ -114,6 +130,14 @@ void CVolumeOverride::OverrideVolume(uint32_t volume)
         m_store.WriteDword(CAudioUpdate::SHELL_OVERRIDES_KEY, MODE, 0);
     m_audio.Sink().SetVolume(volume);
     m_audio.AudioUpdateFromRegistry();
+
+    // The sink reports the volume in its own channel layout and steps, so what the override
+    // set is taken from the sink itself, for the comparison when the override ends.
+    const std::optional<CSinkControl::State> applied = m_audio.Sink().Read();
+    m_state.m_saved.sinkKnown = applied.has_value();
+    m_state.m_saved.sinkVolume = applied ? applied->volume : 0;
+    m_state.m_saved.sinkMuted = applied && applied->muted;
+    PersistSink();
 }
 
 void CVolumeOverride::WriteBack()
@@ -149,15 +173,31 @@ uint32_t CVolumeOverride::RestoreVolume()
 
 void CVolumeOverride::RestoreAndApply()
 {
+    const SavedVolumeSettings saved = m_state.m_saved;
     // A Volume that was never read gives 0 from RestoreVolume; handing that to the sink would
     // leave the user's output silent. The sink then takes what the keys say instead.
-    const uint32_t savedVolume = m_state.m_saved.volume;
     const bool volumeKnown =
-        savedVolume != 1 && savedVolume != SavedVolumeSettings::VOLUME_NOT_READ;
+        saved.volume != 1 && saved.volume != SavedVolumeSettings::VOLUME_NOT_READ;
+    // What the user changed on the sink while the override lasted wins over what was saved:
+    // only what still shows the override's own volume or mute is given back. When the sink
+    // could not be read as the override left it, everything is given back.
+    unsigned giveBack = CAudioUpdate::APPLY_ALL;
+    if (saved.sinkKnown) {
+        const std::optional<CSinkControl::State> now = m_audio.Sink().Read();
+        giveBack = 0;
+        if (now && now->volume == saved.sinkVolume)
+            giveBack |= CAudioUpdate::APPLY_VOLUME;
+        if (now && now->muted == saved.sinkMuted)
+            giveBack |= CAudioUpdate::APPLY_MUTE;
+    }
     const uint32_t volume = RestoreVolume();
-    if (volumeKnown)
+    if (volumeKnown && (giveBack & CAudioUpdate::APPLY_VOLUME))
         m_audio.Sink().SetVolume(volume);
-    m_audio.AudioUpdateFromRegistry();
+    m_audio.ApplyFromRegistry(giveBack);
+    // The keys now hold the saved values; where the user's change stayed they take the sink's
+    // instead, so that they say what the sink does.
+    if (giveBack != CAudioUpdate::APPLY_ALL)
+        m_audio.SeedFromSink();
 }
 
 void CVolumeOverride::RecoverAndSeed()

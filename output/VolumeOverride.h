@@ -13,8 +13,13 @@ class CRegistryStore;
 // user's settings back afterwards: the volume and mute of "ControlPanel\Volume" and the
 // silent mode of "ControlPanel\Notifications\ShellOverrides", applied to the real sink.
 //
+// What is saved is the sink as it is when the override begins, read into the keys at that
+// moment. A change the user makes to the sink's volume or mute while the override lasts is
+// kept when it ends: only what still shows the override's values is given back.
+//
 // What was saved is also kept in the store until it has been restored, so that when the
-// program dies during an alert, the next start gives the user their volume and mute back.
+// program dies during an alert, the next start gives the user their volume and mute back
+// (unless they changed the sink since).
 class CVolumeOverride
 {
 public:
@@ -23,15 +28,17 @@ public:
 
     CVolumeOverride(CRegistryStore& store, COutputState& state, CAudioUpdate& audio);
 
-    // Saves the device settings (once per override), unmutes and sets the volume word, turns
-    // a silent mode to normal, and applies it all to the sink.
+    // Reads the sink into the keys and saves the device settings (once per override),
+    // unmutes and sets the volume word, turns a silent mode to normal, and applies it all to
+    // the sink.
     void OverrideVolume(uint32_t volume);
     // Writes the saved settings back (never creating a shell override value that is gone)
     // and ends the override. Returns the volume to give the audio device: the saved Volume,
     // or 0 when it was 1 or not read.
     uint32_t RestoreVolume();
     // The sound worker's last step: restore, set the sink to the volume returned and apply
-    // the keys again.
+    // the keys again, leaving the sink's volume or mute alone where the user changed it
+    // during the override.
     void RestoreAndApply();
 
     // At start-up: finishes an override that a previous run left behind (the program died
@@ -41,6 +48,7 @@ public:
 private:
     void SaveDeviceSettings();
     void PersistSaved();
+    void PersistSink();
     bool LoadPersisted();
     void WriteBack();
 

@@ -6,6 +6,7 @@
 #include "panels/FullScreenPanel.h"
 #include "panels/PanelFonts.h"
 #include "panels/PanelServices.h"
+#include "panels/SoundFailureNotice.h"
 #include "panels/TimerCount.h"
 #include "panels/TimerEngine.h"
 #include "platform/ui/MessageBox.h"
@@ -670,7 +671,17 @@ LRESULT CPanelBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_ACTION_FINISHED:
-        Guarded([this] { OnActionFinished(); });
+        Guarded([this, wParam] {
+            OnActionFinished();
+            NotifySoundFailure(this, uint32_t(wParam), [this] {
+                if (CMainFrame* frame = m_app.MainFrame())
+                    frame->BringToFront();
+                if (IsFullScreenOpen())
+                    m_fullScreen->setFocus(Qt::OtherFocusReason);
+                else
+                    setFocus(Qt::OtherFocusReason);
+            });
+        });
         return 0;
     case WM_PANEL_RELOAD_APPEARANCE:
         Guarded([this] { OnReloadAppearance(); });

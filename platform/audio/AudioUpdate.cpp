@@ -11,15 +11,15 @@ CAudioUpdate::CAudioUpdate(CRegistryStore& store, CSinkControl sink)
 {
 }
 
-void CAudioUpdate::AudioUpdateFromRegistry()
+void CAudioUpdate::ApplyFromRegistry(unsigned parts)
 {
     const std::optional<uint32_t> volume = m_store.ReadDword(VOLUME_KEY, QStringLiteral("Volume"));
     const std::optional<uint32_t> mute = m_store.ReadDword(VOLUME_KEY, QStringLiteral("Mute"));
     const std::optional<uint32_t> mode =
         m_store.ReadDword(SHELL_OVERRIDES_KEY, QStringLiteral("Mode"));
-    if (volume)
+    if (volume && (parts & APPLY_VOLUME))
         m_sink.SetVolume(*volume);
-    if (mute || mode) {
+    if ((mute || mode) && (parts & APPLY_MUTE)) {
         const bool silent = (mode && *mode != 0) || (mute && (*mute & MUTE_SOUNDS_ON) == 0);
         m_sink.SetMute(silent);
     }

@@ -112,14 +112,14 @@ CSoundPlayer::Result CSoundPlayer::PlayFile(const QString& path, uint32_t volume
                                             const std::atomic<uint32_t>* stop)
 {
     std::unique_ptr<CSoundSource> source = CSoundSource::OpenFile(path);
-    return source ? Play(*source, volumeWord, stop) : Result::FAILED;
+    return source ? Play(*source, volumeWord, stop) : Result::UNPLAYABLE;
 }
 
 CSoundPlayer::Result CSoundPlayer::PlayMemory(const QByteArray& image, uint32_t volumeWord,
                                               const std::atomic<uint32_t>* stop)
 {
     std::unique_ptr<CSoundSource> source = CSoundSource::OpenMemory(image);
-    return source ? Play(*source, volumeWord, stop) : Result::FAILED;
+    return source ? Play(*source, volumeWord, stop) : Result::UNPLAYABLE;
 }
 
 CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWord,
@@ -135,17 +135,17 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     CPulseConnection connection(m_server);
     // Connecting watches the stop as well: a stop during a slow connect must not wait.
     if (!connection.Connect(CONNECT_TIMEOUT, stopAsked))
-        return stopAsked() ? Result::STOPPED : Result::FAILED;
+        return stopAsked() ? Result::STOPPED : Result::NO_SERVER;
 
     pa_sample_spec sampleFormat;
     sampleFormat.format = PA_SAMPLE_S16LE;
     sampleFormat.rate = uint32_t(source.SampleRate());
     sampleFormat.channels = uint8_t(source.Channels());
     if (!pa_sample_spec_valid(&sampleFormat))
-        return Result::FAILED;
+        return Result::UNPLAYABLE;
     pa_channel_map map;
     if (!pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT))
-        return Result::FAILED;
+        return Result::UNPLAYABLE;
     const pa_cvolume volume = CVolumeFromWord(volumeWord, map);
 
     PlayStream play;

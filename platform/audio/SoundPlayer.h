@@ -13,16 +13,19 @@ class CSoundSource;
 // Plays one sound synchronously through the audio server: the call returns when the sound has
 // been heard to its end, when a stop was asked for, or at once when the sound cannot be
 // played. Unplayable sources (missing files, data that is not a sound, no server) fail
-// quietly. A stop is seen within a few milliseconds and drops what is still queued at the
-// server, so the sound ends at once.
+// quietly, with the reason in the result for whoever wants to tell the user. A stop is seen
+// within a few milliseconds and drops what is still queued at the server, so the sound ends
+// at once.
 class CSoundPlayer
 {
 public:
     enum class Result
     {
-        PLAYED,   // played to its end
-        STOPPED,  // cut off by a stop
-        FAILED,   // nothing (more) could be played
+        PLAYED,      // played to its end
+        STOPPED,     // cut off by a stop
+        FAILED,      // the server refused the stream, or went away or hung while it played
+        NO_SERVER,   // no sound server could be reached
+        UNPLAYABLE,  // the source is missing or is not a sound that can be played
     };
 
     // The full volume word: both channels at 0xFFFF.

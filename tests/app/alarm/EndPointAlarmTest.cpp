@@ -7,6 +7,8 @@
 
 #include "app/TimerApp.h"
 #include "panels/CountMode.h"
+#include "panels/PanelBase.h"
+#include "panels/SoundFailureNotice.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
@@ -130,6 +132,94 @@ TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
     recorder.Stop();
     SetMessageBoxAnswerer({});
     qputenv("PATH", oldPath);
+}
+
+// An end point whose sound cannot play still reaches the user: with no sound server, the
+// frame comes forward and one message says why it was silent. Continue shows it best (its end
+// point alone does not bring the frame forward); Stop gets the same once its alert has ended.
+TEST(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray oldServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("none"))));
+    // No wake-up of the machine's own is ever scheduled by a test.
+    for (const char* name : {"systemd-run", "systemctl"}) {
+        const QString script = dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
+        WriteFile(script, "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + oldPath);
+
+    const struct
+    {
+        const char* what;
+        uint32_t mode;
+    } cases[] = {{"Continue", COUNT_MODE_CONTINUE}, {"Stop", COUNT_MODE_STOP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MessageBoxRecord> boxes;
+        SetMessageBoxAnswerer([&](const MessageBoxRecord& box) {
+            boxes.push_back(box);
+            return IDOK;
+        });
+        std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
+        CManualClock clock;
+        CAppEnvironment environment;
+        environment.store = store.get();
+        environment.clock = &clock;
+        environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+        environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+        CTimerApp app(environment);
+        ASSERT_TRUE(app.InitInstance());
+        CActionRecord& action = app.EndAction();
+        action.m_playMode = CActionRecord::PLAY_SOUND;
+        action.m_soundType = CActionRecord::SOUND_BUILTIN;
+        action.m_soundFilePath = QStringLiteral("CHIME2");
+        action.m_repeatCount = 1;
+        action.m_playVolume = 0xFFFFFFFF;
+        auto* panel = dynamic_cast<CPanelBase*>(app.CurrentPanel());
+        ASSERT_TRUE(panel);
+        CMainFrame* frame = app.MainFrame();
+        ASSERT_TRUE(frame);
+
+        app.Count().AddPresetTime(2000, false);
+        ASSERT_GE(app.Count().StartCount(panel->GetSafeHwnd(), c.mode, 0), 0);
+        // The panel's own tick, as its window timer gives it, up to the end point.
+        for (int tick = 0;
+             tick < 20 && !app.Count().IsPastEnd() && app.Count().Engine().IsRunning(); ++tick) {
+            clock.AdvanceMs(200);
+            SendMessage(panel->GetSafeHwnd(), WM_TIMER, app.Count().Engine().GetTickTimerId());
+        }
+        ASSERT_TRUE(app.Count().IsPastEnd() || !app.Count().Engine().IsRunning());
+        // The user has put the window away; the end of the alert is still to come.
+        frame->showMinimized();
+        ASSERT_TRUE(frame->isMinimized());
+
+        QElapsedTimer waited;
+        waited.start();
+        while (boxes.empty() && waited.elapsed() < 15000)
+            PumpWaitingMessages();
+        // Time for a second box, which must not come.
+        waited.restart();
+        while (waited.elapsed() < 300)
+            PumpWaitingMessages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].stringId, IDS_SOUND_NO_SERVER);
+        EXPECT_EQ(boxes[0].icon, MbIcon::Stop);
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("sound server")))
+            << boxes[0].text.toStdString();
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(app.Count().Engine().IsOutputActive());
+
+        app.Count().StopCount(true);
+        app.ExitInstance();
+        SetMessageBoxAnswerer({});
+    }
+    qputenv("PATH", oldPath);
+    qputenv("PULSE_SERVER", oldServer);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "output/NotificationAlertDevices.h"
 #include "output/NotificationDevices.h"
 #include "output/OutputState.h"
+#include "output/SoundFailure.h"
 #include "output/SoundPath.h"
 #include "output/VolumeOverride.h"
 #include "platform/audio/AudioUpdate.h"
@@ -24,8 +25,15 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,12 +76,14 @@ public:
     CRecordingOwner() : m_hwnd(RegisterWindow(this)) {}
     ~CRecordingOwner() override { UnregisterWindow(m_hwnd); }
 
-    LRESULT WindowProc(uint32_t message, WPARAM, LPARAM) override
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM) override
     {
         {
             std::lock_guard lock(m_mutex);
-            if (message == WM_ACTION_FINISHED)
+            if (message == WM_ACTION_FINISHED) {
                 ++m_finished;
+                m_lastFailure = wParam;
+            }
         }
         m_changed.notify_all();
         return 0;
@@ -91,6 +101,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_finished;
     }
+    // The first parameter of the last end message: the alert's SoundFailure.
+    WPARAM LastFailure()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastFailure;
+    }
     HWND Handle() const { return m_hwnd; }
 
 private:
@@ -98,6 +114,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_finished = 0;
+    WPARAM m_lastFailure = 0;
 };
 
 // An LED whose pattern worker runs until a stop is requested (or 5 s), recording when each
@@ -153,6 +170,150 @@ double Seconds(int64_t samples)
     return double(samples) / RATE;
 }
 
+// A volume in percent as the program's volume word, both channels alike.
+uint32_t Word(int percent)
+{
+    const uint32_t half = uint32_t(std::lround(percent * 0xFFFF / 100.0));
+    return half | (half << 16);
+}
+
+std::string Describe(int percent, bool muted)
+{
+    return std::to_string(percent) + (muted ? " % muted" : " % unmuted");
+}
+
+// What the user does on the desktop, with the desktop's own tool; a value left out is not
+// touched.
+::testing::AssertionResult UserSets(const std::string& server, std::optional<int> percent,
+                                    std::optional<bool> muted)
+{
+    const std::string pactl = "pactl --server='" + server + "' ";
+    if (percent &&
+        std::system(
+            (pactl + "set-sink-volume @DEFAULT_SINK@ " + std::to_string(*percent) + "%").c_str()) !=
+            0)
+        return ::testing::AssertionFailure() << "pactl set-sink-volume failed";
+    if (muted &&
+        std::system((pactl + "set-sink-mute @DEFAULT_SINK@ " + (*muted ? "1" : "0")).c_str()) != 0)
+        return ::testing::AssertionFailure() << "pactl set-sink-mute failed";
+    return ::testing::AssertionSuccess();
+}
+
+// The sink at that volume (within half a percent) and mute.
+::testing::AssertionResult SinkIs(const CSinkControl& sink, int percent, bool muted)
+{
+    const std::optional<CSinkControl::State> state = sink.Read();
+    if (!state)
+        return ::testing::AssertionFailure() << "the sink cannot be read";
+    const double now = (state->volume & 0xFFFF) * 100.0 / 0xFFFF;
+    if (std::abs(now - percent) > 0.5 || state->muted != muted)
+        return ::testing::AssertionFailure()
+               << "the sink is at " << now << (state->muted ? " % muted" : " % unmuted") << ", not "
+               << Describe(percent, muted);
+    return ::testing::AssertionSuccess();
+}
+
+// The volume keys say what the sink does: Volume its volume, Mute bit value 2 that it is
+// heard, and no silent Mode while it is heard.
+::testing::AssertionResult KeysTellTheSink(CRegistryStore& store, const CSinkControl& sink)
+{
+    const std::optional<CSinkControl::State> state = sink.Read();
+    if (!state)
+        return ::testing::AssertionFailure() << "the sink cannot be read";
+    const std::optional<uint32_t> volume = store.ReadDword(CAudioUpdate::VOLUME_KEY, "Volume");
+    const std::optional<uint32_t> mute = store.ReadDword(CAudioUpdate::VOLUME_KEY, "Mute");
+    const uint32_t mode = store.ReadDword(CAudioUpdate::SHELL_OVERRIDES_KEY, "Mode").value_or(0);
+    if (!volume || std::abs(int(*volume & 0xFFFF) - int(state->volume & 0xFFFF)) > 1)
+        return ::testing::AssertionFailure() << "Volume " << std::hex << volume.value_or(0)
+                                             << " against the sink's " << state->volume;
+    const bool heard = mute && (*mute & CAudioUpdate::MUTE_SOUNDS_ON) && mode == 0;
+    if (heard == state->muted)
+        return ::testing::AssertionFailure()
+               << "Mute " << mute.value_or(0) << " and Mode " << mode << " against a sink "
+               << (state->muted ? "muted" : "unmuted");
+    return ::testing::AssertionSuccess();
+}
+
+// The dying run of the program (DyingRun.cpp) as a child process with a pipe each way.
+class CDyingRun
+{
+public:
+    ~CDyingRun()
+    {
+        Kill();
+        for (int fd : {m_in, m_out}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+
+    bool Start(const std::vector<std::string>& args)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            return false;
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(toChild[0], STDIN_FILENO);
+            dup2(fromChild[1], STDOUT_FILENO);
+            for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+                close(fd);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_in = toChild[1];
+        m_out = fromChild[0];
+        return m_pid > 0;
+    }
+
+    // The next line the run writes, or empty when none came in time.
+    std::string ReadLine(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        std::string line;
+        while (Clock::now() < deadline) {
+            pollfd fd{m_out, POLLIN, 0};
+            if (poll(&fd, 1, 20) <= 0)
+                continue;
+            char c = 0;
+            if (read(m_out, &c, 1) != 1)
+                return {};
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return {};
+    }
+
+    bool WriteLine(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        return write(m_in, text.data(), text.size()) == ssize_t(text.size());
+    }
+
+    // Kills the run as a crash or kill -9 would end it, and reaps it.
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+};
+
 class AlertSound : public ::testing::Test
 {
 protected:
@@ -187,6 +348,14 @@ protected:
         std::this_thread::sleep_for(200ms);
     }
 
+    // The program's start: an override left behind is finished, and the sink is read into
+    // the volume keys.
+    void StartProgram()
+    {
+        CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
+        CVolumeOverride(*m_store, m_state, audio).RecoverAndSeed();
+    }
+
     // Waits until the sink has played at least the given seconds of sound.
     bool WaitSound(double seconds, std::chrono::milliseconds timeout)
     {
@@ -219,6 +388,7 @@ TEST_F(AlertSound, ThreeRepeatsOfATwoSecondSoundGiveSixSecondsOfSound)
     EXPECT_TRUE(m_runner->IsOutputActive());
     ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
     EXPECT_FALSE(m_runner->IsOutputActive());
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
     std::this_thread::sleep_for(200ms);
     const std::vector<int16_t> samples = m_recorder->Samples();
     const int64_t first = CMonitorRecorder::FirstLoud(samples);
@@ -239,6 +409,7 @@ TEST_F(AlertSound, StopDuringTheSecondPlayEndsTheSoundAndNoThirdPlayFollows)
     m_runner->StopOutput();
     ASSERT_TRUE(m_owner.WaitFinished(1, 5s));
     EXPECT_FALSE(m_runner->IsOutputActive());
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
     std::this_thread::sleep_for(2500ms);  // a third play would be heard in here
     const std::vector<int16_t> samples = m_recorder->Samples();
     const int64_t last = CMonitorRecorder::LastLoud(samples);
@@ -377,16 +548,18 @@ TEST_F(AlertSound, TheTwelveBuiltInSoundsHaveTheirSizesAndFormat)
     EXPECT_TRUE(LoadBuiltinSound(QStringLiteral("../strings/en")).isEmpty());
 }
 
-TEST_F(AlertSound, AMissingServerEndsTheAlertNormally)
+// The alert without a sound server still ends, and its end says why nothing was heard.
+TEST_F(AlertSound, AMissingServerEndsTheAlertAndSaysSo)
 {
     auto runner = MakeRunner("unix:" + m_folder.filePath("no-such-socket").toStdString());
     runner->PlayAction(SoundRecord(3, m_tone, 3, 0x99999999), false, m_owner.Handle(), true);
     ASSERT_TRUE(m_owner.WaitFinished(1, 15s));
     EXPECT_FALSE(runner->IsOutputActive());
     EXPECT_EQ(m_state.m_volumeOverridden.load(), 0u);
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NO_SERVER);
 }
 
-TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItNormally)
+TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItAndSaysSo)
 {
     m_runner->PlayAction(SoundRecord(3, m_tone, 3, 0x99999999), false, m_owner.Handle(), true);
     std::this_thread::sleep_for(600ms);
@@ -394,26 +567,40 @@ TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItNormally)
     ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
     EXPECT_FALSE(m_runner->IsOutputActive());
     EXPECT_EQ(m_state.m_soundPlaying.load(), 0u);
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_PLAYBACK);
 }
 
-TEST_F(AlertSound, ASoundThatCannotBePlayedIsSkippedQuietly)
+// A sound that cannot be played lets the alert run on and end as usual; the end tells the
+// owner why it was silent, except where nothing was asked to sound.
+TEST_F(AlertSound, ASoundThatCannotBePlayedEndsTheAlertWithItsReason)
 {
     const QString notWave = m_folder.filePath(QStringLiteral("text.wav"));
     QFile file(notWave);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is not a sound");
     file.close();
-    const CActionRecord records[] = {
-        SoundRecord(3, notWave, 2, 1),
-        SoundRecord(3, m_folder.filePath("missing.wav"), 2, 1),
-        SoundRecord(2, QStringLiteral("NO_SUCH_SOUND"), 2, 1),
-        SoundRecord(1, QStringLiteral("missing"), 2, 1),
-        SoundRecord(0, QString(), 2, 1),
+    const struct
+    {
+        const char* what;
+        CActionRecord record;
+        SoundFailure failure;
+    } cases[] = {
+        {"not a sound", SoundRecord(3, notWave, 2, 1), SOUND_FAILURE_UNPLAYABLE},
+        {"a missing file", SoundRecord(3, m_folder.filePath("missing.wav"), 2, 1),
+         SOUND_FAILURE_UNPLAYABLE},
+        {"a missing built-in sound", SoundRecord(2, QStringLiteral("NO_SUCH_SOUND"), 2, 1),
+         SOUND_FAILURE_UNPLAYABLE},
+        {"a missing system sound", SoundRecord(1, QStringLiteral("missing"), 2, 1),
+         SOUND_FAILURE_UNPLAYABLE},
+        {"no sound chosen", SoundRecord(0, QString(), 2, 1), SOUND_FAILURE_NONE},
+        {"no repeat", SoundRecord(3, m_tone, 0, 1), SOUND_FAILURE_NONE},
     };
     int finished = 0;
-    for (const CActionRecord& r : records) {
-        m_runner->PlayAction(r, false, m_owner.Handle(), true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_runner->PlayAction(c.record, false, m_owner.Handle(), true);
         ASSERT_TRUE(m_owner.WaitFinished(++finished, 5s));
+        EXPECT_EQ(m_owner.LastFailure(), c.failure);
     }
 }
 
@@ -476,6 +663,112 @@ TEST_F(AlertSound, AStartAfterACrashDuringAnOverrideGivesTheUsersVolumeBack)
     EXPECT_NEAR(double(restored->volume & 0xFFFF), 0x4CCC, 0x4CCC * 0.01);
     EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
     EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Mute") & 2, 0u);
+}
+
+// What an alert gives back is the sink as the user had it when the alert began, not as it
+// was when the program started: the program starts at 100 %, the user sets 30 % and mutes,
+// an alert rings; then 45 % unmuted, and it rings again.
+TEST_F(AlertSound, TheSinkComesBackAsItWasWhenTheAlertBegan)
+{
+    const QString chime = m_folder.filePath(QStringLiteral("chime.wav"));
+    ASSERT_TRUE(WriteTone(chime, 0.3));
+    StartProgram();
+    const struct
+    {
+        int percent;
+        bool muted;
+    } steps[] = {{30, true}, {45, false}};
+    int finished = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(Describe(step.percent, step.muted));
+        ASSERT_TRUE(UserSets(m_daemon.Server(), step.percent, step.muted));
+        m_runner->PlayAction(SoundRecord(3, chime, 1, Word(60)), false, m_owner.Handle(), true);
+        ASSERT_TRUE(m_owner.WaitFinished(++finished, 10s));
+        EXPECT_TRUE(SinkIs(*m_sink, step.percent, step.muted));
+        EXPECT_TRUE(KeysTellTheSink(*m_store, *m_sink));
+    }
+}
+
+// The user who turns the alert down or mutes the sink while it rings keeps what they did;
+// what they left alone is given back as it was before the alert.
+TEST_F(AlertSound, AChangeTheUserMakesDuringTheAlertWinsOverTheRestore)
+{
+    const struct
+    {
+        const char* what;
+        int percentBefore;
+        bool mutedBefore;
+        std::optional<int> userPercent;
+        std::optional<bool> userMuted;
+        int percentAfter;
+        bool mutedAfter;
+    } cases[] = {
+        {"turned down", 30, true, 20, std::nullopt, 20, true},
+        {"muted", 30, false, std::nullopt, true, 30, true},
+        {"turned down and muted", 30, false, 10, true, 10, true},
+    };
+    StartProgram();
+    Record();
+    int finished = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(UserSets(m_daemon.Server(), c.percentBefore, c.mutedBefore));
+        const size_t heardBefore = m_recorder->LoudCount();
+        m_runner->PlayAction(SoundRecord(3, m_tone, 1, Word(60)), false, m_owner.Handle(), true);
+        // The sound is heard once the override is in place; the user acts after that.
+        ASSERT_TRUE(WaitSound(Seconds(int64_t(heardBefore)) + 0.1, 5s));
+        ASSERT_TRUE(SinkIs(*m_sink, 60, false)) << "the alert did not raise the sink";
+        ASSERT_TRUE(UserSets(m_daemon.Server(), c.userPercent, c.userMuted));
+        ASSERT_TRUE(m_owner.WaitFinished(++finished, 10s));
+        EXPECT_TRUE(SinkIs(*m_sink, c.percentAfter, c.mutedAfter));
+        EXPECT_TRUE(KeysTellTheSink(*m_store, *m_sink));
+    }
+}
+
+// The program killed with SIGKILL while its alert rings: the next start gives back the sink
+// as the user had it when the alert began (the program had started at 100 %, the user then
+// set 30 % and muted), unless the user has changed it since.
+TEST_F(AlertSound, AfterAKillDuringTheAlertTheNextStartGivesTheSinkBack)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<int> userPercentSince;
+        int percentAfter;
+        bool mutedAfter;
+    } cases[] = {
+        {"untouched since", std::nullopt, 30, true},
+        {"turned down since", 20, 20, true},
+    };
+    Record();
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(UserSets(m_daemon.Server(), 100, false));
+        const QString storePath = m_folder.filePath(QStringLiteral("registry%1.db").arg(++run));
+        CDyingRun dying;
+        ASSERT_TRUE(dying.Start(
+            {TAVREL_DYING_RUN, storePath.toStdString(), m_daemon.Server(), m_tone.toStdString()}));
+        ASSERT_EQ(dying.ReadLine(10s), "started");
+        ASSERT_TRUE(UserSets(m_daemon.Server(), 30, true));
+        ASSERT_TRUE(dying.WriteLine("ring"));
+        const size_t heardBefore = m_recorder->LoudCount();
+        ASSERT_EQ(dying.ReadLine(10s), "ringing");
+        // The sound is heard once the override is in place; the run dies after that.
+        ASSERT_TRUE(WaitSound(Seconds(int64_t(heardBefore)) + 0.1, 5s));
+        ASSERT_TRUE(SinkIs(*m_sink, 60, false)) << "the alert did not raise the sink";
+        dying.Kill();
+        ASSERT_TRUE(UserSets(m_daemon.Server(), c.userPercentSince, std::nullopt));
+
+        std::unique_ptr<CRegistryStore> store = CRegistryStore::Open(storePath);
+        ASSERT_TRUE(store);
+        COutputState nextRun;
+        CAudioUpdate audio(*store, CSinkControl(m_daemon.Server()));
+        CVolumeOverride(*store, nextRun, audio).RecoverAndSeed();
+        EXPECT_TRUE(SinkIs(*m_sink, c.percentAfter, c.mutedAfter));
+        EXPECT_TRUE(KeysTellTheSink(*store, *m_sink));
+        EXPECT_FALSE(store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+    }
 }
 
 // A light that records the states it is given.
