@@ -21,9 +21,12 @@ QString Quote(const QString& text)
     return quoted;
 }
 
-bool HasControlCharacters(const QString& text)
+// The quoted form cannot carry control characters, and a lone surrogate would not survive
+// the file's UTF-8; such strings are written in the hexadecimal form, which keeps every unit.
+bool NeedsHexForm(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+    return !text.isValidUtf16() ||
+           std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 // The registry's string data: UTF-16LE with its terminating NUL.
@@ -63,7 +66,7 @@ QString FormatValue(const QString& name, const RegValue& value)
     case RegType::REG_DWORD:
         return prefix + QStringLiteral("dword:%1").arg(value.dword, 8, 16, QLatin1Char('0'));
     case RegType::REG_SZ:
-        if (HasControlCharacters(value.text))
+        if (NeedsHexForm(value.text))
             return HexValue(prefix + QLatin1String("hex(1):"), StringBytes(value.text));
         return prefix + Quote(value.text);
     case RegType::REG_EXPAND_SZ:
