@@ -237,6 +237,10 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
     std::optional<QString> key;  // the key of the current section; none in a deleted one
     qsizetype index = 0;
     qsizetype lineStart = 0;  // the first line of the entry being read, for error messages
+    auto push = [&](RegChange change) {
+        change.line = int(lineStart + 1);
+        changes.push_back(std::move(change));
+    };
     try {
         for (; index < lines.size(); ++index) {
             lineStart = index;
@@ -261,7 +265,7 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
                     const QString deleted = ParseKeyPath(path.mid(1));
                     if (deleted.isEmpty())
                         throw ParseError{QStringLiteral("the root key cannot be deleted")};
-                    changes.push_back({RegChange::DELETE_KEY, deleted, QString(), RegValue()});
+                    push({RegChange::DELETE_KEY, deleted, QString(), RegValue()});
                     key.reset();
                 } else {
                     key = ParseKeyPath(path);
@@ -287,7 +291,7 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
             QString rest = line.mid(pos + 1).trimmed();
 
             if (rest == QLatin1String("-")) {
-                changes.push_back({RegChange::DELETE_VALUE, *key, name, RegValue()});
+                push({RegChange::DELETE_VALUE, *key, name, RegValue()});
                 continue;
             }
             if (rest.startsWith(QLatin1Char('"'))) {
@@ -295,7 +299,7 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
                 const QString value = ParseQuoted(rest, end);
                 if (!rest.mid(end).trimmed().isEmpty())
                     throw ParseError{QStringLiteral("unexpected text after the closing quote")};
-                changes.push_back({RegChange::WRITE_VALUE, *key, name, RegValue::String(value)});
+                push({RegChange::WRITE_VALUE, *key, name, RegValue::String(value)});
                 continue;
             }
             if (rest.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
@@ -304,8 +308,8 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
                     throw ParseError{
                         QStringLiteral("a dword needs 1 to 8 hexadecimal digits, not \"%1\"")
                             .arg(digits)};
-                changes.push_back({RegChange::WRITE_VALUE, *key, name,
-                                   RegValue::Dword(digits.toUInt(nullptr, 16))});
+                push({RegChange::WRITE_VALUE, *key, name,
+                      RegValue::Dword(digits.toUInt(nullptr, 16))});
                 continue;
             }
             if (rest.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
@@ -332,8 +336,7 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
                     list.chop(1);
                     list += lines[++index].trimmed();
                 }
-                changes.push_back(
-                    {RegChange::WRITE_VALUE, *key, name, HexToValue(type, ParseBytes(list))});
+                push({RegChange::WRITE_VALUE, *key, name, HexToValue(type, ParseBytes(list))});
                 continue;
             }
             throw ParseError{QStringLiteral("unrecognised value \"%1\" (expected \"text\", "
