@@ -216,6 +216,23 @@ TEST_F(BinaryTest, ImportRefusesLargeFilesWrongTypesAndBadTextAndWarnsOfUnknownN
     EXPECT_TRUE(after.contains(QLatin1String("\"PANEL_STYLE\"=dword:00000002")));
 }
 
+TEST_F(BinaryTest, ExportAndImportRefuseAStoreThatCannotBeKept)
+{
+    // A file stands where the store's folder should be: the settings would live in memory.
+    WriteFile(QStringLiteral("config/tavrel"), "not a folder");
+    const QString file =
+        WriteFile(QStringLiteral("style.reg"), REG_HEAD + "\"PANEL_STYLE\"=dword:00000003\n");
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--export-settings"), QStringLiteral("-")},
+          QStringList{QStringLiteral("--import-settings"), file}}) {
+        const Result result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(QLatin1String("cannot use the settings store")))
+            << result.err.toStdString();
+        EXPECT_EQ(result.out, QString());
+    }
+}
+
 TEST_F(BinaryTest, ImportWhileTavrelRunsIsRefusedAndImportsOnceItHasEnded)
 {
     const QString file =
