@@ -23,5 +23,12 @@ struct CommandLine
     static QString Usage();
 };
 
-// Runs the command-line actions that need no window; returns the exit code.
+class CRegImportRules;
+
+// The values of the settings section that the program reads, with their types: an import
+// refuses a known value of another type and warns about a value it does not know.
+CRegImportRules KnownSettings();
+
+// Runs the command-line actions that need no window; returns the exit code. An import is
+// refused while the program runs, since the program would overwrite it at exit.
 int RunSettingsCommand(const CommandLine& commandLine);

@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/PanelTemplates.h"
+#include "app/StoreNotice.h"
 #include "filesel/SelectionControls.h"
 #include "output/ActionDefaults.h"
 #include "output/LedPattern.h"
@@ -123,6 +124,7 @@ bool CTimerApp::InitInstance()
     int languageId = ReadInt(UI_LANG_ID);
     StartupSeams::LoadLanguageModule(m_profile, languageId);
     m_languageId = languageId;
+    TellOfDamagedStore(Store());
 
     // 4. Device numbers, then the play options (which load the action records).
     m_devices.SetBeep([] { MessageBeep(); });

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -32,6 +33,8 @@ struct StoreFile
 void BM_Open(benchmark::State& state)
 {
     StoreFile file;
+    // The size of the closed file, whose write-ahead log has been folded back into it.
+    state.counters["file_bytes"] = double(QFileInfo(file.path).size());
     for (auto _ : state)
         benchmark::DoNotOptimize(CRegistryStore::Open(file.path));
 }

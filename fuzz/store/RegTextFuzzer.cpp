@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the .reg import. Whatever parses must import, and what the store
-// then exports must import again to the same export: the text form loses nothing it accepted.
+// then exports must import again, through the UTF-8 bytes of a file, to the same export: the
+// store and the text form lose nothing they accepted.
 #include "platform/store/RegText.h"
 #include "platform/store/RegistryStore.h"
 
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const QString exported = first->ExportReg();
     auto second = CRegistryStore::OpenInMemory();
-    if (!second->ImportReg(exported, &error) || second->ExportReg() != exported)
+    if (!second->ImportReg(QString::fromUtf8(exported.toUtf8()), &error) ||
+        second->ExportReg() != exported)
         std::abort();
     return 0;
 }

@@ -97,6 +97,14 @@ CSingleInstance::Role CSingleInstance::Start()
     return Role::Failed;
 }
 
+bool CSingleInstance::HoldLock()
+{
+    QDir().mkpath(m_folder);
+    m_lock = std::make_unique<QLockFile>(LockPath());
+    m_lock->setStaleLockTime(0);
+    return m_lock->tryLock(0);
+}
+
 bool CSingleInstance::Listen()
 {
     // Only the lock holder gets here, so a socket file left behind is stale.

@@ -32,6 +32,11 @@ public:
     // Decides the role before any window exists. A Forwarded process should exit at once.
     Role Start();
 
+    // Takes the lock without becoming the running instance (nothing listens): a command that
+    // must not run beside the program, such as a settings import, holds it while it works, so
+    // the program cannot start meanwhile. False while an instance runs.
+    bool HoldLock();
+
     // Called on the UI thread of the primary when a later start asks to be shown; the
     // argument is the activation token that start brought (may be empty).
     void SetShowRequestHandler(std::function<void(const QString& token)> handler);

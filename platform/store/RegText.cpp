@@ -23,9 +23,12 @@ QString Quote(const QString& text)
     return quoted;
 }
 
-bool HasControlCharacters(const QString& text)
+// The quoted form cannot carry control characters, and a lone surrogate would not survive
+// the file's UTF-8; such strings are written in the hexadecimal form, which keeps every unit.
+bool NeedsHexForm(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+    return !text.isValidUtf16() ||
+           std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 // The registry's string data: UTF-16LE with its terminating NUL.
@@ -65,7 +68,7 @@ QString FormatValue(const QString& name, const RegValue& value)
     case RegType::REG_DWORD:
         return prefix + QStringLiteral("dword:%1").arg(value.dword, 8, 16, QLatin1Char('0'));
     case RegType::REG_SZ:
-        if (HasControlCharacters(value.text))
+        if (NeedsHexForm(value.text))
             return HexValue(prefix + QLatin1String("hex(1):"), StringBytes(value.text));
         return prefix + Quote(value.text);
     case RegType::REG_EXPAND_SZ:
@@ -270,6 +273,10 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
     std::optional<QString> key;  // the key of the current section; none in a deleted one
     qsizetype index = 0;
     qsizetype lineStart = 0;  // the first line of the entry being read, for error messages
+    auto push = [&](RegChange change) {
+        change.line = int(lineStart + 1);
+        changes.push_back(std::move(change));
+    };
     try {
         for (; index < lines.size(); ++index) {
             lineStart = index;
@@ -294,7 +301,7 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
                     const QString deleted = ParseKeyPath(path.mid(1));
                     if (deleted.isEmpty())
                         throw ParseError{QStringLiteral("the root key cannot be deleted")};
-                    changes.push_back({RegChange::DELETE_KEY, deleted, QString(), RegValue()});
+                    push({RegChange::DELETE_KEY, deleted, QString(), RegValue()});
                     key.reset();
                 } else {
                     key = ParseKeyPath(path);
@@ -320,7 +327,7 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
             QString rest = line.mid(pos + 1).trimmed();
 
             if (rest == QLatin1String("-")) {
-                changes.push_back({RegChange::DELETE_VALUE, *key, name, RegValue()});
+                push({RegChange::DELETE_VALUE, *key, name, RegValue()});
                 continue;
             }
             if (rest.startsWith(QLatin1Char('"'))) {
@@ -328,7 +335,7 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
                 const QString value = ParseQuoted(rest, end);
                 if (!rest.mid(end).trimmed().isEmpty())
                     throw ParseError{QStringLiteral("unexpected text after the closing quote")};
-                changes.push_back({RegChange::WRITE_VALUE, *key, name, RegValue::String(value)});
+                push({RegChange::WRITE_VALUE, *key, name, RegValue::String(value)});
                 continue;
             }
             if (rest.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
@@ -337,8 +344,8 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
                     throw ParseError{
                         QStringLiteral("a dword needs 1 to 8 hexadecimal digits, not \"%1\"")
                             .arg(digits)};
-                changes.push_back({RegChange::WRITE_VALUE, *key, name,
-                                   RegValue::Dword(digits.toUInt(nullptr, 16))});
+                push({RegChange::WRITE_VALUE, *key, name,
+                      RegValue::Dword(digits.toUInt(nullptr, 16))});
                 continue;
             }
             if (rest.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
@@ -365,8 +372,7 @@ std::optional<std::vector<RegChange>> CRegText::Parse(const QString& text, QStri
                     list.chop(1);
                     list += lines[++index].trimmed();
                 }
-                changes.push_back(
-                    {RegChange::WRITE_VALUE, *key, name, HexToValue(type, ParseBytes(list))});
+                push({RegChange::WRITE_VALUE, *key, name, HexToValue(type, ParseBytes(list))});
                 continue;
             }
             throw ParseError{QStringLiteral("unrecognised value \"%1\" (expected \"text\", "

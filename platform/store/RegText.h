@@ -18,8 +18,8 @@
 //   "OLD"=-
 //
 // Keys appear with the "HKEY_CURRENT_USER\" prefix and are stored without it. A string that
-// holds control characters (the display formats hold line feeds) is written as hex(1), the
-// registry's hexadecimal form of a string, because the quoted form cannot carry them.
+// holds control characters (the display formats hold line feeds) or a lone surrogate is written as
+// hex(1), the registry's hexadecimal form of a string, because the quoted form cannot carry them.
 class CRegText
 {
 public:

@@ -1,5 +1,6 @@
 #include "platform/store/RegistryStore.h"
 
+#include "platform/store/RegImportRules.h"
 #include "platform/store/RegText.h"
 #include "platform/store/SqliteRegistryStore.h"
 
@@ -107,10 +108,15 @@ std::unique_ptr<CRegistryStore> CRegistryStore::Open(const QString& filePath)
     Complain(QStringLiteral("settings store %1 is damaged (%2); it was moved to %3 and a new "
                             "store was made")
                  .arg(filePath, error, movedTo));
-    if (CSqliteRegistryStore::OpenFile(filePath, store, &error) !=
+    std::unique_ptr<CRegistryStore> fresh;
+    if (CSqliteRegistryStore::OpenFile(filePath, store, &error) ==
         CSqliteRegistryStore::OpenResult::OK)
-        return InMemoryAfterFailure(filePath, error);
-    return store;
+        fresh = std::move(store);
+    else
+        fresh = InMemoryAfterFailure(filePath, error);
+    if (fresh)
+        fresh->m_damagedCopyPath = movedTo;
+    return fresh;
 }
 
 std::unique_ptr<CRegistryStore> CRegistryStore::OpenInMemory()
@@ -118,6 +124,8 @@ std::unique_ptr<CRegistryStore> CRegistryStore::OpenInMemory()
     std::unique_ptr<CSqliteRegistryStore> store;
     QString error;
     CSqliteRegistryStore::OpenFile(QStringLiteral(":memory:"), store, &error);
+    if (store)
+        store->m_inMemory = true;
     return store;
 }
 
@@ -213,10 +221,13 @@ QString CRegistryStore::ExportReg() const
     return CRegText::Format(*this);
 }
 
-bool CRegistryStore::ImportReg(const QString& text, QString* error)
+bool CRegistryStore::ImportReg(const QString& text, QString* error, const CRegImportRules* rules,
+                               QStringList* warnings)
 {
     const std::optional<std::vector<RegChange>> changes = CRegText::Parse(text, error);
     if (!changes)
+        return false;
+    if (rules && !rules->Check(*changes, error, warnings))
         return false;
     QString applyError;
     if (!Apply(*changes, &applyError)) {

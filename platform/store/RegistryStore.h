@@ -49,7 +49,10 @@ struct RegChange
     QString key;
     QString name;    // WRITE_VALUE, DELETE_VALUE; empty for the key's default value
     RegValue value;  // WRITE_VALUE
+    int line = 0;    // where the change was read from a .reg text, from 1; 0 for none
 };
+
+class CRegImportRules;
 
 class CRegistryStore
 {
@@ -64,6 +67,13 @@ public:
     static QString DefaultPath();
 
     virtual ~CRegistryStore() = default;
+
+    // Where Open moved a damaged file that it found at its path, so that the user can be
+    // told; empty when it found none.
+    const QString& DamagedCopyPath() const { return m_damagedCopyPath; }
+    // True for a store in memory, which includes the one Open falls back to when its file
+    // cannot be used: nothing written to it outlives the process.
+    bool IsInMemory() const { return m_inMemory; }
 
     // Every write is one transaction: a kill at any moment leaves the old or the new content.
     virtual std::optional<RegValue> Read(const QString& key, const QString& name) const = 0;
@@ -90,6 +100,13 @@ public:
     // The ".reg" text form ("Windows Registry Editor Version 5.00", [HKEY_CURRENT_USER\...]
     // sections, "name"=dword:0000002a, "name"="text", hex:, hex(2):). Import checks the whole
     // file first: a syntax error is refused with its line number and nothing is changed.
+    // With rules, a known value of the wrong type is refused the same way, and values the
+    // rules do not know are imported with a warning each.
     QString ExportReg() const;
-    bool ImportReg(const QString& text, QString* error);
+    bool ImportReg(const QString& text, QString* error, const CRegImportRules* rules = nullptr,
+                   QStringList* warnings = nullptr);
+
+private:
+    QString m_damagedCopyPath;
+    bool m_inMemory = false;
 };

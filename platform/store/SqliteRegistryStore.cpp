@@ -3,33 +3,116 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+using OpenResult = CSqliteRegistryStore::OpenResult;
 
 // "TAVR": marks a SQLite file as a store of this program, so that another program's database
 // at our path is recognised as not ours instead of being written into.
 constexpr int APPLICATION_ID = 0x54415652;
-constexpr int SCHEMA_VERSION = 1;
+// 1: key paths, names and strings as SQLite text. 2: the same as blobs of their code units
+// (see EncodeUnits), because SQLite's text conversion changes some texts.
+constexpr int SCHEMA_VERSION = 2;
 // How long a statement waits for another process (an export from the command line, a second
 // instance starting) that holds the write lock, in milliseconds.
 constexpr int BUSY_TIMEOUT_MS = 5000;
 
 const char* const CREATE_SCHEMA = "CREATE TABLE reg_values("
-                                  " key_fold TEXT NOT NULL,"
-                                  " name_fold TEXT NOT NULL,"
-                                  " key TEXT NOT NULL,"
-                                  " name TEXT NOT NULL,"
+                                  " key_fold BLOB NOT NULL,"
+                                  " name_fold BLOB NOT NULL,"
+                                  " key BLOB NOT NULL,"
+                                  " name BLOB NOT NULL,"
                                   " type INTEGER NOT NULL,"
                                   " data BLOB,"
                                   " PRIMARY KEY(key_fold, name_fold)) WITHOUT ROWID;";
 
+// The lookup form of a key path or a value name. Qt's case folding turns a lone surrogate
+// into U+FFFD once it has changed a letter before it, which would give two names one lookup
+// form; so lone surrogates are kept as they are and only the text between them is folded.
 QString Fold(const QString& text)
 {
-    return text.toCaseFolded();
+    if (text.isValidUtf16())
+        return text.toCaseFolded();
+    QString folded;
+    folded.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!c.isSurrogate())
+            continue;
+        folded += text.mid(start, i - start).toCaseFolded();
+        folded += c;
+        start = i + 1;
+    }
+    folded += text.mid(start).toCaseFolded();
+    return folded;
 }
 
-// The smallest string above every key below prefix: keys below "a\b" sort between "a\b\" and
-// "a\b]" bytewise, because ']' follows '\' in every encoding SQLite uses.
+// Texts go into the database as blobs that hold each UTF-16 code unit as UTF-8 writes a
+// character of that value, a surrogate on its own like any other unit. SQLite's own text
+// handling would drop a leading U+FEFF, byte-swap a text after a leading U+FFFE and replace
+// U+FFFE, U+FFFF and lone surrogates; this form keeps every unit. It is the same bytes as
+// UTF-8 for most texts, so the store is no larger, and blobs compare bytewise in code unit
+// order, which the ranges of keys below a key rely on.
+QByteArray EncodeUnits(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80) {
+            bytes.append(char(unit));
+        } else if (unit < 0x800) {
+            bytes.append(char(0xC0 | (unit >> 6)));
+            bytes.append(char(0x80 | (unit & 0x3F)));
+        } else {
+            bytes.append(char(0xE0 | (unit >> 12)));
+            bytes.append(char(0x80 | ((unit >> 6) & 0x3F)));
+            bytes.append(char(0x80 | (unit & 0x3F)));
+        }
+    }
+    return bytes;
+}
+
+// The text of a blob written by EncodeUnits; nullopt for bytes it cannot have written.
+std::optional<QString> DecodeUnits(const void* data, int size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    auto continuation = [&](int at) { return at < size && (bytes[at] & 0xC0) == 0x80; };
+    QString text;
+    text.reserve(size);
+    int i = 0;
+    while (i < size) {
+        const uint8_t lead = bytes[i];
+        char16_t unit = 0;
+        if (lead < 0x80) {
+            unit = lead;
+            i += 1;
+        } else if (lead >= 0xC2 && lead < 0xE0 && continuation(i + 1)) {
+            unit = char16_t((lead & 0x1F) << 6 | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0 && continuation(i + 1) && continuation(i + 2)) {
+            unit =
+                char16_t((lead & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+            if (unit < 0x800)
+                return std::nullopt;  // an overlong form
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+        text += QChar(unit);
+    }
+    return text;
+}
+
+// The smallest text above every key below prefix: keys below "a\b" sort between "a\b\" and
+// "a\b]" bytewise, because ']' follows '\' and both are one byte in the stored form.
 QString SubkeyUpperBound(const QString& foldedKey)
 {
     return foldedKey + QLatin1Char(']');
@@ -51,11 +134,8 @@ public:
     bool Ok() const { return m_stmt != nullptr; }
     sqlite3_stmt* Get() const { return m_stmt; }
 
-    void Bind(int index, const QString& text)
-    {
-        sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)),
-                            SQLITE_TRANSIENT);
-    }
+    // A text of the store (a key, a name, a string value) in its stored form.
+    void Bind(int index, const QString& text) { BindBlob(index, EncodeUnits(text)); }
     void Bind(int index, int64_t value) { sqlite3_bind_int64(m_stmt, index, value); }
     void BindBlob(int index, const QByteArray& bytes)
     {
@@ -64,7 +144,17 @@ public:
                           int(bytes.size()), SQLITE_TRANSIENT);
     }
     int Step() { return sqlite3_step(m_stmt); }
-    QString Text(int column) const
+    int Type(int column) const { return sqlite3_column_type(m_stmt, column); }
+    // A text of the store; nullopt when the column holds something this store never wrote.
+    std::optional<QString> StoredText(int column) const
+    {
+        if (Type(column) != SQLITE_BLOB)
+            return std::nullopt;
+        const void* data = sqlite3_column_blob(m_stmt, column);
+        return DecodeUnits(data, sqlite3_column_bytes(m_stmt, column));
+    }
+    // A text that SQLite made (pragma results) or that the first schema stored as text.
+    QString SqliteText(int column) const
     {
         const void* data = sqlite3_column_text16(m_stmt, column);
         const int bytes = sqlite3_column_bytes16(m_stmt, column);
@@ -80,12 +170,205 @@ QString ErrorText(sqlite3* db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+bool Exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 // Codes that mean the file itself is not a usable database of any kind, as opposed to an
 // environment problem (permissions, a lock held too long, a full disk).
 bool IsDamageCode(int code)
 {
     const int primary = code & 0xFF;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+// The outcome of one check of a file being opened: OK, or why it cannot be used.
+struct Verdict
+{
+    OpenResult result = OpenResult::OK;
+    QString error;
+
+    bool Ok() const { return result == OpenResult::OK; }
+};
+
+Verdict Failure(sqlite3* db, int code)
+{
+    return {IsDamageCode(code) ? OpenResult::NOT_A_STORE : OpenResult::FAILED, ErrorText(db)};
+}
+
+Verdict NotOurs(const QString& why)
+{
+    return {OpenResult::NOT_A_STORE, why};
+}
+
+// Runs a statement that gives one integer; returns the SQLite code.
+int ReadInt(sqlite3* db, const char* sql, int& value)
+{
+    Statement stmt(db, sql);
+    if (!stmt.Ok())
+        return sqlite3_errcode(db);
+    const int rc = stmt.Step();
+    if (rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+    value = sqlite3_column_int(stmt.Get(), 0);
+    return SQLITE_OK;
+}
+
+// Whether the file is ours, new or another program's, from its application id and whether
+// it holds tables. The first read of the header also tells a database from any other file.
+Verdict CheckOwner(sqlite3* db, int& applicationId)
+{
+    int tables = 0;
+    if (int rc = ReadInt(db, "PRAGMA application_id", applicationId); rc != SQLITE_OK)
+        return Failure(db, rc);
+    if (int rc = ReadInt(db, "SELECT count(*) FROM sqlite_master", tables); rc != SQLITE_OK)
+        return Failure(db, rc);
+    if (applicationId == 0 && tables != 0)
+        return NotOurs(QStringLiteral("the database holds tables of another program"));
+    if (applicationId != 0 && applicationId != APPLICATION_ID)
+        return NotOurs(QStringLiteral("the database belongs to another program"));
+    return {};
+}
+
+Verdict UseWriteAheadLog(sqlite3* db)
+{
+    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"))
+        return Failure(db, sqlite3_errcode(db));
+    return {};
+}
+
+// Runs work in one write transaction, committed when it gives OK and rolled back otherwise.
+template <typename Work> Verdict InWriteTransaction(sqlite3* db, Work work)
+{
+    if (!Exec(db, "BEGIN IMMEDIATE"))
+        return Failure(db, sqlite3_errcode(db));
+    Verdict verdict = work();
+    if (verdict.Ok() && !Exec(db, "COMMIT"))
+        verdict = Failure(db, sqlite3_errcode(db));
+    if (!verdict.Ok())
+        Exec(db, "ROLLBACK");
+    return verdict;
+}
+
+// A new (or empty) file becomes a store. The check is made again inside the write
+// transaction, so that two processes opening a new file at once do not both create the
+// schema.
+Verdict CreateSchemaIfNew(sqlite3* db, int& applicationId)
+{
+    if (applicationId != 0)
+        return {};
+    return InWriteTransaction(db, [&]() -> Verdict {
+        Verdict owner = CheckOwner(db, applicationId);
+        if (!owner.Ok() || applicationId != 0)
+            return owner;
+        const QByteArray create = QByteArray(CREATE_SCHEMA) +
+                                  "PRAGMA application_id=" + QByteArray::number(APPLICATION_ID) +
+                                  "; PRAGMA user_version=" + QByteArray::number(SCHEMA_VERSION) +
+                                  ';';
+        if (!Exec(db, create.constData()))
+            return Failure(db, sqlite3_errcode(db));
+        applicationId = APPLICATION_ID;
+        return {};
+    });
+}
+
+// A newer program's store is kept as it is; this one then runs on its defaults.
+Verdict CheckVersion(sqlite3* db, int& version)
+{
+    if (int rc = ReadInt(db, "PRAGMA user_version", version); rc != SQLITE_OK)
+        return Failure(db, rc);
+    if (version > SCHEMA_VERSION)
+        return {
+            OpenResult::FAILED,
+            QStringLiteral("the store was written by a newer version (schema %1)").arg(version)};
+    return {};
+}
+
+Verdict CheckColumns(sqlite3* db, const char* table)
+{
+    const QByteArray sql =
+        QByteArray("SELECT key_fold, name_fold, key, name, type, data FROM ") + table + " LIMIT 0";
+    Statement columns(db, sql.constData());
+    if (!columns.Ok())
+        return NotOurs(
+            QStringLiteral("the store's table is missing or malformed: %1").arg(ErrorText(db)));
+    return {};
+}
+
+// Copies every row of the first schema's table into reg_values_new in the current form.
+Verdict CopyRowsAsBlobs(sqlite3* db)
+{
+    Statement read(db, "SELECT key, name, type, data FROM reg_values");
+    Statement write(db, "INSERT INTO reg_values_new(key_fold, name_fold, key, name, type, data)"
+                        " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO NOTHING");
+    if (!read.Ok() || !write.Ok())
+        return Failure(db, sqlite3_errcode(db));
+    int rc = SQLITE_OK;
+    while ((rc = read.Step()) == SQLITE_ROW) {
+        const QString key = read.SqliteText(0);
+        const QString name = read.SqliteText(1);
+        sqlite3_reset(write.Get());
+        write.Bind(1, Fold(key));
+        write.Bind(2, Fold(name));
+        write.Bind(3, key);
+        write.Bind(4, name);
+        write.Bind(5, int64_t(sqlite3_column_int64(read.Get(), 2)));
+        if (read.Type(3) == SQLITE_TEXT)
+            write.Bind(6, read.SqliteText(3));
+        else  // numbers, blobs and NULL keep their form
+            sqlite3_bind_value(write.Get(), 6, sqlite3_column_value(read.Get(), 3));
+        if (write.Step() != SQLITE_DONE)
+            return Failure(db, sqlite3_errcode(db));
+    }
+    return rc == SQLITE_DONE ? Verdict{} : Failure(db, rc);
+}
+
+// Brings a store of the first schema to the current one: every key path, name and string
+// value is read back as that schema gives it and written again in the stored form of
+// texts. Another process may have done it meanwhile, so the version is read again inside
+// the transaction.
+Verdict MigrateTextsToBlobs(sqlite3* db)
+{
+    return InWriteTransaction(db, [&]() -> Verdict {
+        int version = 0;
+        if (int rc = ReadInt(db, "PRAGMA user_version", version); rc != SQLITE_OK)
+            return Failure(db, rc);
+        if (version != 1)
+            return {};
+        if (Verdict columns = CheckColumns(db, "reg_values"); !columns.Ok())
+            return columns;
+        QByteArray create = CREATE_SCHEMA;
+        create.replace("reg_values(", "reg_values_new(");
+        if (!Exec(db, create.constData()))
+            return Failure(db, sqlite3_errcode(db));
+        if (Verdict copied = CopyRowsAsBlobs(db); !copied.Ok())
+            return copied;
+        const QByteArray swap = QByteArray("DROP TABLE reg_values;"
+                                           " ALTER TABLE reg_values_new RENAME TO reg_values;"
+                                           " PRAGMA user_version=") +
+                                QByteArray::number(SCHEMA_VERSION) + ';';
+        if (!Exec(db, swap.constData()))
+            return Failure(db, sqlite3_errcode(db));
+        return {};
+    });
+}
+
+// The store is small, so a full check of its pages at start-up costs little and keeps a
+// corrupt file from failing later, value by value.
+Verdict CheckIntegrity(sqlite3* db)
+{
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.Ok())
+        return Failure(db, sqlite3_errcode(db));
+    const int rc = check.Step();
+    if (rc != SQLITE_ROW)
+        return Failure(db, rc);
+    const QString verdict = check.SqliteText(0);
+    if (verdict != QLatin1String("ok"))
+        return NotOurs(QStringLiteral("integrity check failed: %1")
+                           .arg(verdict.section(QLatin1Char('\n'), 0, 0)));
+    return {};
 }
 
 }  // namespace
@@ -123,108 +406,26 @@ CSqliteRegistryStore::OpenFile(const QString& filePath,
 
 CSqliteRegistryStore::OpenResult CSqliteRegistryStore::CheckAndPrepare(sqlite3* db, QString* error)
 {
-    auto fail = [&](int code) {
-        if (error)
-            *error = ErrorText(db);
-        return IsDamageCode(code) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    };
-    auto notOurs = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return OpenResult::NOT_A_STORE;
-    };
-    auto readInt = [&](const char* sql, int& value) {
-        Statement stmt(db, sql);
-        if (!stmt.Ok())
-            return sqlite3_errcode(db);
-        const int rc = stmt.Step();
-        if (rc != SQLITE_ROW)
-            return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
-        value = sqlite3_column_int(stmt.Get(), 0);
-        return SQLITE_OK;
-    };
-
     // Nothing is written before the file is known to be ours or new, so that a file that is
     // not a store is moved aside exactly as it was found.
-    // The first read of the header tells a database from any other file.
     int applicationId = 0;
-    if (int rc = readInt("PRAGMA application_id", applicationId); rc != SQLITE_OK)
-        return fail(rc);
-    int tables = 0;
-    if (int rc = readInt("SELECT count(*) FROM sqlite_master", tables); rc != SQLITE_OK)
-        return fail(rc);
-    if (applicationId == 0 && tables != 0)
-        return notOurs(QStringLiteral("the database holds tables of another program"));
-    if (applicationId != 0 && applicationId != APPLICATION_ID)
-        return notOurs(QStringLiteral("the database belongs to another program"));
-
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
-        return fail(sqlite3_errcode(db));
-
-    if (applicationId == 0) {
-        // A new (or empty) file becomes a store. The check and the creation share one write
-        // transaction so that two processes opening a new file at once do not both create
-        // the schema.
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return fail(sqlite3_errcode(db));
-        auto rollBack = [&](OpenResult result) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return result;
-        };
-        int rc = readInt("SELECT count(*) FROM sqlite_master", tables);
-        if (rc == SQLITE_OK)
-            rc = readInt("PRAGMA application_id", applicationId);
-        if (rc != SQLITE_OK)
-            return rollBack(fail(rc));
-        if (applicationId == 0 && tables != 0)
-            return rollBack(
-                notOurs(QStringLiteral("the database holds tables of another program")));
-        if (applicationId == 0) {
-            const QByteArray create =
-                QByteArray(CREATE_SCHEMA) + QByteArray("PRAGMA application_id=") +
-                QByteArray::number(APPLICATION_ID) + QByteArray("; PRAGMA user_version=") +
-                QByteArray::number(SCHEMA_VERSION) + ';';
-            if (sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                return rollBack(fail(sqlite3_errcode(db)));
-            applicationId = APPLICATION_ID;
-        }
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return rollBack(fail(sqlite3_errcode(db)));
-    }
-    if (applicationId != APPLICATION_ID)
-        return notOurs(QStringLiteral("the database belongs to another program"));
-
     int version = 0;
-    if (int rc = readInt("PRAGMA user_version", version); rc != SQLITE_OK)
-        return fail(rc);
-    if (version > SCHEMA_VERSION) {
-        // A newer program's store is kept as it is; this one runs on its defaults.
-        if (error)
-            *error =
-                QStringLiteral("the store was written by a newer version (schema %1)").arg(version);
-        return OpenResult::FAILED;
-    }
-    {
-        Statement columns(db, "SELECT key_fold, name_fold, key, name, type, data"
-                              " FROM reg_values LIMIT 0");
-        if (!columns.Ok())
-            return notOurs(
-                QStringLiteral("the store's table is missing or malformed: %1").arg(ErrorText(db)));
-    }
-    // The store is small, so a full check of its pages at start-up costs little and keeps a
-    // corrupt file from failing later, value by value.
-    Statement check(db, "PRAGMA quick_check");
-    if (!check.Ok())
-        return fail(sqlite3_errcode(db));
-    const int rc = check.Step();
-    if (rc != SQLITE_ROW)
-        return fail(rc);
-    const QString verdict = check.Text(0);
-    if (verdict != QLatin1String("ok"))
-        return notOurs(QStringLiteral("integrity check failed: %1")
-                           .arg(verdict.section(QLatin1Char('\n'), 0, 0)));
-    return OpenResult::OK;
+    Verdict verdict = CheckOwner(db, applicationId);
+    if (verdict.Ok())
+        verdict = UseWriteAheadLog(db);
+    if (verdict.Ok())
+        verdict = CreateSchemaIfNew(db, applicationId);
+    if (verdict.Ok())
+        verdict = CheckVersion(db, version);
+    if (verdict.Ok() && version < SCHEMA_VERSION)
+        verdict = MigrateTextsToBlobs(db);
+    if (verdict.Ok())
+        verdict = CheckColumns(db, "reg_values");
+    if (verdict.Ok())
+        verdict = CheckIntegrity(db);
+    if (!verdict.Ok() && error)
+        *error = verdict.error;
+    return verdict.result;
 }
 
 void CSqliteRegistryStore::ReportFailure(const char* what) const
@@ -263,9 +464,9 @@ std::optional<RegValue> CSqliteRegistryStore::Read(const QString& key, const QSt
     }
     case int64_t(RegType::REG_SZ):
     case int64_t(RegType::REG_EXPAND_SZ):
-        if (dataType != SQLITE_TEXT)
-            return std::nullopt;
-        return RegValue::String(stmt.Text(1), RegType(type));
+        if (const std::optional<QString> text = stmt.StoredText(1))
+            return RegValue::String(*text, RegType(type));
+        return std::nullopt;
     case int64_t(RegType::REG_BINARY): {
         if (dataType != SQLITE_BLOB)
             return std::nullopt;
@@ -390,8 +591,11 @@ QStringList CSqliteRegistryStore::ValueNames(const QString& key) const
     if (!stmt.Ok())
         return names;
     stmt.Bind(1, Fold(key));
-    while (stmt.Step() == SQLITE_ROW)
-        names.append(stmt.Text(0));
+    // A name that does not decode cannot be asked for, so it is not listed.
+    while (stmt.Step() == SQLITE_ROW) {
+        if (const std::optional<QString> name = stmt.StoredText(0))
+            names.append(*name);
+    }
     return names;
 }
 
@@ -402,8 +606,10 @@ QStringList CSqliteRegistryStore::Keys() const
     Statement stmt(m_db, "SELECT min(key) FROM reg_values GROUP BY key_fold ORDER BY key_fold");
     if (!stmt.Ok())
         return keys;
-    while (stmt.Step() == SQLITE_ROW)
-        keys.append(stmt.Text(0));
+    while (stmt.Step() == SQLITE_ROW) {
+        if (const std::optional<QString> key = stmt.StoredText(0))
+            keys.append(*key);
+    }
     return keys;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include "platform/resource/ResourceModule.h"
+#include "platform/resource/TextFormat.h"
 #include "platform/ui/Dialog.h"
 
 #include <QApplication>
@@ -73,6 +74,18 @@ int ShowMessageBox(QWidget* parent, unsigned stringId, MbIcon icon, MbButtons bu
     MessageBoxRecord record;
     record.stringId = stringId;
     record.text = LoadResString(stringId, fallback);
+    record.caption = LoadResString(57344, QStringLiteral("Tavrel"));
+    record.icon = icon;
+    record.buttons = buttons;
+    return Show(parent, record);
+}
+
+int ShowMessageBox(QWidget* parent, unsigned stringId, const QVariantList& args, MbIcon icon,
+                   MbButtons buttons, const QString& fallback)
+{
+    MessageBoxRecord record;
+    record.stringId = stringId;
+    record.text = CTextFormat::Format(LoadResString(stringId, fallback), args);
     record.caption = LoadResString(57344, QStringLiteral("Tavrel"));
     record.icon = icon;
     record.buttons = buttons;

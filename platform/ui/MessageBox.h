@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -42,6 +43,10 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 // string is missing); returns IDOK, IDCANCEL, IDYES or IDNO.
 int ShowMessageBox(QWidget* parent, unsigned stringId, MbIcon icon, MbButtons buttons,
                    const QString& fallback = QString());
+// The same with the string's conversions ("%s", "%d") filled from args, as CTextFormat
+// fills them; the record keeps the string id.
+int ShowMessageBox(QWidget* parent, unsigned stringId, const QVariantList& args, MbIcon icon,
+                   MbButtons buttons, const QString& fallback = QString());
 int ShowMessageBoxText(QWidget* parent, const QString& text, MbIcon icon, MbButtons buttons);
 
 // A question with Yes/No: true only for Yes.

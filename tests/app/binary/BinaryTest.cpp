@@ -67,9 +67,29 @@ protected:
         ASSERT_TRUE(err.contains(QLatin1String("first panel shown"))) << err.toStdString();
     }
 
+    // A file in the test's folder; returns its path.
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QString Export()
+    {
+        const Result exported = Run({QStringLiteral("--export-settings"), QStringLiteral("-")});
+        EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+        return exported.out;
+    }
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
 };
+
+const QByteArray REG_HEAD = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n";
 
 TEST_F(BinaryTest, CommandLine)
 {
@@ -154,6 +174,116 @@ TEST_F(BinaryTest, SecondStartForwardsToTheRunningOneAndTermWritesTheState)
     EXPECT_TRUE(exported.out.contains(QLatin1String("\"PANEL_STYLE\"=dword:00000000")))
         << exported.out.toStdString();
     EXPECT_TRUE(exported.out.contains(QLatin1String("\"TENKEY_DISPLAY_LENGTH\"=dword:00000004")));
+}
+
+TEST_F(BinaryTest, ImportRefusesLargeFilesWrongTypesAndBadTextAndWarnsOfUnknownNames)
+{
+    ASSERT_EQ(Run({QStringLiteral("--import-settings"),
+                   WriteFile(QStringLiteral("good.reg"), REG_HEAD + "\"PANEL_STYLE\"=dword:1\n")})
+                  .exitCode,
+              0);
+    const QString before = Export();
+
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        int exitCode;
+        const char* inError;
+    };
+    const Case cases[] = {
+        {"over 1 MB", REG_HEAD + "\"PANEL_STYLE\"=dword:3\n" + QByteArray(1024 * 1024, ';'), 1,
+         "larger than 1 MB"},
+        {"known name, wrong type", REG_HEAD + "\"PANEL_STYLE\"=\"3\"\n", 1,
+         "line 4: \"PANEL_STYLE\" must be a dword"},
+        {"not UTF-8", REG_HEAD + "\"DISPLAY_FORMAT_INDEX\"=dword:2\n\"PANEL_FONT_NAME\"=\"\xff\"\n",
+         1, "line 5: the text is not UTF-8"},
+        {"unknown name", REG_HEAD + "\"PANEL_STYLEX\"=dword:3\n\"PANEL_STYLE\"=dword:2\n", 0,
+         "warning: line 4: \"PANEL_STYLEX\" is not a setting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result result =
+            Run({QStringLiteral("--import-settings"), WriteFile(QStringLiteral("x.reg"), c.bytes)});
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.inError))) << result.err.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_EQ(Export(), before) << "nothing changed";
+        }
+    }
+    const QString after = Export();
+    EXPECT_TRUE(after.contains(QLatin1String("\"PANEL_STYLEX\"=dword:00000003")));
+    EXPECT_TRUE(after.contains(QLatin1String("\"PANEL_STYLE\"=dword:00000002")));
+}
+
+TEST_F(BinaryTest, ExportAndImportRefuseAStoreThatCannotBeKept)
+{
+    // A file stands where the store's folder should be: the settings would live in memory.
+    WriteFile(QStringLiteral("config/tavrel"), "not a folder");
+    const QString file =
+        WriteFile(QStringLiteral("style.reg"), REG_HEAD + "\"PANEL_STYLE\"=dword:00000003\n");
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--export-settings"), QStringLiteral("-")},
+          QStringList{QStringLiteral("--import-settings"), file}}) {
+        const Result result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(QLatin1String("cannot use the settings store")))
+            << result.err.toStdString();
+        EXPECT_EQ(result.out, QString());
+    }
+}
+
+TEST_F(BinaryTest, ImportWhileTavrelRunsIsRefusedAndImportsOnceItHasEnded)
+{
+    const QString file =
+        WriteFile(QStringLiteral("style.reg"), REG_HEAD + "\"PANEL_STYLE\"=dword:00000003\n");
+    QProcess first;
+    StartFirst(first);
+    const Result refused = Run({QStringLiteral("--import-settings"), file});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("Tavrel is running")))
+        << refused.err.toStdString();
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_TRUE(Export().contains(QLatin1String("\"PANEL_STYLE\"=dword:00000000")));
+
+    const Result imported = Run({QStringLiteral("--import-settings"), file});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(Export().contains(QLatin1String("\"PANEL_STYLE\"=dword:00000003")));
+}
+
+TEST_F(BinaryTest, ExportImportsAgainWithoutWarningsAndKeepsEveryUnitOfItsTexts)
+{
+    // What the program itself stores is all known to the import's checks.
+    QProcess first;
+    StartFirst(first);
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(15000));
+    const Result own = Run({QStringLiteral("--export-settings"), m_dir.path() + "/own.reg"});
+    ASSERT_EQ(own.exitCode, 0);
+    const Result again = Run({QStringLiteral("--import-settings"), m_dir.path() + "/own.reg"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.err, QString());
+
+    // Texts that a conversion to SQLite text would have changed: U+FFFE and U+FFFF in
+    // front, and a lone surrogate in hex(1) form.
+    const QByteArray tahoma = "\xef\xbf\xbeTahoma";
+    const QByteArray ffffName = "\xef\xbf\xbfX";
+    const QByteArray lone = "\"LONE\"=hex(1):41,00,00,d8,42,00,00,00";
+    const Result imported = Run({QStringLiteral("--import-settings"),
+                                 WriteFile(QStringLiteral("odd.reg"),
+                                           REG_HEAD + "\"PANEL_FONT_NAME\"=\"" + tahoma + "\"\n\"" +
+                                               ffffName + "\"=dword:7\n" + lone + "\n")});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+
+    QProcess exporter;
+    exporter.setProcessEnvironment(m_env);
+    exporter.start(Binary(), {QStringLiteral("--export-settings"), QStringLiteral("-")});
+    ASSERT_TRUE(exporter.waitForFinished(20000));
+    const QByteArray bytes = exporter.readAllStandardOutput();
+    EXPECT_TRUE(bytes.contains("\"PANEL_FONT_NAME\"=\"" + tahoma + "\"\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\"" + ffffName + "\"=dword:00000007\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(lone + "\n")) << bytes.toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/AboutDlg.h"
 #include "app/CmdUI.h"
 #include "app/PanelTemplates.h"
+#include "app/StoreNotice.h"
 #include "app/TimerApp.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
@@ -201,6 +202,45 @@ TEST_F(ShellTest, FirstStartWritesThePatternsOnceAndExitSavesBothActionRecords)
     EXPECT_EQ(m_store->ReadString(SECTION, QStringLiteral("LED_PATTERN_NAME1")), QString());
     EXPECT_EQ(m_store->ReadString(SECTION, QStringLiteral("LED_PATTERN_DATA2")),
               QStringLiteral("mine"));
+}
+
+TEST_F(ShellTest, DamagedStoreIsToldOnceInABoxThatNamesWhereTheOldFileWent)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.db"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, char(0xEE)));
+    }
+    std::vector<MessageBoxRecord> boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRecord& box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
+    ::testing::internal::CaptureStderr();
+    m_store = CRegistryStore::Open(path);
+    ::testing::internal::GetCapturedStderr();
+    const QString copy = m_store->DamagedCopyPath();
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(copy));
+
+    Start();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].stringId, IDS_STORE_DAMAGED);
+    EXPECT_EQ(boxes[0].icon, MbIcon::Exclamation);
+    EXPECT_EQ(boxes[0].buttons, MbButtons::Ok);
+    EXPECT_TRUE(boxes[0].text.contains(copy)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.startsWith(QLatin1String("The settings file could not be read")))
+        << boxes[0].text.toStdString();
+    EXPECT_FALSE(boxes[0].text.contains(QLatin1String("%s")));
+    m_app->ExitInstance();
+    m_app.reset();
+
+    // The next start finds the fresh store and says nothing.
+    m_store = CRegistryStore::Open(path);
+    Start();
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(ShellTest, FirstStartWithThreeLedsAsksAboutTheDevices)

@@ -93,6 +93,8 @@ protected:
         EXPECT_TRUE(NAME.match(added[0]).hasMatch()) << added[0].toStdString();
         EXPECT_EQ(ReadAll(m_dir.filePath(added[0])), original) << "kept byte for byte";
         EXPECT_NE(errors.find(added[0].toStdString()), std::string::npos) << errors;
+        EXPECT_EQ(store->DamagedCopyPath(), m_dir.filePath(added[0]));
+        EXPECT_FALSE(store->IsInMemory());
 
         EXPECT_TRUE(store->Keys().isEmpty());
         EXPECT_TRUE(store->WriteDword(KEY, QStringLiteral("PANEL_STYLE"), 3));
@@ -154,6 +156,7 @@ TEST_F(DamagedStoreTest, EmptyFileBecomesAStoreWithoutComplaint)
     ASSERT_TRUE(store);
     EXPECT_TRUE(store->WriteDword(KEY, QStringLiteral("A"), 1));
     EXPECT_TRUE(DamagedCopies(QDir(m_dir.path())).isEmpty());
+    EXPECT_TRUE(store->DamagedCopyPath().isEmpty());
 }
 
 TEST_F(DamagedStoreTest, UnusablePlaceGivesAWorkingStoreInMemoryAndTouchesNothing)
@@ -166,6 +169,7 @@ TEST_F(DamagedStoreTest, UnusablePlaceGivesAWorkingStoreInMemoryAndTouchesNothin
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(store);
     EXPECT_NE(errors.find("defaults apply"), std::string::npos) << errors;
+    EXPECT_TRUE(store->IsInMemory());
     EXPECT_TRUE(store->WriteDword(KEY, QStringLiteral("A"), 5));
     EXPECT_EQ(store->ReadDword(KEY, QStringLiteral("A")), 5u);
     EXPECT_EQ(ReadAll(m_dir.filePath(QStringLiteral("blocker"))), QByteArray("keep me"));

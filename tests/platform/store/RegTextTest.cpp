@@ -178,6 +178,54 @@ TEST(RegTextTest, ImportAcceptsWhatRegistryEditorsWrite)
     EXPECT_EQ(store->Keys(), QStringList{KEY});
 }
 
+QString Units(std::initializer_list<char16_t> units)
+{
+    QString text;
+    for (char16_t unit : units)
+        text += QChar(unit);
+    return text;
+}
+
+// The file form goes through UTF-8 bytes, as --export-settings and --import-settings do.
+QString ThroughFile(const QString& text)
+{
+    return QString::fromUtf8(text.toUtf8());
+}
+
+TEST(RegTextTest, TextsWithNoncharactersAndLoneSurrogatesSurviveImportAndExport)
+{
+    const QString tahoma = Units({0xFFFE}) + QStringLiteral("Tahoma");
+    const QString bom = Units({0xFEFF}) + QStringLiteral("Tahoma");
+    const QString ffffName = Units({0xFFFF}) + QStringLiteral("X");
+    // A lone surrogate cannot be written in UTF-8, so it comes in as hex(1) data.
+    const QString lone = QStringLiteral("A") + Units({0xD800}) + QStringLiteral("B");
+    const QString text =
+        QStringLiteral("Windows Registry Editor Version 5.00\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n") +
+        QStringLiteral("\"PANEL_FONT_NAME\"=\"%1\"\n").arg(tahoma) +
+        QStringLiteral("\"BOM\"=\"%1\"\n").arg(bom) +
+        QStringLiteral("\"%1\"=dword:00000007\n").arg(ffffName) +
+        QStringLiteral("\"LONE\"=hex(1):41,00,00,d8,42,00,00,00\n");
+
+    auto store = CRegistryStore::OpenInMemory();
+    QString error;
+    ASSERT_TRUE(store->ImportReg(ThroughFile(text), &error)) << error.toStdString();
+    EXPECT_EQ(store->ReadString(KEY, QStringLiteral("PANEL_FONT_NAME")), tahoma);
+    EXPECT_EQ(store->ReadString(KEY, QStringLiteral("BOM")), bom);
+    EXPECT_EQ(store->ReadDword(KEY, ffffName), 7u);
+    EXPECT_EQ(store->ReadString(KEY, QStringLiteral("LONE")), lone);
+
+    const QString exported = store->ExportReg();
+    EXPECT_TRUE(exported.contains(QStringLiteral("\"PANEL_FONT_NAME\"=\"%1\"").arg(tahoma)));
+    EXPECT_TRUE(exported.contains(QStringLiteral("\"%1\"=dword:00000007").arg(ffffName)));
+    EXPECT_TRUE(exported.contains(QStringLiteral("\"LONE\"=hex(1):41,00,00,d8,42,00,00,00")));
+
+    auto again = CRegistryStore::OpenInMemory();
+    ASSERT_TRUE(again->ImportReg(ThroughFile(exported), &error)) << error.toStdString();
+    EXPECT_EQ(Contents(*again), Contents(*store));
+    EXPECT_EQ(again->ExportReg(), exported);
+}
+
 TEST(RegTextTest, SyntaxErrorNamesItsLineAndChangesNothing)
 {
     const QString header = QStringLiteral("Windows Registry Editor Version 5.00\n\n");
