@@ -1,8 +1,8 @@
 #include "panels/PanelSimple.h"
 
 #include "app/TimerApp.h"
+#include "count/TimerCount.h"
 #include "panels/PanelServices.h"
-#include "panels/TimerCount.h"
 #include "settings/CustomTime.h"
 #include "settings/DisplayFormatList.h"
 

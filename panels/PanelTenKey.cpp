@@ -1,8 +1,8 @@
 #include "panels/PanelTenKey.h"
 
 #include "app/TimerApp.h"
+#include "count/TimerCount.h"
 #include "panels/PanelServices.h"
-#include "panels/TimerCount.h"
 
 #include <QMetaObject>
 

@@ -6,7 +6,7 @@
 #include "output/EngineOutput.h"
 #include "panels/FullScreenPanel.h"
 #include "panels/PanelBase.h"
-#include "panels/TimerEngine.h"
+#include "count/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "settings/FSDStatic.h"

@@ -3,9 +3,9 @@
 // gives the single fallback format. Then every format is shown for a count that runs past
 // its end, and the list is stepped through.
 #include "output/ActionRecord.h"
-#include "panels/TimeChangeWatch.h"
-#include "panels/TimerCount.h"
-#include "panels/TimerEngine.h"
+#include "count/TimeChangeWatch.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
@@ -40,7 +40,7 @@ struct Count
     CTimeChangeWatch watch;
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CProfile profile{*store, QStringLiteral("Software\\OLVAN APP\\Tavrel")};
-    CTimerCount count{engine, endAction, watch, profile};
+    CTimerCount count{engine, endAction, watch};
     CDisplayFormatList list{count};
 };
 

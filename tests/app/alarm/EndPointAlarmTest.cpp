@@ -6,7 +6,7 @@
 #include "PulseTestDaemon.h"
 
 #include "app/TimerApp.h"
-#include "panels/CountMode.h"
+#include "count/CountMode.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"

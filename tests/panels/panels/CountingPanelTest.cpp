@@ -4,7 +4,7 @@
 // reload messages, and handlers that fail.
 #include "PanelTestFixture.h"
 
-#include "panels/TimerCount.h"
+#include "count/TimerCount.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QApplication>
@@ -136,6 +136,7 @@ TEST_F(CountingPanelTest, NewSnoozeIntervalsKeepTheSelectedPosition)
     ChooseMode(SNOOZE_5_MIN);
     const int position = Panel().ModeList().GetCurSel();
     WriteInt("SNOOZE_CUSTOM2_VALUE", 0x00070002);  // the 5-minute entry becomes 7 minutes
+    m_app->LoadPlaySettings();                     // the count takes the new presets
     Panel().ReloadModeList();
     EXPECT_EQ(Panel().ModeList().GetCurSel(), position);
     EXPECT_EQ(SelectedModeData(), 420'000);

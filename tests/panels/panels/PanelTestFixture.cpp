@@ -1,7 +1,7 @@
 #include "PanelTestFixture.h"
 
 #include "filesel/FSDComboBox.h"
-#include "panels/TimerEngine.h"
+#include "count/TimerEngine.h"
 #include "platform/store/Profile.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "panels/TimerEngine.h"
+#include "count/TimerEngine.h"
 
 #include "output/EngineOutput.h"
 

@@ -3,10 +3,10 @@
 #include "FakeEngineOutput.h"
 #include "RecordingWindow.h"
 
+#include "count/TimeChangeWatch.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
 #include "output/ActionRecord.h"
-#include "panels/TimeChangeWatch.h"
-#include "panels/TimerCount.h"
-#include "panels/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
@@ -29,9 +29,24 @@ protected:
     CTimeChangeWatch watch;
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CProfile profile{*store, QStringLiteral("Software\\OLVAN APP\\Tavrel")};
-    CTimerCount count{engine, endAction, watch, profile};
+    CTimerCount count{engine, endAction, watch};
     CRecordingWindow window;
     int64_t startMs = 0;  // wall clock at the last Start, in ms
+
+    CountFixture() { count.SetOptions(TestOptions()); }
+
+    // The options as the application hands them in with nothing stored, with snooze presets
+    // of 1, 3, 5 and 10 minutes.
+    static CountOptions TestOptions()
+    {
+        CountOptions options;
+        const uint32_t minutes[] = {1, 3, 5, 10};
+        for (int i = 0; i < CountOptions::SNOOZE_PRESETS; ++i) {
+            options.snoozePresets[i].label = QStringLiteral("Snooze %1").arg(minutes[i]);
+            options.snoozePresets[i].durationMs = minutes[i] * 60000;
+        }
+        return options;
+    }
 
     void Set(uint32_t ms) { count.AddPresetTime(ms, false); }
 

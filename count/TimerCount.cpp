@@ -1,12 +1,9 @@
-#include "panels/TimerCount.h"
+#include "count/TimerCount.h"
 
+#include "count/TimeChangeWatch.h"
+#include "count/TimerEngine.h"
 #include "output/ActionRecord.h"
-#include "panels/TimeChangeWatch.h"
-#include "panels/TimerEngine.h"
 #include "platform/resource/ResourceModule.h"
-#include "platform/store/Profile.h"
-#include "settings/CustomTime.h"
-#include "settings/SettingNames.h"
 
 #include <cstdlib>
 #include <optional>
@@ -28,38 +25,25 @@ bool IsPastEndMode(uint32_t mode)
 
 }  // namespace
 
-CTimerCount::CTimerCount(CTimerEngine& engine, CActionRecord& endAction, CTimeChangeWatch& watch,
-                         CProfile& profile)
-    : m_engine(engine), m_endAction(endAction), m_watch(watch), m_profile(profile)
+CTimerCount::CTimerCount(CTimerEngine& engine, CActionRecord& endAction, CTimeChangeWatch& watch)
+    : m_engine(engine), m_endAction(endAction), m_watch(watch)
 {
 }
 
-int CTimerCount::ReadSetting(const SettingNames::IntSetting& setting) const
+void CTimerCount::SetOptions(const CountOptions& options)
 {
-    return m_profile.GetProfileInt(QLatin1String(SettingNames::SETTINGS_SECTION),
-                                   QLatin1String(setting.name), setting.defaultValue);
-}
-
-void CTimerCount::LoadCountOptions()
-{
-    using namespace SettingNames;
-    m_playNoSuspend = ReadSetting(PLAY_NO_SUSPEND) != 0;
-    m_playBackLightOff = ReadSetting(PLAY_BACK_LIGHT_OFF) != 0;
-    m_countAfterFormat = static_cast<uint32_t>(ReadSetting(COUNT_AFTER_FORMAT));
-    m_resetUpCount = ReadSetting(RESET_UPCOUNT) != 0;
+    m_playNoSuspend = options.playNoSuspend;
+    m_playBackLightOff = options.playBackLightOff;
+    m_countAfterFormat = options.countAfterFormat;
+    m_resetUpCount = options.resetUpCount;
+    m_snoozePresets = options.snoozePresets;
 }
 
 void CTimerCount::AddSnoozeEntries(ICountModeList& list) const
 {
-    for (int index = 0; index < 4; ++index) {
-        uint32_t value = 0;
-        QString label;
-        bool automatic = true;
-        LoadCustomTime(m_profile, index, false, value, label, automatic);
-        if (automatic)
-            FormatCustomTimeLabel(label, false, value);
-        const int item = list.AddString(label);
-        list.SetItemData(item, CustomTimeDuration(value));
+    for (const SnoozePreset& preset : m_snoozePresets) {
+        const int item = list.AddString(preset.label);
+        list.SetItemData(item, preset.durationMs);
     }
 }
 

@@ -1,25 +1,43 @@
 #pragma once
 
-#include "panels/CountMode.h"
-#include "panels/CountModeList.h"
+#include "count/CountMode.h"
+#include "count/CountModeList.h"
 #include "platform/ui/Window.h"
 
+#include <QString>
+
+#include <array>
 #include <cstdint>
 
 class CActionRecord;
-class CProfile;
 class CTimeChangeWatch;
 class CTimerEngine;
 
-namespace SettingNames {
-struct IntSetting;
-}
+// One snooze interval of the After Countdown list: the label it shows and its length in ms.
+struct SnoozePreset
+{
+    QString label;
+    uint32_t durationMs = 0;
+};
+
+// The options the count works with, read from the settings by the application and handed
+// in whole, so the count itself never reads the store.
+struct CountOptions
+{
+    static constexpr int SNOOZE_PRESETS = 4;
+
+    bool playNoSuspend = false;     // PLAY_NO_SUSPEND: the machine is kept awake while counting
+    bool playBackLightOff = false;  // PLAY_BACK_LIGHT_OFF: the backlight is held off
+    uint32_t countAfterFormat = 0;  // COUNT_AFTER_FORMAT: the over-time mark of the display
+    bool resetUpCount = true;       // RESET_UPCOUNT: entering a time leaves Count Up
+    std::array<SnoozePreset, SNOOZE_PRESETS> snoozePresets;
+};
 
 // The count the user sets and runs: the value, the After Countdown mode, the past-end and
 // value-set flags, the ten-key digits, and the operations the panels call on it. The
-// application owns it together with the engine, the end-point action record, the settings
-// profile and the time-change watch it works with, and forwards its count operations here,
-// so a count survives switching panels.
+// application owns it together with the engine, the end-point action record and the
+// time-change watch it works with, and hands it its options, so a count survives switching
+// panels.
 //
 // Used on the user-interface thread only.
 class CTimerCount
@@ -34,12 +52,11 @@ public:
     static constexpr uint32_t DISPLAY_HOLD_MS = 1000;  // the end point shown after a Repeat
     static constexpr int TENKEY_DIGITS = 6;
 
-    CTimerCount(CTimerEngine& engine, CActionRecord& endAction, CTimeChangeWatch& watch,
-                CProfile& profile);
+    CTimerCount(CTimerEngine& engine, CActionRecord& endAction, CTimeChangeWatch& watch);
 
-    // Reads the options the count works with from the settings: PLAY_NO_SUSPEND,
-    // PLAY_BACK_LIGHT_OFF, COUNT_AFTER_FORMAT and RESET_UPCOUNT (with their defaults).
-    void LoadCountOptions();
+    // Takes the options and the snooze presets; the next fill of the After Countdown list
+    // shows the new presets.
+    void SetOptions(const CountOptions& options);
 
     // Starts or resumes the count in the given mode; returns the engine's tick timer id, or
     // -1 when the clock did not start.
@@ -108,7 +125,6 @@ public:
 private:
     void RestoreBacklight();
     void AddSnoozeEntries(ICountModeList& list) const;
-    int ReadSetting(const SettingNames::IntSetting& setting) const;
     bool EnterTime();  // what entering a time does first; returns the RESET_UPCOUNT answer
 
     // The count state.
@@ -124,10 +140,11 @@ private:
     uint32_t m_setValue = 0;                 // the time the count was last set to, in ms
     int m_tenKeyDigits[TENKEY_DIGITS] = {};  // seconds up to tens of hours
 
-    // Options read from the settings.
+    // Options handed in by the application.
     bool m_playNoSuspend = false;
     bool m_playBackLightOff = false;
     bool m_resetUpCount = true;
+    std::array<SnoozePreset, CountOptions::SNOOZE_PRESETS> m_snoozePresets;
 
     // The display hold after a Repeat restart.
     bool m_holdActive = false;
@@ -136,5 +153,4 @@ private:
     CTimerEngine& m_engine;
     CActionRecord& m_endAction;
     CTimeChangeWatch& m_watch;
-    CProfile& m_profile;
 };

@@ -1,7 +1,7 @@
 #include "FakeEngineOutput.h"
 #include "RecordingWindow.h"
 
-#include "panels/TimerEngine.h"
+#include "count/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "panels/TimeChangeWatch.h"
+#include "count/TimeChangeWatch.h"
 
 #include "platform/clock/TimeChangeDetector.h"
 #include "platform/sync/NamedObjects.h"

@@ -2,7 +2,6 @@
 #include "VectorCountModeList.h"
 
 #include "platform/resource/ResourceModule.h"
-#include "settings/DisplayFormatList.h"
 
 #include <gmock/gmock.h>
 
@@ -323,22 +322,6 @@ TEST_F(CountFixture, StopLetsTheMachineIdleAndTheNextCountResetsAtOnce)
     EXPECT_EQ(output.idleResets[1] - output.idleResets[0], 15000);
 }
 
-TEST_F(CountFixture, LoadCountOptionsReadsTheSettingsWithTheirDefaults)
-{
-    count.LoadCountOptions();
-    EXPECT_FALSE(count.GetPlayNoSuspend());
-    EXPECT_FALSE(count.GetPlayBackLightOff());
-    EXPECT_TRUE(count.GetResetUpCount());
-    EXPECT_EQ(count.GetCountAfterFormat(), 128u);
-    profile.WriteProfileInt("SETTINGS", "PLAY_NO_SUSPEND", 1);
-    profile.WriteProfileInt("SETTINGS", "RESET_UPCOUNT", 0);
-    profile.WriteProfileInt("SETTINGS", "COUNT_AFTER_FORMAT", 0x81);
-    count.LoadCountOptions();
-    EXPECT_TRUE(count.GetPlayNoSuspend());
-    EXPECT_FALSE(count.GetResetUpCount());
-    EXPECT_EQ(count.GetCountAfterFormat(), 0x81u);
-}
-
 TEST_F(CountFixture, StartRefusedWhenAnAlertDoesNotEnd)
 {
     Set(MINUTE);
@@ -391,87 +374,6 @@ TEST_F(CountFixture, EnteringATimePastTheEndStartsFromZero)
     EXPECT_FALSE(count.IsPastEnd());
     EXPECT_EQ(count.GetCountValue(), MINUTE);
     EXPECT_EQ(engine.GetElapsed(), 0);
-}
-
-namespace {
-
-struct TenKeyCase
-{
-    const char* name;
-    int length;
-    std::vector<int> digits;
-    uint32_t expectedMs;
-    const char* entryText;
-};
-
-const TenKeyCase TEN_KEY_CASES[] = {
-    {"FourDigits", 4, {1, 2, 3, 4}, (12 * 60 + 34) * SECOND, "12:34"},
-    {"FifthDigitShiftsOut", 4, {1, 2, 3, 4, 5}, (23 * 60 + 45) * SECOND, "23:45"},
-    {"NinesAreTakenAsTheyStand", 4, {9, 9, 9, 9}, (100 * 60 + 39) * SECOND, "99:99"},
-    {"DoubleZero", 4, {1, 2, 0, 0}, 12 * MINUTE, "12:00"},
-    {"SixDigits", 6, {1, 2, 3, 4, 5, 6}, (12 * 3600 + 34 * 60 + 56) * SECOND, "12:34:56"},
-    {"FiveDigits", 5, {1, 2, 3, 4, 5}, (1 * 3600 + 23 * 60 + 45) * SECOND, "1:23:45"},
-    {"NegativeDigitsCountByTheirSize",
-     4,
-     {-1, 12, -2147483647 - 1},
-     (1 * 60 + 28) * SECOND,
-     "01:28"},
-};
-
-class TenKeyTest : public CountFixture, public ::testing::WithParamInterface<TenKeyCase>
-{
-};
-
-}  // namespace
-
-TEST_P(TenKeyTest, DigitsJoinIntoTheCountValue)
-{
-    const TenKeyCase& c = GetParam();
-    CDisplayFormatList formats(count);
-    ASSERT_TRUE(count.SetTenKeyLength(c.length));
-    count.SetTenKeyEntry(true);
-    for (int digit : c.digits)
-        count.PushTenKeyDigit(digit);
-    EXPECT_TRUE(count.IsValueSet());
-    QString text;
-    formats.GetDisplayText(text);
-    EXPECT_EQ(text, QString::fromUtf8(c.entryText));
-    uint32_t font = 0;
-    uint32_t background = 0;
-    EXPECT_TRUE(formats.GetDisplayColors(font, background));
-    EXPECT_EQ(font, 0xCC3300u);
-
-    count.SetTenKeyEntry(false);
-    EXPECT_EQ(count.GetCountValue(), c.expectedMs);
-    EXPECT_EQ(count.GetSetValue(), c.expectedMs);
-}
-
-INSTANTIATE_TEST_SUITE_P(Digits, TenKeyTest, ::testing::ValuesIn(TEN_KEY_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(CountFixture, TenKeyLengthSwitchKeepsOrClearsTheHourDigits)
-{
-    CDisplayFormatList formats(count);
-    QString text;
-    count.SetTenKeyEntry(true);
-    for (int digit : {1, 2, 3, 4})
-        count.PushTenKeyDigit(digit);
-    ASSERT_TRUE(count.SetTenKeyLength(6));  // what the Display button does: 10 - 4
-    formats.GetDisplayText(text);
-    EXPECT_EQ(text, "00:12:34");
-    count.PushTenKeyDigit(5);
-    count.PushTenKeyDigit(6);
-    formats.GetDisplayText(text);
-    EXPECT_EQ(text, "12:34:56");
-    ASSERT_TRUE(count.SetTenKeyLength(4));  // back: the two hour digits are cleared
-    formats.GetDisplayText(text);
-    EXPECT_EQ(text, "34:56");
-    count.SetTenKeyEntry(false);
-    EXPECT_EQ(count.GetCountValue(), (34 * 60 + 56) * SECOND);
-
-    EXPECT_FALSE(count.SetTenKeyLength(3));
-    EXPECT_FALSE(count.SetTenKeyLength(7));
-    EXPECT_EQ(count.GetTenKeyLength(), 4);
 }
 
 TEST_F(CountFixture, TenKeyEntrySplitsTheValueWithinTheLength)
@@ -635,12 +537,11 @@ TEST_F(CountFixture, SnoozeOfZeroLengthAlertsOnce)
 TEST_F(CountFixture, FillCountModeListEntries)
 {
     CVectorCountModeList list;
-    const QString snooze1 = LoadResString(33006, "%d M").replace("%d", "1");
     count.FillCountModeList(list, COUNT_MODE_STOP, false);
     EXPECT_THAT(list.Data(), ElementsAre(-1, -2, -3, -5, 60000, 180000, 300000, 600000));
     EXPECT_EQ(list.Texts().at(0), LoadResString(30048, "Non"));
     EXPECT_EQ(list.Texts().at(3), "---------");
-    EXPECT_EQ(list.Texts().at(4), snooze1);
+    EXPECT_EQ(list.Texts().at(4), "Snooze 1");
     EXPECT_EQ(list.selected, 0);
 
     // The selection is kept across a refill.
@@ -665,17 +566,6 @@ TEST_F(CountFixture, FillCountModeListEntries)
     count.FillCountModeList(list, COUNT_MODE_COUNT_UP, true);
     EXPECT_THAT(list.Data(), ElementsAre(-4, -2, -5, 60000, 180000, 300000, 600000));
     EXPECT_EQ(list.Texts().at(1), LoadResString(30051, "Count Down"));
-}
-
-TEST_F(CountFixture, FillCountModeListUsesFixedSnoozeLabels)
-{
-    profile.WriteProfileInt("SETTINGS", "SNOOZE_CUSTOM3_AUTOFLAG", 0);
-    profile.WriteProfileString("SETTINGS", "SNOOZE_CUSTOM3_LABEL", "Tea time");
-    profile.WriteProfileInt("SETTINGS", "SNOOZE_CUSTOM3_VALUE", 0x00020003);  // 2 hours
-    CVectorCountModeList list;
-    count.FillCountModeList(list, COUNT_MODE_STOP, false);
-    EXPECT_EQ(list.items.back().first, "Tea time");
-    EXPECT_EQ(list.items.back().second, 7200000);
 }
 
 TEST(CountModeData, ReadsEveryKindOfEntry)

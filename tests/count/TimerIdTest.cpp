@@ -1,6 +1,6 @@
 #include "RecordingWindow.h"
 
-#include "panels/TimerEngine.h"
+#include "count/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
 
 #include <gtest/gtest.h>
