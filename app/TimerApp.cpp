@@ -276,10 +276,20 @@ QSize CTimerApp::ScreenSize() const
     return m_mainFrame ? m_mainFrame->size() : CDialog::ScreenSize();
 }
 
-bool CTimerApp::IsSquareScreen() const
+uint32_t CTimerApp::TickCount() const
 {
-    const QSize size = ScreenSize();
-    return size.width() == size.height();
+    return m_clock->TickCountMs();
+}
+
+QWidget* CTimerApp::Frame() const
+{
+    return m_mainFrame.get();
+}
+
+void CTimerApp::BringFrameToFront()
+{
+    if (m_mainFrame)
+        m_mainFrame->BringToFront();
 }
 
 bool CTimerApp::IsPanelShown(const CDialog& panel) const

@@ -190,7 +190,7 @@ TEST_F(CountingPanelTest, ChoosingStopPastTheEndOfAStoppedCountClearsWithABeep)
     EXPECT_FALSE(m_app->Count().IsPastEnd());
     EXPECT_EQ(DisplayText(), QStringLiteral("00:00"));
     ASSERT_EQ(m_beeps.size(), 1u);
-    EXPECT_EQ(m_beeps[0], PanelServices::Beep::Exclamation);
+    EXPECT_EQ(m_beeps[0], PanelBeep::Beep::Exclamation);
 }
 
 TEST_F(CountingPanelTest, ReloadMessagesApplyTheStoredAppearanceAndColours)
@@ -219,7 +219,7 @@ TEST_F(CountingPanelTest, ATickThatFailsBeepsAndLeavesThePanelUsable)
     m_beeps.clear();
     Tick(50);
     ASSERT_FALSE(m_beeps.empty());
-    EXPECT_EQ(m_beeps[0], PanelServices::Beep::Error);
+    EXPECT_EQ(m_beeps[0], PanelBeep::Beep::Error);
     m_output.throwOnPlay = false;
     // The buttons tell the truth: nothing runs, so Start is offered and the inputs work.
     EXPECT_FALSE(m_app->Count().IsCountBusy(true));

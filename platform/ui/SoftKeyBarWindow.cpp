@@ -1,4 +1,4 @@
-#include "app/SoftKeyBarWindow.h"
+#include "platform/ui/SoftKeyBarWindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "app/SoftKeyBar.h"
+#include "platform/ui/SoftKeyBar.h"
 
-#include "app/CommandTarget.h"
-#include "app/SoftKeyBarWindow.h"
+#include "platform/ui/CommandTarget.h"
+#include "platform/ui/SoftKeyBarWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

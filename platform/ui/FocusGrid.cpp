@@ -1,4 +1,4 @@
-#include "app/FocusGrid.h"
+#include "platform/ui/FocusGrid.h"
 
 #include "platform/ui/ControlId.h"
 

@@ -1,4 +1,4 @@
-#include "app/CmdUI.h"
+#include "platform/ui/CmdUI.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CmdUI.h"
+#include "platform/ui/CmdUI.h"
 
 // What a panel or dialog offers its soft-key bar and pop-up menus: the state of each command
 // just before the user sees it, and the command the user chose. The dialog and panel classes

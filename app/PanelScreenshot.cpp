@@ -1,4 +1,4 @@
-#include "panels/PanelScreenshot.h"
+#include "app/PanelScreenshot.h"
 
 #include "app/TimerApp.h"
 

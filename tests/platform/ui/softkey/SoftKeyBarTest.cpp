@@ -1,5 +1,5 @@
-#include "app/SoftKeyBar.h"
-#include "app/CommandTarget.h"
+#include "platform/ui/SoftKeyBar.h"
+#include "platform/ui/CommandTarget.h"
 
 #include <QAbstractButton>
 #include <QAction>
