@@ -13,8 +13,8 @@
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/CountSettings.h"
-#include "settings/FSDStatic.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/FSDStatic.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "count/CountMode.h"
 #include "count/CountModeList.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "output/ActionRecord.h"
 #include "platform/clock/Clock.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <cstdint>
 #include <deque>

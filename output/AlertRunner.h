@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/AudioUpdate.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ui/Dialog.h"
-#include "settings/FSDStatic.h"
-#include "settings/GlyphCache.h"
+#include "settings/ui/FSDStatic.h"
+#include "settings/ui/GlyphCache.h"
 
 #include <QFont>
 #include <QPointer>

@@ -11,8 +11,8 @@
 #include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/DisplayFormatList.h"
-#include "settings/PanelAppearance.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/PanelAppearance.h"
 
 #include <QAbstractButton>
 #include <QApplication>

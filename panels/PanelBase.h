@@ -6,7 +6,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FocusGrid.h"
 #include "platform/ui/SoftKeyBar.h"
-#include "settings/FSDStatic.h"
+#include "settings/ui/FSDStatic.h"
 
 #include <QFont>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "filesel/SelectionControls.h"
 #include "panels/PanelFonts.h"
 #include "panels/PanelHost.h"
-#include "settings/FSDStatic.h"
+#include "settings/ui/FSDStatic.h"
 
 #include <QAbstractButton>
 #include <QLabel>

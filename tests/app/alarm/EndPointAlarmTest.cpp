@@ -10,7 +10,7 @@
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <QApplication>
 #include <QDir>

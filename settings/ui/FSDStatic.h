@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/GlyphCache.h"
+#include "settings/ui/GlyphCache.h"
 
 #include <QFont>
 #include <QString>

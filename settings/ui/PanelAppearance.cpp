@@ -1,4 +1,4 @@
-#include "settings/PanelAppearance.h"
+#include "settings/ui/PanelAppearance.h"
 
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"

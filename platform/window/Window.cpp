@@ -1,4 +1,4 @@
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

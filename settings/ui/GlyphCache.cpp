@@ -1,4 +1,4 @@
-#include "settings/GlyphCache.h"
+#include "settings/ui/GlyphCache.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "settings/FSDStatic.h"
+#include "settings/ui/FSDStatic.h"
 
 #include "platform/ui/DialogBuilder.h"
 

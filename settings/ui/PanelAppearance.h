@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/FSDStatic.h"
+#include "settings/ui/FSDStatic.h"
 
 #include <QFont>
 #include <QString>
