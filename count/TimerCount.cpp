@@ -228,9 +228,16 @@ int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t
                 m_snoozeOffset = SaturatingAdd(n, m_countValue);
                 next = n;
             }
-            // A wake-up for now would only bring the program forward while the user is at it.
-            if (m_engine.IsRunning() && next > 0)
-                m_engine.ScheduleWakeUp(next);
+            // The wake-up moves to the next alert. A change that leaves none to come later
+            // (Continue has given its alert, a zero interval alerts now, Count Up has no end)
+            // withdraws it, or the machine would be woken for an alert that never comes; a
+            // wake-up for now would only bring the program forward while the user is at it.
+            if (m_engine.IsRunning()) {
+                if (next > 0 && mode == COUNT_MODE_SNOOZE)
+                    m_engine.ScheduleWakeUp(next);
+                else
+                    m_engine.CancelWakeUp();
+            }
             m_snoozeInterval = n;
             m_mode = mode;
             if (nextAlertMs)

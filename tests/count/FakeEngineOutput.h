@@ -45,9 +45,14 @@ public:
     uint32_t ScheduleWakeUp(uint32_t ms) override
     {
         wakeUps.push_back(ms);
+        wakeUpInForce = true;
         return 1;
     }
-    void CancelWakeUp() override { ++cancelWakeUps; }
+    void CancelWakeUp() override
+    {
+        ++cancelWakeUps;
+        wakeUpInForce = false;
+    }
     void HoldBacklightOff() override { ++backlightHolds; }
     void ReleaseBacklight() override { ++backlightReleases; }
     void ResetIdleTimer() override { idleResets.push_back(m_clock ? m_clock->UtcMs() : 0); }
@@ -55,6 +60,7 @@ public:
 
     std::vector<Play> plays;
     std::vector<uint32_t> wakeUps;  // ms from now, in call order
+    bool wakeUpInForce = false;     // one scheduling replaces the one before, as the machine's
     std::vector<uint32_t> mutexWaits;
     std::vector<int64_t> idleResets;
     int stopOutputCalls = 0;

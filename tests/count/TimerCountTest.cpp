@@ -478,6 +478,51 @@ TEST_P(ModeChangeTest, PastEndOffsets)
 INSTANTIATE_TEST_SUITE_P(Rules, ModeChangeTest, ::testing::ValuesIn(MODE_CHANGE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whether the machine is still set to wake for an alert after a mode change past the end
+// point: only while an alert is still to come. The count was set to 10 s and ran 30 s in
+// fromMode with fromSnooze (a Snooze of 1 minute has re-armed for 70 s by then).
+namespace {
+
+struct WakeUpAfterChangeCase
+{
+    const char* name;
+    uint32_t fromMode;
+    uint32_t fromSnooze;
+    uint32_t toMode;
+    uint32_t toSnooze;
+    bool wakeUpInForce;
+};
+
+const WakeUpAfterChangeCase WAKE_UP_AFTER_CHANGE_CASES[] = {
+    {"SnoozeToContinue", COUNT_MODE_SNOOZE, MINUTE, COUNT_MODE_CONTINUE, 0, false},
+    {"SnoozeToZeroSnooze", COUNT_MODE_SNOOZE, MINUTE, COUNT_MODE_SNOOZE, 0, false},
+    {"SnoozeToCountUp", COUNT_MODE_SNOOZE, MINUTE, COUNT_MODE_COUNT_UP, 0, false},
+    {"SnoozeToLongerSnooze", COUNT_MODE_SNOOZE, MINUTE, COUNT_MODE_SNOOZE, 3 * MINUTE, true},
+    {"ContinueToSnooze", COUNT_MODE_CONTINUE, 0, COUNT_MODE_SNOOZE, MINUTE, true},
+};
+
+class WakeUpAfterChangeTest : public CountFixture,
+                              public ::testing::WithParamInterface<WakeUpAfterChangeCase>
+{
+};
+
+}  // namespace
+
+TEST_P(WakeUpAfterChangeTest, FollowsTheNextAlert)
+{
+    const WakeUpAfterChangeCase& c = GetParam();
+    Set(10 * SECOND);
+    Start(c.fromMode, c.fromSnooze);
+    RunFor(30000);
+    ASSERT_TRUE(count.IsPastEnd());
+    count.SetCountMode(c.toMode, c.toSnooze);
+    EXPECT_EQ(output.wakeUpInForce, c.wakeUpInForce);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WakeUpAfterChangeTest,
+                         ::testing::ValuesIn(WAKE_UP_AFTER_CHANGE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CountFixture, ModeChangeOutsideThePastEnd)
 {
     uint32_t next = 7;
