@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CommandTarget.h"
-#include "app/SoftKeyBar.h"
+#include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/SoftKeyBar.h"
 
 // The About box: the program's icon, name and version and two lines about it, laid out
 // from the portrait or the landscape template by the screen's shape and kept centred.

@@ -1,8 +1,8 @@
 #include "app/Program.h"
 
 #include "app/CommandLine.h"
+#include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
-#include "panels/PanelScreenshot.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/store/RegistryStore.h"
 

@@ -14,8 +14,9 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
-#include "settings/FSDStatic.h"
+#include "settings/CountSettings.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/FSDStatic.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ CTimerApp::CTimerApp(CAppEnvironment environment)
     : m_environment(std::move(environment)), m_profile(*m_environment.store, ProfileRoot()),
       m_devices(m_environment.deviceRoots), m_panelSimple(*this), m_panelTenKey(*this),
       m_panelTenKeyWide(*this), m_panelPreset(*this), m_panelAlarm(*this),
-      m_count(m_engine, m_endAction, m_watch, m_profile), m_formats(m_count),
+      m_count(m_engine, m_endAction, m_watch), m_formats(m_count),
       m_clock(m_environment.clock ? m_environment.clock : &CSystemClock::Instance()),
       m_engine(*m_clock, m_environment.output ? m_environment.output : &m_alarmOutput),
       m_power(m_environment.deviceRoots.sysfsRoot), m_wakeUp(MakeWakeUpSettings(*m_clock, m_power)),
@@ -279,10 +280,20 @@ QSize CTimerApp::ScreenSize() const
     return m_mainFrame ? m_mainFrame->size() : CDialog::ScreenSize();
 }
 
-bool CTimerApp::IsSquareScreen() const
+uint32_t CTimerApp::TickCount() const
 {
-    const QSize size = ScreenSize();
-    return size.width() == size.height();
+    return m_clock->TickCountMs();
+}
+
+QWidget* CTimerApp::Frame() const
+{
+    return m_mainFrame.get();
+}
+
+void CTimerApp::BringFrameToFront()
+{
+    if (m_mainFrame)
+        m_mainFrame->BringToFront();
 }
 
 bool CTimerApp::IsPanelShown(const CDialog& panel) const
@@ -390,8 +401,9 @@ void CTimerApp::LoadPlaySettings()
         // Volume 1 means the device volume is left as the user has it.
         UseDeviceVolume(m_endAction, m_checkPointAction);
     }
-    // PLAY_NO_SUSPEND, PLAY_BACK_LIGHT_OFF, COUNT_AFTER_FORMAT and RESET_UPCOUNT.
-    m_count.LoadCountOptions();
+    // PLAY_NO_SUSPEND, PLAY_BACK_LIGHT_OFF, COUNT_AFTER_FORMAT, RESET_UPCOUNT and the snooze
+    // presets.
+    m_count.SetOptions(ReadCountOptions(m_profile));
     m_restoreStartTime = ReadInt(RESTORE_START_TIME);
 }
 
@@ -489,6 +501,7 @@ void CTimerApp::OnCommand(int id)
     case ID_OPTION_SNOOZE_INTERVAL:
         // The counting panels rebuild their After Countdown lists at the same position.
         if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+            m_count.SetOptions(ReadCountOptions(m_profile));
             m_panelSimple.ReloadModeList();
             m_panelTenKey.ReloadModeList();
             m_panelTenKeyWide.ReloadModeList();

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "app/CommandTarget.h"
 #include "app/MainFrame.h"
 #include "app/StartupSeams.h"
+#include "count/TimeChangeWatch.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
 #include "output/ActionDefaults.h"
 #include "output/ActionRecord.h"
 #include "output/AlarmOutput.h"
@@ -11,13 +13,11 @@
 #include "output/NotificationDevices.h"
 #include "output/WakeUp.h"
 #include "panels/PanelAlarm.h"
+#include "panels/PanelHost.h"
 #include "panels/PanelPreset.h"
 #include "panels/PanelSimple.h"
 #include "panels/PanelTenKey.h"
 #include "panels/PanelTenKeyWide.h"
-#include "panels/TimeChangeWatch.h"
-#include "panels/TimerCount.h"
-#include "panels/TimerEngine.h"
 #include "platform/power/DevicePower.h"
 #include "platform/power/IdleInhibitor.h"
 #include "platform/store/Profile.h"
@@ -73,7 +73,7 @@ enum AppCommand : int
 // The application object: owns everything that lives as long as the program, runs the
 // start-up and exit sequences, creates the panels by screen shape, shows one at a time and
 // answers the commands of the main menu.
-class CTimerApp : public QObject, public ICommandTarget
+class CTimerApp : public QObject, public IPanelHost
 {
     Q_OBJECT
 
@@ -85,7 +85,6 @@ public:
     int ExitInstance();
 
     void ShowSimplePanel();
-    void ShowTenKeyPanel();
     void ShowCustomAlarmPanel();
     void ShowAlarmClockPanel();
     void ShowCurrentPanel();
@@ -94,58 +93,55 @@ public:
     void OnUpdateCommand(CCmdUI& cmdUI) override;
     void OnCommand(int id) override;
 
+    // IPanelHost: the count and the display formats.
+    CTimerCount& Count() override { return m_count; }
+    CDisplayFormatList& Formats() override { return m_formats; }
+    uint32_t TickCount() const override;
+    // IPanelHost: the frame.
+    QWidget* Frame() const override;
+    void BringFrameToFront() override;
+    QSize ScreenSize() const override;
+    // IPanelHost: panel switching.
+    CDialog* CurrentPanel() const override { return m_currentPanel; }
+    int PanelStyle() const override { return m_panelStyle; }
+    void ShowTenKeyPanel() override;
+    // IPanelHost: the play options.
+    bool PlayFullScreen() const override { return m_playFullScreen != 0; }
+    bool RestoreStartTime() const override { return m_restoreStartTime != 0; }
+    bool KeyNavigation() const override { return m_keyNavigation != 0; }
+    bool ShowCountOption() const override { return m_showCountOption != 0; }
+    void SetShowCountOption(bool show) override { m_showCountOption = show ? 1 : 0; }
+    // IPanelHost: the devices.
+    void RestoreBacklight() override;
+    void RestoreBacklightOnInput() override;
+    void SwitchLedsOff() override { m_devices.AllLedsOff(); }
+    void SwitchVibratorOff() override { m_devices.VibratorOff(); }
+    // IPanelHost: the store.
+    CProfile& Profile() override { return m_profile; }
+
     // True while a count runs, or with includeOutput while an action output plays.
     bool IsCountBusy(bool includeOutput) const { return m_count.IsCountBusy(includeOutput); }
 
-    // The count operations, the display formats and the engine the panels work with.
-    CTimerCount& Count() { return m_count; }
-    CDisplayFormatList& Formats() { return m_formats; }
+    // The engine, the clock and the devices of the count.
     CTimerEngine& Engine() { return m_engine; }
     const IClock& Clock() const { return *m_clock; }
     CBacklightControl& Backlight() { return m_backlight; }
-    // Gives the backlight back when a count holds it off (PLAY_BACK_LIGHT_OFF).
-    void RestoreBacklight();
-    // The same for a tap or a key press: only while the hold is on and the light is off,
-    // so a tap after the system lit the screen (a wake-up) keeps the hold.
-    void RestoreBacklightOnInput();
+    CNotificationDevices& Devices() { return m_devices; }
+    ActionDeviceFacts DeviceFacts();
     void LoadDisplayFormats();
-    void GetDisplayText(QString& output) const { m_formats.GetDisplayText(output); }
-    bool GetDisplayColors(uint32_t& font, uint32_t& background) const
-    {
-        return m_formats.GetDisplayColors(font, background);
-    }
-    void NextDisplayFormat() { m_formats.NextDisplayFormat(); }
-    int GetDisplayFormatCount() const { return m_formats.GetDisplayFormatCount(); }
-    const QString* GetDisplayFormat(int index) const { return m_formats.GetDisplayFormat(index); }
 
     // Settings services.
     void LoadPlaySettings();
     void SetEndActionDefaults();
     void SetCheckPointActionDefaults();
 
-    // Accessors for the panels
-    CProfile& Profile() { return m_profile; }
     CRegistryStore& Store() { return *m_environment.store; }
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
-    CDialog* CurrentPanel() const { return m_currentPanel; }
-    QSize ScreenSize() const;
-    bool IsSquareScreen() const;
-    int PanelStyle() const { return m_panelStyle; }
-    int PlayFullScreen() const { return m_playFullScreen; }
     int PlayNoSuspend() const { return m_count.GetPlayNoSuspend(); }
     int PlayBackLightOff() const { return m_count.GetPlayBackLightOff(); }
     int PlayUseOwnVolume() const { return m_playUseOwnVolume; }
-    int ShowCountOption() const { return m_showCountOption; }
-    void SetShowCountOption(int show) { m_showCountOption = show; }
-    uint32_t PanelColorFont() const { return m_formats.GetPanelFontColor(); }
-    uint32_t PanelColorBackground() const { return m_formats.GetPanelBackgroundColor(); }
-    int DisplayFormatIndex() const { return m_formats.GetDisplayFormatIndex(); }
-    int RestoreStartTime() const { return m_restoreStartTime; }
-    int KeyNavigation() const { return m_keyNavigation; }
     int ResetUpCount() const { return m_count.GetResetUpCount(); }
     int CountAfterFormat() const { return int(m_count.GetCountAfterFormat()); }
-    CNotificationDevices& Devices() { return m_devices; }
-    ActionDeviceFacts DeviceFacts();
     CActionRecord& EndAction() { return m_endAction; }
     CActionRecord& CheckPointAction() { return m_checkPointAction; }
     CPanelSimple& PanelSimple() { return m_panelSimple; }

@@ -1,12 +1,27 @@
 # Shared build helpers.
 
-# tavrel_library(NAME FOLDER DEPS...): one static library made of every source below FOLDER.
-# Sources are globbed so that a new file in a folder needs no edit here.
+# tavrel_library(NAME [FOLDERS f...] [EXCLUDE f...] DEPS d...): one static library made of
+# every source below the current folder, or below the FOLDERS given, leaving out the EXCLUDE
+# folders (the parts that are libraries of their own). Sources are globbed so that a new file
+# in a folder needs no edit here. DEPS name what the sources include, nothing more.
 function(tavrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
+  set(roots)
+  foreach(folder ${ARG_FOLDERS})
+    list(APPEND roots ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  endforeach()
+  if(NOT roots)
+    set(roots ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(sources)
+  foreach(root ${roots})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX ".*/CMakeFiles/.*")
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/.*")
+  endforeach()
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX ".*\\.cpp$")
   if(compiled)

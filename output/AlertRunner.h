@@ -2,7 +2,7 @@
 
 #include "output/SoundFailure.h"
 #include "platform/audio/AudioUpdate.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "panels/FullScreenPanel.h"
 
-#include "app/TimerApp.h"
-#include "panels/PanelServices.h"
+#include "panels/PanelBeep.h"
+#include "panels/PanelHost.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-CFullScreenPanel::CFullScreenPanel(CTimerApp& app, QWidget* opener)
-    : CDialog(TEMPLATE_ID), m_app(app), m_opener(opener)
+CFullScreenPanel::CFullScreenPanel(IPanelHost& host, QWidget* opener)
+    : CDialog(TEMPLATE_ID), m_host(host), m_opener(opener)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
@@ -74,7 +74,7 @@ void CFullScreenPanel::Close()
         return;
     m_open = false;
     hide();
-    if (QWidget* frame = m_app.MainFrame())
+    if (QWidget* frame = m_host.Frame())
         frame->setFocus(Qt::OtherFocusReason);
     if (m_opener)
         m_opener->setFocus(Qt::OtherFocusReason);
@@ -128,12 +128,12 @@ void CFullScreenPanel::paintEvent(QPaintEvent* event)
 
 uint32_t CFullScreenPanel::TickCount() const
 {
-    return PanelServices::TickCount(m_app);
+    return m_host.TickCount();
 }
 
 void CFullScreenPanel::RestoreBacklight()
 {
-    PanelServices::RestoreBacklightOnInput(m_app);
+    m_host.RestoreBacklightOnInput();
 }
 
 void CFullScreenPanel::mousePressEvent(QMouseEvent* event)

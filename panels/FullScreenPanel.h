@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ui/Dialog.h"
-#include "settings/FSDStatic.h"
-#include "settings/GlyphCache.h"
+#include "settings/ui/FSDStatic.h"
+#include "settings/ui/GlyphCache.h"
 
 #include <QFont>
 #include <QPointer>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class CTimerApp;
+class IPanelHost;
 
 // The count text alone, as large as it fits, over the whole panel, so that a count can be
 // read from a distance. The counting panel that opens it owns it and sends it every new
@@ -29,7 +29,7 @@ public:
     static constexpr uint32_t DT_VCENTER = 4;
 
     // opener is the counting panel that gets the focus back when this one closes.
-    CFullScreenPanel(CTimerApp& app, QWidget* opener);
+    CFullScreenPanel(IPanelHost& host, QWidget* opener);
     ~CFullScreenPanel() override;
 
     // Before the window is created.
@@ -76,7 +76,7 @@ private:
     void RestoreBacklight();
     uint32_t TickCount() const;
 
-    CTimerApp& m_app;
+    IPanelHost& m_host;
     QPointer<QWidget> m_opener;
     std::function<void()> m_closed;
     uint32_t m_textFormat = DT_CENTER | DT_VCENTER;

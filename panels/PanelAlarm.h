@@ -10,5 +10,5 @@ class CPanelAlarm : public CPanelPlaceholder
 
 public:
     static constexpr int MENU_BAR_ID = 140;
-    explicit CPanelAlarm(CTimerApp& app) : CPanelPlaceholder(app, MENU_BAR_ID) {}
+    explicit CPanelAlarm(IPanelHost& host) : CPanelPlaceholder(host, MENU_BAR_ID) {}
 };

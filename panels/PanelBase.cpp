@@ -1,18 +1,19 @@
 #include "panels/PanelBase.h"
 
-#include "app/TimerApp.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
 #include "filesel/FSDComboBox.h"
 #include "filesel/SelectionControls.h"
 #include "panels/FullScreenPanel.h"
+#include "panels/PanelBeep.h"
 #include "panels/PanelFonts.h"
-#include "panels/PanelServices.h"
+#include "panels/PanelHost.h"
 #include "panels/SoundFailureNotice.h"
-#include "panels/TimerCount.h"
-#include "panels/TimerEngine.h"
+#include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/DisplayFormatList.h"
-#include "settings/PanelAppearance.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/PanelAppearance.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,7 +47,7 @@ int64_t DataOfMode(uint32_t mode, uint32_t snoozeIntervalMs)
 
 }  // namespace
 
-CPanelBase::CPanelBase(CTimerApp& app) : CDialog(0), m_app(app)
+CPanelBase::CPanelBase(IPanelHost& host) : CDialog(0), m_host(host)
 {
     // The templates name our own control classes; registering is cheap and idempotent.
     CFSDStatic::RegisterControlClass();
@@ -74,18 +75,18 @@ void CPanelBase::SaveSnoozeMode()
         if (data == CTimerCount::DATA_SEPARATOR)
             data = CTimerCount::DATA_STOP;
     }
-    m_app.Profile().WriteProfileInt(SETTINGS, QString::fromLatin1(SettingNames::SNOOZE_MODE.name),
-                                    int(data));
+    m_host.Profile().WriteProfileInt(SETTINGS, QString::fromLatin1(SettingNames::SNOOZE_MODE.name),
+                                     int(data));
 }
 
 CTimerCount& CPanelBase::Count() const
 {
-    return PanelServices::Count(m_app);
+    return m_host.Count();
 }
 
 CDisplayFormatList& CPanelBase::Formats() const
 {
-    return PanelServices::Formats(m_app);
+    return m_host.Formats();
 }
 
 CFSDStatic* CPanelBase::CountDisplay() const
@@ -105,7 +106,7 @@ bool CPanelBase::IsFullScreenOpen() const
 
 bool CPanelBase::IsLandscape() const
 {
-    const QSize screen = m_app.ScreenSize();
+    const QSize screen = m_host.ScreenSize();
     return screen.height() < screen.width();
 }
 
@@ -173,9 +174,9 @@ bool CPanelBase::OnInitDialog()
 
     RefillModeList(COUNT_MODE_STOP, false);
     // The entry the panel was left on; Count Up and the separator are not kept.
-    int64_t stored =
-        m_app.Profile().GetProfileInt(SETTINGS, QString::fromLatin1(SettingNames::SNOOZE_MODE.name),
-                                      SettingNames::SNOOZE_MODE.defaultValue);
+    int64_t stored = m_host.Profile().GetProfileInt(
+        SETTINGS, QString::fromLatin1(SettingNames::SNOOZE_MODE.name),
+        SettingNames::SNOOZE_MODE.defaultValue);
     if (stored == CTimerCount::DATA_COUNT_UP || stored == CTimerCount::DATA_SEPARATOR)
         stored = CTimerCount::DATA_STOP;
     const int index = m_modeList.FindData(stored);
@@ -190,9 +191,9 @@ bool CPanelBase::OnInitDialog()
         Count().SetCountMode(mode, interval);
     }
 
-    m_keyNavigation = m_app.KeyNavigation();
+    m_keyNavigation = m_host.KeyNavigation();
     CheckOrientation();
-    ShowCountOptions(m_app.ShowCountOption() != 0);
+    ShowCountOptions(m_host.ShowCountOption());
     LayoutPanel();
     SetupFocusGrid();
     if (QWidget* start = GetDlgItem(IDC_START))
@@ -263,12 +264,12 @@ void CPanelBase::OnSize(int width, int height)
 
 void CPanelBase::LayoutPanel()
 {
-    ShowCountOptions(m_app.ShowCountOption() != 0);
+    ShowCountOptions(m_host.ShowCountOption());
 }
 
 void CPanelBase::ShowCountOptions(bool show)
 {
-    ShowControl(IDC_MODE_LABEL, show && !m_app.IsSquareScreen());
+    ShowControl(IDC_MODE_LABEL, show && !m_host.IsSquareScreen());
     ShowControl(IDC_MODE_LIST, show);
     ShowControl(IDC_FULL_SCREEN, show);
     ShowControl(IDC_CHANGE_DISPLAY, show);
@@ -288,11 +289,11 @@ void CPanelBase::LayoutButtons()
 {
     if (!IsLandscape())
         return;
-    const QRect c = RectOf(m_app.ShowCountOption() ? IDC_CHANGE_DISPLAY : LayoutReferenceId());
+    const QRect c = RectOf(m_host.ShowCountOption() ? IDC_CHANGE_DISPLAY : LayoutReferenceId());
     const QRect p = TemplateArea();
     const int right = c.left() + c.width();
     const int h = p.height() - c.top() - Px(13);
-    const int s = m_app.ShowCountOption() ? 7 : 5;
+    const int s = m_host.ShowCountOption() ? 7 : 5;
     const int startHeight = s * h / 10;
     const int width = p.width() - right - Px(13);
     SetRect(IDC_START, QRect(right + Px(5), c.top(), width, startHeight));
@@ -411,7 +412,7 @@ void CPanelBase::SyncModeSelection()
 void CPanelBase::SyncCountOptions()
 {
     CFSDComboBox* box = ModeListBox();
-    const bool show = m_app.ShowCountOption() != 0;
+    const bool show = m_host.ShowCountOption();
     if (box && box->isHidden() == show)
         ShowCountOptions(show);
 }
@@ -451,7 +452,7 @@ void CPanelBase::OnCommand(int id)
         OnCancel();
         break;
     default:
-        m_app.OnCommand(id);
+        m_host.OnCommand(id);
         break;
     }
 }
@@ -461,7 +462,7 @@ void CPanelBase::OnUpdateCommand(CCmdUI& cmdUI)
     switch (cmdUI.Id()) {
     case ID_PANEL_SHOW_COUNT_OPTIONS:
         cmdUI.Enable(true);
-        cmdUI.SetCheck(m_app.ShowCountOption() != 0);
+        cmdUI.SetCheck(m_host.ShowCountOption());
         break;
     case ID_PANEL_START_STOP:
     case ID_PANEL_FULL_SCREEN:
@@ -469,7 +470,7 @@ void CPanelBase::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.Enable(true);
         break;
     default:
-        m_app.OnUpdateCommand(cmdUI);
+        m_host.OnUpdateCommand(cmdUI);
         break;
     }
 }
@@ -477,7 +478,7 @@ void CPanelBase::OnUpdateCommand(CCmdUI& cmdUI)
 void CPanelBase::OnOK()
 {
     // The program goes to the background and keeps counting.
-    if (QWidget* frame = m_app.MainFrame())
+    if (QWidget* frame = m_host.Frame())
         frame->showMinimized();
 }
 
@@ -509,7 +510,7 @@ void CPanelBase::OnStartStop()
     if (Count().IsCountBusy(true)) {
         Count().StopCount(true);
         Refresh(false, false);
-        PanelServices::SwitchLedsOff(m_app);
+        m_host.SwitchLedsOff();
         BackToStart();
         uint32_t mode = 0;
         uint32_t interval = 0;
@@ -520,7 +521,7 @@ void CPanelBase::OnStartStop()
     SetStartText(true);
     EnableInput(false);
     ApplyPlainColors();
-    if (m_app.PlayFullScreen())
+    if (m_host.PlayFullScreen())
         OpenFullScreen();
 
     uint32_t mode = COUNT_MODE_STOP;
@@ -537,7 +538,7 @@ void CPanelBase::OnStartStop()
     if (Count().StartCount(GetSafeHwnd(), mode, interval) < 0) {
         // The clock did not start (an alert would not end): the panel must not claim that
         // a count runs.
-        PanelServices::SoundBeep(PanelServices::Beep::Error);
+        PanelBeep::SoundBeep(PanelBeep::Beep::Error);
         BackToStart();
         RefillModeList(mode == COUNT_MODE_COUNT_UP ? COUNT_MODE_STOP : mode, false);
         return;
@@ -548,7 +549,7 @@ void CPanelBase::OnStartStop()
 void CPanelBase::OnClear()
 {
     Count().ClearCount();
-    PanelServices::SwitchLedsOff(m_app);
+    m_host.SwitchLedsOff();
     ApplyDisplayColors();
     Refresh(true, false);
     RefillModeList(COUNT_MODE_STOP, false);
@@ -564,14 +565,14 @@ void CPanelBase::OpenFullScreen()
     QString text;
     Formats().GetDisplayText(text);
     m_fullScreen.reset();
-    auto panel = std::make_unique<CFullScreenPanel>(m_app, this);
+    auto panel = std::make_unique<CFullScreenPanel>(m_host, this);
     if (CFSDStatic* display = CountDisplay())
         panel->SetColors(display->GetTextColor(), display->GetBkColor());
     panel->SetText(text);
     panel->SetFit(true);
     panel->SetClosedHandler([this] { Refresh(true, true); });
     if (!panel->Open(this)) {
-        PanelServices::SoundBeep(PanelServices::Beep::Error);
+        PanelBeep::SoundBeep(PanelBeep::Beep::Error);
         return;
     }
     m_fullScreen = std::move(panel);
@@ -591,7 +592,7 @@ void CPanelBase::OnModeChange()
     if (Count().IsPastEnd() && !Count().Engine().IsRunning() &&
         (mode == COUNT_MODE_STOP || mode == COUNT_MODE_REPEAT)) {
         OnClear();
-        PanelServices::SoundBeep(PanelServices::Beep::Exclamation);
+        PanelBeep::SoundBeep(PanelBeep::Beep::Exclamation);
     }
     Count().SetCountMode(mode, interval);
     Refresh(false, false);
@@ -610,8 +611,8 @@ void CPanelBase::OnUpCount()
 
 void CPanelBase::OnShowCountOptionsToggle()
 {
-    const bool show = m_app.ShowCountOption() == 0;
-    m_app.SetShowCountOption(show ? 1 : 0);
+    const bool show = !m_host.ShowCountOption();
+    m_host.SetShowCountOption(show);
     ShowCountOptions(show);
     Refresh(true, true);
 }
@@ -622,18 +623,18 @@ void CPanelBase::OnActionFinished()
         return;
     // An alert that started before the 10 Key panels swapped reports to the panel that is
     // hidden now; the panel that is shown is the one to set back.
-    auto* shown = dynamic_cast<CPanelBase*>(m_app.CurrentPanel());
+    auto* shown = dynamic_cast<CPanelBase*>(m_host.CurrentPanel());
     if (shown && shown != this && !isVisible()) {
         SyncRunState();
         shown->OnActionFinished();
         return;
     }
-    PanelServices::SwitchVibratorOff(m_app);
+    m_host.SwitchVibratorOff();
     BackToStart();
     uint32_t mode = 0;
     uint32_t interval = 0;
     ReadSelection(mode, interval);
-    if (m_app.RestoreStartTime() && mode == COUNT_MODE_STOP)
+    if (m_host.RestoreStartTime() && mode == COUNT_MODE_STOP)
         Count().RestoreStartTime();
     Refresh(false, false);
 }
@@ -644,7 +645,7 @@ void CPanelBase::OnReloadAppearance()
     COLORREF font = 0;
     COLORREF background = 0xFFFFFF;
     int fit = FIT_FONT_AREA;
-    if (display && LoadPanelAppearance(m_app.Profile(), display, m_font, font, background, fit)) {
+    if (display && LoadPanelAppearance(m_host.Profile(), display, m_font, font, background, fit)) {
         display->SetTextColor(font);
         display->SetBkColor(background);
         display->SetFitMode(fit);
@@ -656,6 +657,15 @@ void CPanelBase::OnReloadColors()
 {
     ApplyDisplayColors();
     Refresh(true, false);
+}
+
+void CPanelBase::ComeToFront()
+{
+    m_host.BringFrameToFront();
+    if (IsFullScreenOpen())
+        m_fullScreen->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CPanelBase::OnRestoreFocus()
@@ -673,14 +683,7 @@ LRESULT CPanelBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_ACTION_FINISHED:
         Guarded([this, wParam] {
             OnActionFinished();
-            NotifySoundFailure(this, uint32_t(wParam), [this] {
-                if (CMainFrame* frame = m_app.MainFrame())
-                    frame->BringToFront();
-                if (IsFullScreenOpen())
-                    m_fullScreen->setFocus(Qt::OtherFocusReason);
-                else
-                    setFocus(Qt::OtherFocusReason);
-            });
+            NotifySoundFailure(this, uint32_t(wParam), [this] { ComeToFront(); });
         });
         return 0;
     case WM_PANEL_RELOAD_APPEARANCE:
@@ -714,12 +717,7 @@ void CPanelBase::OnTimer(uint32_t id)
     }
     Guarded([this] {
         if (Count().OnCountTick() == 1) {
-            if (CMainFrame* frame = m_app.MainFrame())
-                frame->BringToFront();
-            if (IsFullScreenOpen())
-                m_fullScreen->setFocus(Qt::OtherFocusReason);
-            else
-                setFocus(Qt::OtherFocusReason);
+            ComeToFront();
             if (Count().IsTimeChanged()) {
                 ShowMessageBox(this, IDS_TIME_CHANGED, MbIcon::Exclamation, MbButtons::Ok);
                 // No alert plays after a change of the system time, so no end of one will
@@ -784,18 +782,18 @@ void CPanelBase::showEvent(QShowEvent* event)
 void CPanelBase::focusOutEvent(QFocusEvent* event)
 {
     CDialog::focusOutEvent(event);
-    PanelServices::RestoreBacklight(m_app);
+    m_host.RestoreBacklight();
 }
 
 void CPanelBase::mousePressEvent(QMouseEvent* event)
 {
-    PanelServices::RestoreBacklightOnInput(m_app);
+    m_host.RestoreBacklightOnInput();
     CDialog::mousePressEvent(event);
 }
 
 void CPanelBase::OnDisplayTap()
 {
-    const uint32_t now = PanelServices::TickCount(m_app);
+    const uint32_t now = m_host.TickCount();
     if (m_tapSeen && uint32_t(now - m_lastTapTick) <= DOUBLE_TAP_MS) {
         m_tapSeen = false;
         Guarded([this] { OnShowCountOptionsToggle(); });
@@ -831,14 +829,14 @@ bool CPanelBase::eventFilter(QObject* watched, QEvent* event)
     // A second press within the toolkit's double-click interval comes as a double click
     // instead of a press; it is a tap all the same.
     case QEvent::MouseButtonDblClick:
-        PanelServices::RestoreBacklightOnInput(m_app);
+        m_host.RestoreBacklightOnInput();
         if (watched == CountDisplay()) {
             OnDisplayTap();
             return true;
         }
         break;
     case QEvent::KeyPress: {
-        PanelServices::RestoreBacklightOnInput(m_app);
+        m_host.RestoreBacklightOnInput();
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
             return HandleArrowKey(qobject_cast<QWidget*>(watched), key);

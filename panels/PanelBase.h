@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/CommandTarget.h"
-#include "app/FocusGrid.h"
-#include "app/SoftKeyBar.h"
+#include "panels/PanelBeep.h"
 #include "panels/PanelModeList.h"
-#include "panels/PanelServices.h"
+#include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
-#include "settings/FSDStatic.h"
+#include "platform/ui/FocusGrid.h"
+#include "platform/ui/SoftKeyBar.h"
+#include "settings/ui/FSDStatic.h"
 
 #include <QFont>
 #include <QPointer>
@@ -18,7 +18,7 @@
 
 class CFSDComboBox;
 class CFullScreenPanel;
-class CTimerApp;
+class IPanelHost;
 class CTimerCount;
 class CDisplayFormatList;
 class QAbstractButton;
@@ -59,7 +59,7 @@ public:
     static constexpr unsigned IDS_STOP = 30001;
     static constexpr unsigned IDS_TIME_CHANGED = 30053;
 
-    explicit CPanelBase(CTimerApp& app);
+    explicit CPanelBase(IPanelHost& host);
     ~CPanelBase() override;
 
     // Shows the current display text: on the full-screen panel while one is open (unless
@@ -100,7 +100,7 @@ public:
     bool IsLandscape() const;
 
 protected:
-    CTimerApp& App() const { return m_app; }
+    IPanelHost& Host() const { return m_host; }
     CTimerCount& Count() const;
     CDisplayFormatList& Formats() const;
 
@@ -140,6 +140,9 @@ protected:
     void OnActionFinished();
     void OnReloadAppearance();
     void OnReloadColors();
+    // Brings the program to the front at an end point and gives the focus to what shows the
+    // count: the full-screen panel when one is open, else this panel.
+    void ComeToFront();
     void OnRestoreFocus();
 
     // Shared steps.
@@ -196,7 +199,7 @@ private:
     bool HandleArrowKey(QWidget* target, int key);
     void OnDisplayTap();
 
-    CTimerApp& m_app;
+    IPanelHost& m_host;
     std::unique_ptr<QFont> m_font;  // the count display's font
     CFocusGrid m_focusGrid;
     std::unique_ptr<CFullScreenPanel> m_fullScreen;
@@ -217,7 +220,7 @@ template <class F> void CPanelBase::Guarded(F&& handler)
     } catch (...) {
         // A failure of the toolkit (memory, a resource) leaves the count as it was; the
         // buttons are made to tell the truth about it again.
-        PanelServices::SoundBeep(PanelServices::Beep::Error);
+        PanelBeep::SoundBeep(PanelBeep::Beep::Error);
         try {
             SyncRunState();
         } catch (...) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/CountModeList.h"
+#include "count/CountModeList.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "panels/PanelPlaceholder.h"
 
-#include "app/TimerApp.h"
 #include "filesel/SelectionControls.h"
 #include "panels/PanelFonts.h"
-#include "settings/FSDStatic.h"
+#include "panels/PanelHost.h"
+#include "settings/ui/FSDStatic.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -14,8 +14,8 @@ namespace {
 constexpr int ID_START_KEY = 32783;
 }  // namespace
 
-CPanelPlaceholder::CPanelPlaceholder(CTimerApp& app, int menuBarId)
-    : CDialog(0), m_app(app), m_menuBarId(menuBarId)
+CPanelPlaceholder::CPanelPlaceholder(IPanelHost& host, int menuBarId)
+    : CDialog(0), m_host(host), m_menuBarId(menuBarId)
 {
     CFSDStatic::RegisterControlClass();
     RegisterSelectionControlClasses();
@@ -73,7 +73,7 @@ void CPanelPlaceholder::OnCommand(int id)
     // The panel's own controls and its Start key change nothing.
     if (id == IDCANCEL || id == ID_START_KEY || GetDlgItem(id))
         return;
-    m_app.OnCommand(id);
+    m_host.OnCommand(id);
 }
 
 void CPanelPlaceholder::OnUpdateCommand(CCmdUI& cmdUI)
@@ -82,11 +82,11 @@ void CPanelPlaceholder::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.Enable(false);
         return;
     }
-    m_app.OnUpdateCommand(cmdUI);
+    m_host.OnUpdateCommand(cmdUI);
 }
 
 void CPanelPlaceholder::OnOK()
 {
-    if (QWidget* frame = m_app.MainFrame())
+    if (QWidget* frame = m_host.Frame())
         frame->showMinimized();
 }

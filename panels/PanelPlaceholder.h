@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/CommandTarget.h"
-#include "app/SoftKeyBar.h"
+#include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/SoftKeyBar.h"
 
-class CTimerApp;
+class IPanelHost;
 
 // A panel that shows its template and a menu bar and carries no count: the user can go from
 // it to the Simple or 10 Key panel and reach the options. Its controls do nothing; only the
@@ -14,7 +14,7 @@ class CPanelPlaceholder : public CDialog, public ICommandTarget
     Q_OBJECT
 
 public:
-    CPanelPlaceholder(CTimerApp& app, int menuBarId);
+    CPanelPlaceholder(IPanelHost& host, int menuBarId);
 
     void OnCommand(int id) override;
     void OnUpdateCommand(CCmdUI& cmdUI) override;
@@ -22,7 +22,7 @@ public:
     int MenuBarId() const { return m_menuBarId; }
 
 protected:
-    CTimerApp& App() const { return m_app; }
+    IPanelHost& Host() const { return m_host; }
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override {}
@@ -30,7 +30,7 @@ protected:
     void ApplyControlFonts();
 
 private:
-    CTimerApp& m_app;
+    IPanelHost& m_host;
     int m_menuBarId;
     CSoftKeyBar m_menuBar;
 };

@@ -10,5 +10,5 @@ class CPanelPreset : public CPanelPlaceholder
 
 public:
     static constexpr int MENU_BAR_ID = 141;
-    explicit CPanelPreset(CTimerApp& app) : CPanelPlaceholder(app, MENU_BAR_ID) {}
+    explicit CPanelPreset(IPanelHost& host) : CPanelPlaceholder(host, MENU_BAR_ID) {}
 };

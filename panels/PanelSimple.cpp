@@ -1,8 +1,9 @@
 #include "panels/PanelSimple.h"
 
-#include "app/TimerApp.h"
-#include "panels/PanelServices.h"
-#include "panels/TimerCount.h"
+#include "count/TimerCount.h"
+#include "panels/PanelBeep.h"
+#include "panels/PanelHost.h"
+#include "platform/store/Profile.h"
 #include "settings/CustomTime.h"
 #include "settings/DisplayFormatList.h"
 
@@ -33,7 +34,7 @@ constexpr int SUBTRACT_ROW[4] = {1011, 1007, 1013, 1009};
 
 }  // namespace
 
-CPanelSimple::CPanelSimple(CTimerApp& app) : CPanelBase(app) {}
+CPanelSimple::CPanelSimple(IPanelHost& host) : CPanelBase(host) {}
 
 void CPanelSimple::ReloadButtons()
 {
@@ -41,7 +42,7 @@ void CPanelSimple::ReloadButtons()
         uint32_t value = 0;
         QString label;
         bool automatic = true;
-        LoadCustomTime(App().Profile(), i, true, value, label, automatic);
+        LoadCustomTime(Host().Profile(), i, true, value, label, automatic);
         m_presetMs[size_t(i)] = CustomTimeDuration(value);
         SetButtonText(ADD_BUTTONS[size_t(i)], CustomTimeShownLabel(true, value, label, automatic));
     }
@@ -87,14 +88,14 @@ void CPanelSimple::OnPreset(int index, bool subtract)
         }
     }
     ApplyPlainColors();
-    PanelServices::SwitchLedsOff(App());
+    Host().SwitchLedsOff();
     Refresh(false, false);
 }
 
 void CPanelSimple::OnClear()
 {
     Count().ClearCount();
-    PanelServices::SwitchLedsOff(App());
+    Host().SwitchLedsOff();
     ApplyPlainColors();
     Refresh(true, false);
     RefillModeList(COUNT_MODE_STOP, false);

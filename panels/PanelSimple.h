@@ -18,7 +18,7 @@ public:
     static constexpr std::array<int, PRESET_COUNT> ADD_BUTTONS = {1008, 1012, 1006, 1010};
     static constexpr std::array<int, PRESET_COUNT> SUBTRACT_BUTTONS = {1009, 1013, 1007, 1011};
 
-    explicit CPanelSimple(CTimerApp& app);
+    explicit CPanelSimple(IPanelHost& host);
 
     // Reads the four button presets and puts their labels on the add buttons; called at
     // initialisation and after the Customize Times dialog for the buttons.

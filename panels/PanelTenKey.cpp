@@ -1,8 +1,8 @@
 #include "panels/PanelTenKey.h"
 
-#include "app/TimerApp.h"
-#include "panels/PanelServices.h"
-#include "panels/TimerCount.h"
+#include "count/TimerCount.h"
+#include "panels/PanelBeep.h"
+#include "panels/PanelHost.h"
 
 #include <QMetaObject>
 
@@ -28,9 +28,10 @@ constexpr int32_t LANDSCAPE_GRID[5 * 5] = {
 
 }  // namespace
 
-CPanelTenKey::CPanelTenKey(CTimerApp& app) : CPanelTenKey(app, false) {}
+CPanelTenKey::CPanelTenKey(IPanelHost& host) : CPanelTenKey(host, false) {}
 
-CPanelTenKey::CPanelTenKey(CTimerApp& app, bool landscape) : CPanelBase(app), m_landscape(landscape)
+CPanelTenKey::CPanelTenKey(IPanelHost& host, bool landscape)
+    : CPanelBase(host), m_landscape(landscape)
 {
 }
 
@@ -43,16 +44,16 @@ void CPanelTenKey::EnableInput(bool enable)
 
 bool CPanelTenKey::OrientationMismatch() const
 {
-    const QSize screen = App().ScreenSize();
+    const QSize screen = Host().ScreenSize();
     return m_landscape ? screen.height() > screen.width() : screen.width() > screen.height();
 }
 
 void CPanelTenKey::CheckOrientation()
 {
     // Only the panel that is shown swaps, and only while the 10 Key style is current.
-    if (!isVisible() || App().PanelStyle() != 1 || !OrientationMismatch())
+    if (!isVisible() || Host().PanelStyle() != 1 || !OrientationMismatch())
         return;
-    App().ShowTenKeyPanel();
+    Host().ShowTenKeyPanel();
 }
 
 void CPanelTenKey::SetupFocusGrid()
@@ -147,7 +148,7 @@ void CPanelTenKey::OnDigitKey(int id)
     }
     UpdateDisplayButton();
     ApplyDisplayColors();
-    PanelServices::SwitchLedsOff(App());
+    Host().SwitchLedsOff();
     Refresh(true, false);
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr unsigned IDS_FOUR_DIGITS = 30084;
     static constexpr unsigned IDS_SIX_DIGITS = 30085;
 
-    explicit CPanelTenKey(CTimerApp& app);
+    explicit CPanelTenKey(IPanelHost& host);
 
     void EnableInput(bool enable) override;
     void CheckOrientation() override;
@@ -33,7 +33,7 @@ public:
     bool IsWide() const { return m_landscape; }
 
 protected:
-    CPanelTenKey(CTimerApp& app, bool landscape);
+    CPanelTenKey(IPanelHost& host, bool landscape);
 
     void SetupFocusGrid() override;
     void OnActivate() override;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-CPanelTenKeyWide::CPanelTenKeyWide(CTimerApp& app) : CPanelTenKey(app, true) {}
+CPanelTenKeyWide::CPanelTenKeyWide(IPanelHost& host) : CPanelTenKey(host, true) {}
 
 void CPanelTenKeyWide::ShowCountOptions(bool show)
 {

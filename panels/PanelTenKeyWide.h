@@ -10,7 +10,7 @@ class CPanelTenKeyWide : public CPanelTenKey
     Q_OBJECT
 
 public:
-    explicit CPanelTenKeyWide(CTimerApp& app);
+    explicit CPanelTenKeyWide(IPanelHost& host);
 
     void ShowCountOptions(bool show) override;
 

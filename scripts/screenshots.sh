@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the panel pictures of docs/screenshots/ by running Tavrel on the offscreen platform:
 # each picture starts the program at a screen size, presses the buttons named in its steps
-# (see panels/PanelScreenshot.h) and writes the main window to a PNG.
+# (see app/PanelScreenshot.h) and writes the main window to a PNG.
 #
 #   scripts/screenshots.sh [build folder]      (default: build)
 #
@@ -35,7 +35,7 @@ run() {
         timeout "$5" "$1" >"$work/log" 2>&1 || true
 }
 
-# The real program when it runs the screenshot steps (panels/PanelScreenshot.h), else the
+# The real program when it runs the screenshot steps (app/PanelScreenshot.h), else the
 # driver that starts the same application object on a store in memory.
 chosen=
 if [ -x "$program" ]; then

@@ -1,6 +1,6 @@
 #include "settings/DisplayFormat.h"
 
-#include "panels/TimerEngine.h"
+#include "count/TimerEngine.h"
 #include "platform/resource/ResourceModule.h"
 
 #include <QVarLengthArray>

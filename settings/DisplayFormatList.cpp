@@ -1,7 +1,7 @@
 #include "settings/DisplayFormatList.h"
 
-#include "panels/CountMode.h"
-#include "panels/TimerCount.h"
+#include "count/CountMode.h"
+#include "count/TimerCount.h"
 #include "platform/store/Profile.h"
 #include "settings/DisplayFormat.h"
 #include "settings/SettingNames.h"

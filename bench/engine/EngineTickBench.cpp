@@ -2,15 +2,15 @@
 // the format "%0TM%:%0S%/P%0ETM%:%0ES%" is expanded and the text is compared with the one
 // shown before, as a panel does on every tick. Heap allocations made inside the timed loop
 // are counted by replacing the global operator new.
+#include "count/TimeChangeWatch.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
 #include "output/ActionRecord.h"
-#include "panels/TimeChangeWatch.h"
-#include "panels/TimerCount.h"
-#include "panels/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 #include "settings/DisplayFormat.h"
 #include "settings/DisplayFormatList.h"
 
@@ -101,7 +101,7 @@ struct CountBench
     CTimeChangeWatch watch;
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CProfile profile{*store, QStringLiteral("Software\\OLVAN APP\\Tavrel")};
-    CTimerCount count{engine, endAction, watch, profile};
+    CTimerCount count{engine, endAction, watch};
     CDisplayFormatList formats{count};
     QString text;
     QString shown;

@@ -3,14 +3,14 @@
 // counted (a tick whose text did not change must paint nothing, one whose text changed only
 // the count display or the full-screen panel: shown_paints_per_tick equals paints_per_tick).
 #include "app/TimerApp.h"
+#include "count/TimerEngine.h"
 #include "output/EngineOutput.h"
 #include "panels/FullScreenPanel.h"
 #include "panels/PanelBase.h"
-#include "panels/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
-#include "settings/FSDStatic.h"
-#include "settings/PanelAppearance.h"
+#include "settings/ui/FSDStatic.h"
+#include "settings/ui/PanelAppearance.h"
 
 #include <QAbstractButton>
 #include <QApplication>

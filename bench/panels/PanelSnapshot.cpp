@@ -1,8 +1,8 @@
 // Starts the application object on a store of its own and runs the screenshot steps of
 // TAVREL_SCREENSHOT_*, as the real program does; for working on the templates without
 // touching the user's settings or the running instance.
+#include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
-#include "panels/PanelScreenshot.h"
 #include "platform/store/RegistryStore.h"
 
 #include <QApplication>

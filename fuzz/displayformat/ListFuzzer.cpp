@@ -2,14 +2,14 @@
 // with line feeds give the stored text back (less one line feed at its end), an empty text
 // gives the single fallback format. Then every format is shown for a count that runs past
 // its end, and the list is stepped through.
+#include "count/TimeChangeWatch.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
 #include "output/ActionRecord.h"
-#include "panels/TimeChangeWatch.h"
-#include "panels/TimerCount.h"
-#include "panels/TimerEngine.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QString>
@@ -40,7 +40,7 @@ struct Count
     CTimeChangeWatch watch;
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CProfile profile{*store, QStringLiteral("Software\\OLVAN APP\\Tavrel")};
-    CTimerCount count{engine, endAction, watch, profile};
+    CTimerCount count{engine, endAction, watch};
     CDisplayFormatList list{count};
 };
 

@@ -2,7 +2,7 @@
 
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/DialogBuilder.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <QDialog>
 #include <QHash>

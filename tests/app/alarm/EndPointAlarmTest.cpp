@@ -6,13 +6,13 @@
 #include "PulseTestDaemon.h"
 
 #include "app/TimerApp.h"
-#include "panels/CountMode.h"
+#include "count/CountMode.h"
 #include "panels/PanelBase.h"
 #include "panels/SoundFailureNotice.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // start-up and exit sequences on a store of its own, panel switching and menu states.
 #include "FakeEngineOutput.h"
 #include "app/AboutDlg.h"
-#include "app/CmdUI.h"
 #include "app/PanelTemplates.h"
 #include "app/StoreNotice.h"
 #include "app/TimerApp.h"
 #include "platform/store/RegistryStore.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The count display control: the integer fitting rule of the three font size modes, the
 // alignment from the style bits, its colours and the repaint without erase.
-#include "settings/FSDStatic.h"
+#include "settings/ui/FSDStatic.h"
 #include "platform/ui/DialogBuilder.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The stored appearance of the count display turned into a font and control settings, with
 // every stored value out of range or of the wrong type giving a working display.
-#include "settings/PanelAppearance.h"
+#include "settings/ui/PanelAppearance.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
 

@@ -4,7 +4,7 @@
 // reload messages, and handlers that fail.
 #include "PanelTestFixture.h"
 
-#include "panels/TimerCount.h"
+#include "count/TimerCount.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QApplication>
@@ -158,6 +158,7 @@ TEST_F(CountingPanelTest, NewSnoozeIntervalsKeepTheSelectedPosition)
     ChooseMode(SNOOZE_5_MIN);
     const int position = Panel().ModeList().GetCurSel();
     WriteInt("SNOOZE_CUSTOM2_VALUE", 0x00070002);  // the 5-minute entry becomes 7 minutes
+    m_app->LoadPlaySettings();                     // the count takes the new presets
     Panel().ReloadModeList();
     EXPECT_EQ(Panel().ModeList().GetCurSel(), position);
     EXPECT_EQ(SelectedModeData(), 420'000);
@@ -211,7 +212,7 @@ TEST_F(CountingPanelTest, ChoosingStopPastTheEndOfAStoppedCountClearsWithABeep)
     EXPECT_FALSE(m_app->Count().IsPastEnd());
     EXPECT_EQ(DisplayText(), QStringLiteral("00:00"));
     ASSERT_EQ(m_beeps.size(), 1u);
-    EXPECT_EQ(m_beeps[0], PanelServices::Beep::Exclamation);
+    EXPECT_EQ(m_beeps[0], PanelBeep::Beep::Exclamation);
 }
 
 TEST_F(CountingPanelTest, ReloadMessagesApplyTheStoredAppearanceAndColours)
@@ -240,7 +241,7 @@ TEST_F(CountingPanelTest, ATickThatFailsBeepsAndLeavesThePanelUsable)
     m_beeps.clear();
     Tick(50);
     ASSERT_FALSE(m_beeps.empty());
-    EXPECT_EQ(m_beeps[0], PanelServices::Beep::Error);
+    EXPECT_EQ(m_beeps[0], PanelBeep::Beep::Error);
     m_output.throwOnPlay = false;
     // The buttons tell the truth: nothing runs, so Start is offered and the inputs work.
     EXPECT_FALSE(m_app->Count().IsCountBusy(true));

@@ -1,7 +1,7 @@
 #include "PanelTestFixture.h"
 
+#include "count/TimerEngine.h"
 #include "filesel/FSDComboBox.h"
-#include "panels/TimerEngine.h"
 #include "platform/store/Profile.h"
 
 #include <QAbstractButton>
@@ -20,7 +20,7 @@ void PanelTest::SetUp()
         m_boxes.push_back(box.stringId);
         return IDOK;
     });
-    PanelServices::SetBeepObserver([this](PanelServices::Beep beep) { m_beeps.push_back(beep); });
+    PanelBeep::SetBeepObserver([this](PanelBeep::Beep beep) { m_beeps.push_back(beep); });
     // The devices question of the first start is answered already.
     WriteInt("LED_DEVICE_REGISTED", 1);
     m_devices.AddLed(QStringLiteral("green:status"));
@@ -30,7 +30,7 @@ void PanelTest::SetUp()
 void PanelTest::TearDown()
 {
     Stop();
-    PanelServices::SetBeepObserver({});
+    PanelBeep::SetBeepObserver({});
     SetMessageBoxAnswerer({});
     QApplication::processEvents();
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a top-level window was left over";

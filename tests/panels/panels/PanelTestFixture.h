@@ -8,7 +8,7 @@
 #include "output/EngineOutput.h"
 #include "panels/FullScreenPanel.h"
 #include "panels/PanelBase.h"
-#include "panels/PanelServices.h"
+#include "panels/PanelBeep.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
@@ -100,5 +100,5 @@ protected:
     CPlayingOutput m_output;
     std::unique_ptr<CTimerApp> m_app;
     std::vector<unsigned> m_boxes;
-    std::vector<PanelServices::Beep> m_beeps;
+    std::vector<PanelBeep::Beep> m_beeps;
 };

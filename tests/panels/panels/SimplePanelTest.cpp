@@ -3,7 +3,7 @@
 #include "PanelTestFixture.h"
 
 #include "panels/PanelSimple.h"
-#include "panels/TimerCount.h"
+#include "count/TimerCount.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 
 #include "panels/PanelTenKey.h"
 #include "panels/PanelTenKeyWide.h"
-#include "panels/TimerCount.h"
+#include "count/TimerCount.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QApplication>

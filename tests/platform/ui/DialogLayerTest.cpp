@@ -5,7 +5,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SettingsDialog.h"
-#include "platform/ui/Window.h"
+#include "platform/window/Window.h"
 
 #include <QApplication>
 #include <QCheckBox>

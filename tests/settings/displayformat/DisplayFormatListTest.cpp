@@ -1,6 +1,6 @@
 #include "settings/DisplayFormatList.h"
 
-#include "tests/panels/engine/CountFixture.h"
+#include "tests/count/CountFixture.h"
 
 #include <gmock/gmock.h>
 

@@ -1,0 +1,436 @@
+#include "count/TimerCount.h"
+
+#include "count/TimeChangeWatch.h"
+#include "count/TimerEngine.h"
+#include "output/ActionRecord.h"
+#include "platform/resource/ResourceModule.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// Sums of milliseconds stay within the 32-bit field instead of wrapping to a short time.
+uint32_t SaturatingAdd(uint32_t a, uint32_t b)
+{
+    const uint64_t sum = static_cast<uint64_t>(a) + b;
+    return sum > CTimerEngine::MAX_VALUE_MS ? CTimerEngine::MAX_VALUE_MS
+                                            : static_cast<uint32_t>(sum);
+}
+
+bool IsPastEndMode(uint32_t mode)
+{
+    return mode == COUNT_MODE_CONTINUE || mode == COUNT_MODE_SNOOZE;
+}
+
+}  // namespace
+
+CTimerCount::CTimerCount(CTimerEngine& engine, CActionRecord& endAction, CTimeChangeWatch& watch)
+    : m_engine(engine), m_endAction(endAction), m_watch(watch)
+{
+}
+
+void CTimerCount::SetOptions(const CountOptions& options)
+{
+    m_playNoSuspend = options.playNoSuspend;
+    m_playBackLightOff = options.playBackLightOff;
+    m_countAfterFormat = options.countAfterFormat;
+    m_resetUpCount = options.resetUpCount;
+    m_snoozePresets = options.snoozePresets;
+}
+
+void CTimerCount::AddSnoozeEntries(ICountModeList& list) const
+{
+    for (const SnoozePreset& preset : m_snoozePresets) {
+        const int item = list.AddString(preset.label);
+        list.SetItemData(item, preset.durationMs);
+    }
+}
+
+bool CTimerCount::IsTimeChanged() const
+{
+    return m_watch.IsTimeChanged();
+}
+
+void CTimerCount::RestoreBacklight()
+{
+    if (m_playBackLightOff)
+        m_engine.ReleaseBacklight();
+}
+
+int CTimerCount::StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs)
+{
+    // The panels pass only the five modes; anything else starts as Stop.
+    if (mode > COUNT_MODE_LAST)
+        mode = COUNT_MODE_STOP;
+
+    bool countUp = false;
+    bool plain = !m_pastEnd;
+    if (m_pastEnd) {
+        switch (mode) {
+        case COUNT_MODE_STOP:
+        case COUNT_MODE_REPEAT:
+            snoozeIntervalMs = 0;
+            plain = true;
+            break;
+        case COUNT_MODE_CONTINUE:
+        case COUNT_MODE_SNOOZE:
+            // Resuming past the end point: the alert of this end point has been given.
+            m_endAction.m_alerted = 1;
+            m_snoozeInterval = snoozeIntervalMs;
+            break;
+        case COUNT_MODE_COUNT_UP:
+            m_endAction.m_alerted = 0;
+            m_mode = COUNT_MODE_COUNT_UP;
+            m_snoozeOffset = 0;
+            m_snoozeInterval = 0;
+            countUp = true;
+            break;
+        }
+    }
+    if (plain) {
+        m_snoozeInterval = snoozeIntervalMs;
+        m_mode = mode;
+        m_snoozeOffset = 0;
+        m_endAction.m_alerted = 0;
+    }
+
+    if (m_mode == COUNT_MODE_REPEAT)
+        m_pastEnd = false;
+    if (m_mode == COUNT_MODE_COUNT_UP)
+        countUp = true;
+    // A start from the full set time is a fresh start; anything else resumes the counters.
+    if (m_mode == COUNT_MODE_STOP && m_countValue == m_setValue)
+        m_engine.ClearCounters();
+
+    m_watch.ClearTimeChanged();
+    m_holdActive = false;
+    const int id = m_engine.Start(owner, m_countValue, m_setValue, countUp, m_pastEnd,
+                                  m_mode == COUNT_MODE_REPEAT, CTimerEngine::TICK_INTERVAL_MS);
+    // Only a count that runs holds the backlight off, or nothing would give it back.
+    if (id >= 0 && m_playBackLightOff)
+        m_engine.HoldBacklightOff();
+    return id;
+}
+
+void CTimerCount::StopCount(bool stopOutput)
+{
+    m_engine.Update(m_countValue, m_pastEnd, m_snoozeOffset);
+    m_engine.Stop(stopOutput);
+    RestoreBacklight();
+    m_holdActive = false;
+    if (m_mode == COUNT_MODE_REPEAT && m_countValue == 0)
+        m_countValue = m_setValue;
+}
+
+int CTimerCount::OnCountTick()
+{
+    // A tick still queued when the clock stopped changes nothing.
+    if (!m_engine.IsRunning())
+        return 0;
+
+    if (m_playNoSuspend)
+        m_engine.ResetIdleTimerIfDue();
+
+    if (m_watch.IsTimeChanged()) {
+        StopCount(true);
+        m_valueSet = false;
+        return 1;
+    }
+
+    const int reached = m_engine.Update(m_countValue, m_pastEnd, m_snoozeOffset);
+
+    if (m_holdActive) {
+        const uint32_t held = m_engine.Clock().TickCountMs() - m_holdStartTick;
+        if (held < DISPLAY_HOLD_MS)
+            m_countValue = 0;
+        else
+            m_holdActive = false;
+    }
+
+    if (!reached)
+        return 0;
+
+    switch (m_mode) {
+    case COUNT_MODE_STOP:
+        m_valueSet = false;
+        StopCount(false);
+        m_engine.PlayAction(m_endAction);
+        RestoreBacklight();
+        return 1;
+    case COUNT_MODE_CONTINUE:
+        if (!m_endAction.m_alerted) {
+            m_engine.PlayAction(m_endAction);
+            RestoreBacklight();
+            m_endAction.m_alerted = 1;
+        }
+        return 0;
+    case COUNT_MODE_REPEAT:
+        // The display shows the end point for a second before the new period.
+        m_holdActive = true;
+        m_holdStartTick = m_engine.Clock().TickCountMs();
+        m_countValue = 0;
+        m_engine.PlayAction(m_endAction);
+        RestoreBacklight();
+        m_engine.RestartPeriod();
+        m_engine.IncrementRepeat();
+        return 0;
+    case COUNT_MODE_SNOOZE:
+        if (m_snoozeInterval == 0) {
+            // A snooze entry of zero length would alert on every tick; it alerts once, as
+            // Continue does.
+            if (!m_endAction.m_alerted) {
+                m_engine.PlayAction(m_endAction);
+                RestoreBacklight();
+                m_endAction.m_alerted = 1;
+            }
+            return 0;
+        }
+        m_engine.PlayAction(m_endAction);
+        RestoreBacklight();
+        m_snoozeOffset = SaturatingAdd(m_snoozeOffset, m_snoozeInterval);
+        m_engine.RearmSnooze(m_snoozeInterval);
+        m_endAction.m_alerted = 0;
+        return 0;
+    default:
+        // Count Up has no end point.
+        return reached;
+    }
+}
+
+int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t* nextAlertMs)
+{
+    if (nextAlertMs)
+        *nextAlertMs = 0;
+    if (mode > COUNT_MODE_LAST)
+        return 0;
+
+    if (!m_engine.IsRunning()) {
+        m_setValue = m_countValue;
+        m_engine.ClearCounters();
+    }
+
+    const uint32_t n = snoozeIntervalMs;
+    if (IsPastEndMode(m_mode)) {
+        if (m_pastEnd) {
+            if (IsPastEndMode(mode))
+                m_endAction.m_alerted = mode == COUNT_MODE_CONTINUE ? 1 : 0;
+            // The next alert keeps its distance from the last one given: with o the offset
+            // of the next alert, s the old and n the new interval, the last alert lay at o - s.
+            const uint32_t o = m_snoozeOffset;
+            const uint32_t s = m_snoozeInterval;
+            const uint32_t e = o < s ? n : SaturatingAdd(n, o - s);
+            uint32_t next;
+            if (m_countValue < e) {
+                m_snoozeOffset = e;
+                next = e - m_countValue;
+            } else {
+                m_snoozeOffset = SaturatingAdd(n, m_countValue);
+                next = n;
+            }
+            // The wake-up moves to the next alert. A change that leaves none to come later
+            // (Continue has given its alert, a zero interval alerts now, Count Up has no end)
+            // withdraws it, or the machine would be woken for an alert that never comes; a
+            // wake-up for now would only bring the program forward while the user is at it.
+            if (m_engine.IsRunning()) {
+                if (next > 0 && mode == COUNT_MODE_SNOOZE)
+                    m_engine.ScheduleWakeUp(next);
+                else
+                    m_engine.CancelWakeUp();
+            }
+            m_snoozeInterval = n;
+            m_mode = mode;
+            if (nextAlertMs)
+                *nextAlertMs = m_snoozeOffset;
+            return 1;
+        }
+        m_snoozeOffset = 0;
+    }
+    m_snoozeInterval = n;
+    m_mode = mode;
+    return 1;
+}
+
+bool CTimerCount::EnterTime()
+{
+    const bool result = m_resetUpCount && m_mode == COUNT_MODE_COUNT_UP;
+    m_valueSet = true;
+    if (m_pastEnd) {
+        m_pastEnd = false;
+        m_countValue = 0;
+    }
+    return result;
+}
+
+bool CTimerCount::AddPresetTime(uint32_t ms, bool subtract)
+{
+    const bool result = EnterTime();
+    if (!subtract) {
+        m_countValue = SaturatingAdd(m_countValue, ms);
+    } else if (ms < m_countValue) {
+        m_countValue -= ms;
+    } else {
+        m_countValue = 0;
+        m_valueSet = false;
+    }
+    m_setValue = m_countValue;
+    m_engine.ClearCounters();
+    return result;
+}
+
+bool CTimerCount::PushTenKeyDigit(int digit)
+{
+    const bool result = EnterTime();
+    const int length = m_tenKeyLength;
+    for (int place = length - 1; place > 0; --place)
+        m_tenKeyDigits[place] = m_tenKeyDigits[place - 1];
+    // The remainder keeps the sign of the digit; taking its size avoids abs(INT_MIN).
+    const int rest = digit % 10;
+    m_tenKeyDigits[0] = rest < 0 ? -rest : rest;
+    m_engine.ClearCounters();
+    return result;
+}
+
+void CTimerCount::ClearCount()
+{
+    m_countValue = 0;
+    m_setValue = 0;
+    m_pastEnd = false;
+    m_valueSet = false;
+    m_engine.ClearCounters();
+}
+
+void CTimerCount::SetTenKeyEntry(bool on)
+{
+    if (on == m_tenKeyEntry)
+        return;
+    m_tenKeyEntry = on;
+    int* d = m_tenKeyDigits;
+    if (on) {
+        const uint32_t v = m_countValue;
+        d[0] = static_cast<int>((v / 1000u) % 10u);
+        d[1] = static_cast<int>((v / 10000u) % 6u);
+        d[2] = static_cast<int>((v / 60000u) % 10u);
+        d[3] = static_cast<int>((v / 600000u) % 6u);
+        d[4] = static_cast<int>((v / 3600000u) % 10u);
+        d[5] = static_cast<int>((v / 36000000u) % 10u);
+        if (m_tenKeyLength < 6)
+            d[5] = 0;
+        if (m_tenKeyLength < 5)
+            d[4] = 0;
+        return;
+    }
+    // The digits are taken as they stand: 9 tens of seconds are 90 seconds.
+    const uint32_t seconds = static_cast<uint32_t>(d[0] + 10 * d[1] + 60 * d[2] + 600 * d[3] +
+                                                   3600 * d[4] + 36000 * d[5]);
+    m_countValue = seconds * 1000u;
+    m_setValue = m_countValue;
+    m_engine.ClearCounters();
+}
+
+bool CTimerCount::SetTenKeyLength(int length)
+{
+    if (length < 4 || length > 6)
+        return false;
+    if (length < 6)
+        m_tenKeyDigits[5] = 0;
+    if (length < 5)
+        m_tenKeyDigits[4] = 0;
+    m_tenKeyLength = length;
+    return true;
+}
+
+void CTimerCount::RestoreStartTime()
+{
+    m_pastEnd = false;
+    m_countValue = m_setValue;
+}
+
+bool CTimerCount::IsCountBusy(bool includeOutput) const
+{
+    return m_engine.IsRunning() || (includeOutput && m_engine.IsOutputActive());
+}
+
+bool CTimerCount::ReadCountModeData(int64_t data, uint32_t& mode, uint32_t& snoozeIntervalMs)
+{
+    snoozeIntervalMs = 0;
+    switch (data) {
+    case DATA_STOP:
+        mode = COUNT_MODE_STOP;
+        return true;
+    case DATA_CONTINUE:
+        mode = COUNT_MODE_CONTINUE;
+        return true;
+    case DATA_REPEAT:
+        mode = COUNT_MODE_REPEAT;
+        return true;
+    case DATA_COUNT_UP:
+        mode = COUNT_MODE_COUNT_UP;
+        return true;
+    default:
+        if (data <= 0)
+            return false;
+        mode = COUNT_MODE_SNOOZE;
+        snoozeIntervalMs = data >= CTimerEngine::MAX_VALUE_MS ? CTimerEngine::MAX_VALUE_MS
+                                                              : static_cast<uint32_t>(data);
+        return true;
+    }
+}
+
+int CTimerCount::ResolveCountModeSelection(const ICountModeList& list, int selected, int previous)
+{
+    const int count = list.GetCount();
+    if (selected < 0 || selected >= count || list.GetItemData(selected) != DATA_SEPARATOR)
+        return selected;
+    const int step = selected < previous ? -1 : 1;
+    for (int direction : {step, -step}) {
+        for (int i = selected + direction; i >= 0 && i < count; i += direction) {
+            if (list.GetItemData(i) != DATA_SEPARATOR)
+                return i;
+        }
+    }
+    return selected;
+}
+
+void CTimerCount::FillCountModeList(ICountModeList& list, uint32_t mode, bool counting) const
+{
+    std::optional<int64_t> remembered;
+    const int selected = list.GetCurSel();
+    if (selected >= 0 && selected < list.GetCount())
+        remembered = list.GetItemData(selected);
+    if (mode == COUNT_MODE_COUNT_UP)
+        remembered = DATA_COUNT_UP;
+    list.ResetContent();
+
+    auto add = [&list](const QString& text, int64_t data) {
+        const int index = list.AddString(text);
+        list.SetItemData(index, data);
+    };
+
+    if (mode == COUNT_MODE_COUNT_UP)
+        add(LoadResString(30050, QStringLiteral("Count Up")), DATA_COUNT_UP);
+    if (!counting || !m_pastEnd) {
+        add(LoadResString(30048, QStringLiteral("Non")), DATA_STOP);
+        add(LoadResString(30038, QStringLiteral("Continue")), DATA_CONTINUE);
+        add(LoadResString(30039, QStringLiteral("Repeat")), DATA_REPEAT);
+    } else if (mode == COUNT_MODE_COUNT_UP) {
+        add(LoadResString(30051, QStringLiteral("Count Down")), DATA_CONTINUE);
+    } else {
+        add(LoadResString(30038, QStringLiteral("Continue")), DATA_CONTINUE);
+    }
+    if (list.GetCount() > 0)
+        add(QStringLiteral("---------"), DATA_SEPARATOR);
+
+    AddSnoozeEntries(list);
+
+    int select = 0;
+    if (remembered) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (list.GetItemData(i) == *remembered) {
+                select = i;
+                break;
+            }
+        }
+    }
+    list.SetCurSel(select);
+}

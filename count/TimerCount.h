@@ -1,0 +1,156 @@
+#pragma once
+
+#include "count/CountMode.h"
+#include "count/CountModeList.h"
+#include "platform/window/Window.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class CActionRecord;
+class CTimeChangeWatch;
+class CTimerEngine;
+
+// One snooze interval of the After Countdown list: the label it shows and its length in ms.
+struct SnoozePreset
+{
+    QString label;
+    uint32_t durationMs = 0;
+};
+
+// The options the count works with, read from the settings by the application and handed
+// in whole, so the count itself never reads the store.
+struct CountOptions
+{
+    static constexpr int SNOOZE_PRESETS = 4;
+
+    bool playNoSuspend = false;     // PLAY_NO_SUSPEND: the machine is kept awake while counting
+    bool playBackLightOff = false;  // PLAY_BACK_LIGHT_OFF: the backlight is held off
+    uint32_t countAfterFormat = 0;  // COUNT_AFTER_FORMAT: the over-time mark of the display
+    bool resetUpCount = true;       // RESET_UPCOUNT: entering a time leaves Count Up
+    std::array<SnoozePreset, SNOOZE_PRESETS> snoozePresets;
+};
+
+// The count the user sets and runs: the value, the After Countdown mode, the past-end and
+// value-set flags, the ten-key digits, and the operations the panels call on it. The
+// application owns it together with the engine, the end-point action record and the
+// time-change watch it works with, and hands it its options, so a count survives switching
+// panels.
+//
+// Used on the user-interface thread only.
+class CTimerCount
+{
+public:
+    // Item data of the After Countdown list; a positive number is a snooze interval in ms.
+    static constexpr int64_t DATA_STOP = -1;
+    static constexpr int64_t DATA_CONTINUE = -2;
+    static constexpr int64_t DATA_REPEAT = -3;
+    static constexpr int64_t DATA_COUNT_UP = -4;
+    static constexpr int64_t DATA_SEPARATOR = -5;
+    static constexpr uint32_t DISPLAY_HOLD_MS = 1000;  // the end point shown after a Repeat
+    static constexpr int TENKEY_DIGITS = 6;
+
+    CTimerCount(CTimerEngine& engine, CActionRecord& endAction, CTimeChangeWatch& watch);
+
+    // Takes the options and the snooze presets; the next fill of the After Countdown list
+    // shows the new presets.
+    void SetOptions(const CountOptions& options);
+
+    // Starts or resumes the count in the given mode; returns the engine's tick timer id, or
+    // -1 when the clock did not start.
+    int StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs);
+    // Stops the clock (also the pause); with stopOutput a playing alert is ended too.
+    void StopCount(bool stopOutput);
+    // One tick of the tick timer; returns 1 when the count stopped on it (end point in the
+    // Stop mode, or a change of the system time), else 0.
+    int OnCountTick();
+    // Changes the mode of a set or running count; returns 0 for a mode above 4 (nothing
+    // changes), else 1. nextAlertMs, when given, receives the new snooze offset when the count
+    // stood past its end point in Continue or Snooze, else 0.
+    int SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t* nextAlertMs = nullptr);
+    // Both return true when RESET_UPCOUNT is on and the mode is Count Up: the panel then
+    // switches its list to Stop.
+    bool AddPresetTime(uint32_t ms, bool subtract);
+    bool PushTenKeyDigit(int digit);
+    void ClearCount();
+    // Opens (splitting the value into digits) or closes (joining them) the ten-key entry.
+    void SetTenKeyEntry(bool on);
+    // Only 4, 5 and 6 digits are accepted.
+    bool SetTenKeyLength(int length);
+    void RestoreStartTime();
+    bool IsCountBusy(bool includeOutput) const;
+    // Fills the After Countdown list for the mode and whether a count runs, and selects the
+    // entry that was selected before (or the first).
+    void FillCountModeList(ICountModeList& list, uint32_t mode, bool counting) const;
+
+    // Reads the item data of an entry: -1 Stop, -2 Continue, -3 Repeat, -4 Count Up, a
+    // positive number Snooze with that interval. False for the separator and anything else.
+    static bool ReadCountModeData(int64_t data, uint32_t& mode, uint32_t& snoozeIntervalMs);
+    // Where a selection lands: a separator moves on in the direction the user moved (up when
+    // it lies above the previous selection, else down), within the list.
+    static int ResolveCountModeSelection(const ICountModeList& list, int selected, int previous);
+
+    bool IsTenKeyEntry() const { return m_tenKeyEntry; }
+    uint32_t GetMode() const { return m_mode; }
+    uint32_t GetSnoozeOffset() const { return m_snoozeOffset; }
+    uint32_t GetSnoozeInterval() const { return m_snoozeInterval; }
+    uint32_t GetCountAfterFormat() const { return m_countAfterFormat; }
+    void SetCountAfterFormat(uint32_t value) { m_countAfterFormat = value; }
+    int GetTenKeyLength() const { return m_tenKeyLength; }
+    bool IsPastEnd() const { return m_pastEnd; }
+    bool IsValueSet() const { return m_valueSet; }
+    uint32_t GetCountValue() const { return m_countValue; }
+    uint32_t GetSetValue() const { return m_setValue; }
+    // 0 seconds, 1 tens of seconds, 2 minutes, 3 tens of minutes, 4 hours, 5 tens of hours.
+    int GetTenKeyDigit(int place) const
+    {
+        return place >= 0 && place < TENKEY_DIGITS ? m_tenKeyDigits[place] : 0;
+    }
+    bool IsTimeChanged() const;
+    bool IsDisplayHeld() const { return m_holdActive; }
+
+    bool GetPlayNoSuspend() const { return m_playNoSuspend; }
+    void SetPlayNoSuspend(bool on) { m_playNoSuspend = on; }
+    bool GetPlayBackLightOff() const { return m_playBackLightOff; }
+    void SetPlayBackLightOff(bool on) { m_playBackLightOff = on; }
+    bool GetResetUpCount() const { return m_resetUpCount; }
+    void SetResetUpCount(bool on) { m_resetUpCount = on; }
+
+    CTimerEngine& Engine() const { return m_engine; }
+    CActionRecord& EndAction() const { return m_endAction; }
+    CTimeChangeWatch& Watch() const { return m_watch; }
+
+private:
+    void RestoreBacklight();
+    void AddSnoozeEntries(ICountModeList& list) const;
+    bool EnterTime();  // what entering a time does first; returns the RESET_UPCOUNT answer
+
+    // The count state.
+    bool m_tenKeyEntry = false;  // the digits, not the value, are shown
+    uint32_t m_mode = COUNT_MODE_STOP;
+    uint32_t m_snoozeOffset = 0;             // past the end point to the next Snooze alert, in ms
+    uint32_t m_snoozeInterval = 0;           // of the selected Snooze entry (0 otherwise), in ms
+    uint32_t m_countAfterFormat = 0;         // over-time mark option (COUNT_AFTER_FORMAT)
+    int m_tenKeyLength = 4;                  // digits of the ten-key entry, 4 to 6
+    bool m_pastEnd = false;                  // the value counts the time past the end point
+    bool m_valueSet = false;                 // a time was entered since the last clear
+    uint32_t m_countValue = 0;               // what the display shows, in ms
+    uint32_t m_setValue = 0;                 // the time the count was last set to, in ms
+    int m_tenKeyDigits[TENKEY_DIGITS] = {};  // seconds up to tens of hours
+
+    // Options handed in by the application.
+    bool m_playNoSuspend = false;
+    bool m_playBackLightOff = false;
+    bool m_resetUpCount = true;
+    std::array<SnoozePreset, CountOptions::SNOOZE_PRESETS> m_snoozePresets;
+
+    // The display hold after a Repeat restart.
+    bool m_holdActive = false;
+    uint32_t m_holdStartTick = 0;  // tick count at the restart, in ms
+
+    CTimerEngine& m_engine;
+    CActionRecord& m_endAction;
+    CTimeChangeWatch& m_watch;
+};

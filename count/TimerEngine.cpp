@@ -1,0 +1,293 @@
+#include "count/TimerEngine.h"
+
+#include "output/EngineOutput.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+namespace {
+
+// Tick timer ids are handed out program-wide, so two engines never share a timer id on one
+// window.
+std::atomic<uint32_t> g_nextTimerId{CTimerEngine::FIRST_TICK_TIMER_ID};
+
+// The whole seconds of a millisecond value; the part below one second is dropped.
+int64_t WholeSeconds(uint32_t ms)
+{
+    return static_cast<int64_t>(ms / 1000u);
+}
+
+// Seconds back to a count value in milliseconds, held within the 32-bit field.
+uint32_t SecondsToValue(int64_t seconds)
+{
+    if (seconds <= 0)
+        return 0;
+    if (seconds >= CTimerEngine::MAX_VALUE_MS / 1000)
+        return CTimerEngine::MAX_VALUE_MS;
+    return static_cast<uint32_t>(seconds * 1000);
+}
+
+int32_t ClampToInt32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+CTimerEngine::CTimerEngine(const IClock& clock, IEngineOutput* output)
+    : m_clock(clock), m_output(output)
+{
+}
+
+CTimerEngine::~CTimerEngine()
+{
+    // The owner window outlives a stopped engine; leave no timer behind that would tick for
+    // an engine that is gone.
+    if (m_running && m_tickTimerId != 0)
+        ::KillTimer(m_owner, m_tickTimerId);
+}
+
+uint32_t CTimerEngine::PeekNextTimerId()
+{
+    return g_nextTimerId.load();
+}
+
+int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, bool countUp,
+                        bool pastEnd, bool repeat, uint32_t intervalMs, uint32_t timerId)
+{
+    if (m_running)
+        return -1;
+
+    // A repeat with nothing to repeat counts up from 0 instead. This is decided before the
+    // wake-up, so that such a count, which has no end point, schedules none.
+    if (repeat && (pastEnd || setValueMs < valueMs || setValueMs == 0)) {
+        countUp = true;
+        valueMs = 0;
+        pastEnd = false;
+        repeat = false;
+    }
+
+    const bool wakeUp = !countUp && !pastEnd && !m_noWakeUp;
+    if (wakeUp)
+        ScheduleWakeUp(valueMs);
+
+    if (IsOutputActive()) {
+        StopOutput();
+        if (!m_output->WaitResourceMutex(OUTPUT_STOP_WAIT_MS)) {
+            if (wakeUp)
+                CancelWakeUp();
+            return -1;
+        }
+        m_output->ReleaseResourceMutex();
+    }
+
+    const int64_t now = m_clock.NowUtcSeconds();
+    m_countUp = countUp;
+    m_startTime = now;
+    m_reference = now;
+    const int64_t value = WholeSeconds(valueMs);
+    if (pastEnd) {
+        // Go on from the time already past the end point.
+        m_duration = 0;
+        m_reference = countUp ? now + value : now - value;
+    } else if (repeat && !countUp) {
+        // The period keeps its full length however far it had run.
+        m_duration = WholeSeconds(setValueMs);
+        m_reference = now - (WholeSeconds(setValueMs) - value);
+    } else {
+        m_duration = value;
+    }
+
+    const uint32_t id = timerId == AUTO_TIMER_ID ? g_nextTimerId.fetch_add(1) : timerId;
+    m_owner = owner;
+    if (::SetTimer(owner, id, intervalMs) == 0) {
+        // Without its timer the count would never tick while showing that it runs.
+        if (wakeUp)
+            CancelWakeUp();
+        m_tickTimerId = 0;
+        return -1;
+    }
+    m_tickTimerId = id;
+    m_running = true;
+    return static_cast<int>(id);
+}
+
+int CTimerEngine::Update(uint32_t& valueMs, bool& pastEnd, uint32_t snoozeOffsetMs)
+{
+    if (!m_running)
+        return 0;
+
+    const int64_t now = m_clock.NowUtcSeconds();
+    m_elapsed = ClampToInt32((now - m_startTime) * 1000 + m_accumulated);
+
+    const int64_t t = m_reference;
+    const int64_t d = m_duration;
+    int reached = 0;
+    if (m_countUp) {
+        if (t <= now + d) {
+            int64_t x;
+            if (t > now) {
+                pastEnd = true;
+                x = t - now;
+            } else {
+                pastEnd = false;
+                x = now - t;
+            }
+            valueMs = SecondsToValue(d + x);
+        } else {
+            pastEnd = true;
+            valueMs = SecondsToValue(t - now - d);
+        }
+    } else if (t <= now) {
+        const int64_t x = now - t;
+        reached = x >= d + WholeSeconds(snoozeOffsetMs) ? 1 : 0;
+        if (x >= d) {
+            pastEnd = true;
+            valueMs = SecondsToValue(x - d);
+        } else {
+            // The value is the time left again (a new Repeat period, or a clock set back
+            // within the period).
+            pastEnd = false;
+            valueMs = SecondsToValue(d - x);
+        }
+    } else {
+        // The clock was set back below the reference: the count cannot place itself any
+        // more, so it ends now. From here it goes on from this end point, or every tick
+        // until the clock caught up would be an end point again (a Snooze alerting five
+        // times a second).
+        pastEnd = true;
+        valueMs = SecondsToValue(t - now);
+        reached = 1;
+        m_reference = now - d;
+    }
+
+    CheckPoints(valueMs);
+    return reached;
+}
+
+void CTimerEngine::CheckPoints(uint32_t valueMs)
+{
+    CActionRecord* chosen = nullptr;
+    for (CActionRecord& record : m_checkPoints) {
+        if (record.m_alerted)
+            continue;
+        if (m_countUp ? valueMs >= record.m_alertTime : valueMs <= record.m_alertTime) {
+            record.m_alerted = 1;
+            // Of several points passed in one tick, only the one nearest the end alerts.
+            if (!chosen || (m_countUp ? record.m_alertTime > chosen->m_alertTime
+                                      : record.m_alertTime < chosen->m_alertTime))
+                chosen = &record;
+        }
+    }
+    if (chosen)
+        PlayAction(*chosen);
+}
+
+void CTimerEngine::Stop(bool stopOutput)
+{
+    if (m_running) {
+        ::KillTimer(m_owner, m_tickTimerId);
+        m_tickTimerId = 0;
+        const int64_t now = m_clock.NowUtcSeconds();
+        m_accumulated =
+            ClampToInt32(static_cast<int64_t>(m_accumulated) + (now - m_startTime) * 1000);
+        if (!m_countUp)
+            CancelWakeUp();
+        m_running = false;
+        // Nothing keeps the machine awake for a count that stands still; the next count
+        // resets the idle timer on its first tick again.
+        if (m_output)
+            m_output->ReleaseIdleTimer();
+        m_idleResetDone = false;
+    }
+    if (stopOutput && IsOutputActive())
+        StopOutput();
+}
+
+void CTimerEngine::RestartPeriod()
+{
+    if (!m_countUp)
+        ScheduleWakeUp(SecondsToValue(m_duration));
+    m_reference = m_clock.NowUtcSeconds();
+}
+
+void CTimerEngine::RearmSnooze(uint32_t ms)
+{
+    ScheduleWakeUp(ms);
+}
+
+void CTimerEngine::ClearCounters()
+{
+    m_elapsed = 0;
+    m_accumulated = 0;
+    m_repeatCount = 0;
+}
+
+void CTimerEngine::IncrementRepeat()
+{
+    if (m_repeatCount < std::numeric_limits<int32_t>::max())
+        ++m_repeatCount;
+}
+
+uint32_t CTimerEngine::PlayAction(const CActionRecord& record, bool force)
+{
+    return m_output ? m_output->PlayAction(record, force, m_owner, m_notifyOwner) : 0;
+}
+
+void CTimerEngine::StopOutput()
+{
+    if (m_output)
+        m_output->StopOutput();
+}
+
+bool CTimerEngine::IsOutputActive() const
+{
+    return m_output && m_output->IsOutputActive();
+}
+
+uint32_t CTimerEngine::ScheduleWakeUp(uint32_t ms)
+{
+    if (m_noWakeUp || !m_output)
+        return 0;
+    return m_output->ScheduleWakeUp(ms);
+}
+
+void CTimerEngine::CancelWakeUp()
+{
+    if (!m_noWakeUp && m_output)
+        m_output->CancelWakeUp();
+}
+
+void CTimerEngine::HoldBacklightOff()
+{
+    if (m_output)
+        m_output->HoldBacklightOff();
+}
+
+void CTimerEngine::ReleaseBacklight()
+{
+    if (m_output)
+        m_output->ReleaseBacklight();
+}
+
+void CTimerEngine::ResetIdleTimerIfDue()
+{
+    const int64_t now = m_clock.NowUtcSeconds();
+    // A clock set back below the last reset counts as due, or the resets would stop until
+    // the clock had caught up again.
+    if (m_idleResetDone && now >= m_lastIdleReset && now - m_lastIdleReset < IDLE_RESET_PERIOD_S)
+        return;
+    if (m_output)
+        m_output->ResetIdleTimer();
+    m_idleResetDone = true;
+    m_lastIdleReset = now;
+}
+
+CActionRecord& CTimerEngine::AddCheckPoint(uint32_t alertTimeMs)
+{
+    CActionRecord& record = m_checkPoints.emplace_back();
+    record.m_alertTime = alertTimeMs;
+    return record;
+}

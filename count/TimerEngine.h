@@ -1,0 +1,122 @@
+#pragma once
+
+#include "output/ActionRecord.h"
+#include "platform/clock/Clock.h"
+#include "platform/window/Window.h"
+
+#include <cstdint>
+#include <deque>
+
+class IEngineOutput;
+
+// The clock of a count. It measures the count against the UTC wall clock in whole seconds,
+// so the count keeps its place while the machine sleeps, drives the 200 ms tick timer on the
+// window that started it, and passes the alerts on to the alarm output. The output may be
+// null (no output at all), and the previews of the display dialogs mark their engine so that
+// it never schedules a wake-up.
+//
+// Used on the user-interface thread only.
+class CTimerEngine
+{
+public:
+    static constexpr uint32_t AUTO_TIMER_ID = 0;          // Start takes the next program-wide id
+    static constexpr uint32_t FIRST_TICK_TIMER_ID = 256;  // the first id the counter hands out
+    static constexpr uint32_t TICK_INTERVAL_MS = 200;
+    static constexpr uint32_t OUTPUT_STOP_WAIT_MS = 20000;  // wait for a playing alert to end
+    static constexpr int64_t IDLE_RESET_PERIOD_S = 50;      // between two idle resets
+    // The largest count value a 32-bit millisecond field holds in whole seconds.
+    static constexpr uint32_t MAX_VALUE_MS = 4294967u * 1000u;
+
+    CTimerEngine(const IClock& clock, IEngineOutput* output);
+    ~CTimerEngine();
+
+    CTimerEngine(const CTimerEngine&) = delete;
+    CTimerEngine& operator=(const CTimerEngine&) = delete;
+
+    // Starts the clock: valueMs is the count value to run from, setValueMs the value the
+    // count was set to. With pastEnd the value is the time already past the end point; with
+    // repeat the period keeps the full length of setValueMs. A repeat with nothing to repeat
+    // turns into a count up from 0. Returns the tick timer id, or -1 when the clock runs
+    // already, a playing alert did not end within OUTPUT_STOP_WAIT_MS, or the tick timer
+    // could not be created on owner.
+    int Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, bool countUp, bool pastEnd,
+              bool repeat, uint32_t intervalMs = TICK_INTERVAL_MS,
+              uint32_t timerId = AUTO_TIMER_ID);
+    // Reads the clock and writes the count value and the past-end flag; returns 1 when the
+    // end point plus snoozeOffsetMs has been reached, else 0. Then plays the check point the
+    // new value has passed, if any. A clock that does not run leaves everything as it is.
+    int Update(uint32_t& valueMs, bool& pastEnd, uint32_t snoozeOffsetMs);
+    // Stops the clock; the time run so far is kept in the accumulated time, so a later Start
+    // resumes. With stopOutput a playing alert is asked to end too. The idle timer is no
+    // longer held off.
+    void Stop(bool stopOutput);
+    // Repeat: the next period starts now.
+    void RestartPeriod();
+    // Snooze: the machine is woken again ms from now.
+    void RearmSnooze(uint32_t ms);
+    // Elapsed time, accumulated time and repeat count back to 0.
+    void ClearCounters();
+    void IncrementRepeat();
+
+    // The alarm output (all do nothing without an output).
+    uint32_t PlayAction(const CActionRecord& record, bool force = true);
+    void StopOutput();
+    bool IsOutputActive() const;
+    uint32_t ScheduleWakeUp(uint32_t ms);  // unless marked no wake-up
+    void CancelWakeUp();
+    void HoldBacklightOff();
+    void ReleaseBacklight();
+    // Resets the system's idle timer when IDLE_RESET_PERIOD_S of the wall clock have passed
+    // since the last reset; the first call, and the first after a Stop, resets at once.
+    void ResetIdleTimerIfDue();
+
+    // Check points: timed actions compared with the count value on every update. Records
+    // keep their place in memory while the list grows, so an alert may read its record.
+    CActionRecord& AddCheckPoint(uint32_t alertTimeMs);
+    void ClearCheckPoints() { m_checkPoints.clear(); }
+    int GetCheckPointCount() const { return static_cast<int>(m_checkPoints.size()); }
+    CActionRecord& GetCheckPoint(int index) { return m_checkPoints.at(index); }
+
+    bool IsCountUp() const { return m_countUp; }
+    bool IsRunning() const { return m_running; }
+    bool GetNoWakeUp() const { return m_noWakeUp; }
+    void SetNoWakeUp(bool noWakeUp) { m_noWakeUp = noWakeUp; }
+    uint32_t GetTickTimerId() const { return m_tickTimerId; }
+    HWND GetOwner() const { return m_owner; }
+    void SetOwner(HWND owner) { m_owner = owner; }
+    bool GetNotifyOwner() const { return m_notifyOwner; }
+    void SetNotifyOwner(bool notify) { m_notifyOwner = notify; }
+    int64_t GetStartTime() const { return m_startTime; }
+    int32_t GetElapsed() const { return m_elapsed; }
+    int32_t GetAccumulated() const { return m_accumulated; }
+    int32_t GetRepeatCount() const { return m_repeatCount; }
+    int64_t GetReference() const { return m_reference; }
+    int64_t GetDuration() const { return m_duration; }
+    const IClock& Clock() const { return m_clock; }
+    IEngineOutput* Output() const { return m_output; }
+
+    // The id the next automatic start will take.
+    static uint32_t PeekNextTimerId();
+
+private:
+    void CheckPoints(uint32_t valueMs);
+
+    bool m_countUp = false;      // counts up from the reference instead of down to an end
+    bool m_running = false;      // the tick timer runs
+    bool m_noWakeUp = false;     // never schedule a wake-up (previews)
+    uint32_t m_tickTimerId = 0;  // 0 when no tick timer runs
+    HWND m_owner = 0;            // the window of the tick timer and of the end-of-alert message
+    bool m_notifyOwner = true;   // send WM_ACTION_FINISHED to the owner when an alert ends
+    int64_t m_startTime = 0;     // wall clock at the last start, in s
+    int32_t m_elapsed = 0;       // running time since the last clear, in ms
+    int32_t m_accumulated = 0;   // running time of the earlier runs since the last clear, in ms
+    int32_t m_repeatCount = 0;   // Repeat restarts since the last clear
+    int64_t m_reference = 0;     // the instant the count is measured from, in s
+    int64_t m_duration = 0;      // from the reference to the end point, in s
+    std::deque<CActionRecord> m_checkPoints;
+
+    const IClock& m_clock;
+    IEngineOutput* m_output;
+    bool m_idleResetDone = false;  // the idle timer was reset at least once
+    int64_t m_lastIdleReset = 0;   // wall clock of the last idle reset, in s
+};

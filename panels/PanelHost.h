@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ui/CommandTarget.h"
+
+#include <QSize>
+
+#include <cstdint>
+
+class CDialog;
+class CDisplayFormatList;
+class CProfile;
+class CTimerCount;
+class QWidget;
+
+// What the panels need from the program that shows them. The application implements it;
+// tests give a small host of their own. As an ICommandTarget it takes the commands a panel
+// does not handle itself.
+class IPanelHost : public ICommandTarget
+{
+public:
+    // The count and its display formats, and the clock's millisecond tick count (the double
+    // taps are timed with it).
+    virtual CTimerCount& Count() = 0;
+    virtual CDisplayFormatList& Formats() = 0;
+    virtual uint32_t TickCount() const = 0;
+
+    // The frame: the parent of the panels and of their pop-ups, and the size of its client
+    // area. Frame may be null before the frame exists.
+    virtual QWidget* Frame() const = 0;
+    // Shows the frame and brings it to the front, as an end point does.
+    virtual void BringFrameToFront() = 0;
+    virtual QSize ScreenSize() const = 0;
+    bool IsSquareScreen() const
+    {
+        const QSize size = ScreenSize();
+        return size.width() == size.height();
+    }
+
+    // Panel switching: the panel shown, the style of the panel chosen last (0 Simple,
+    // 1 10 Key, 2 Custom Alarm, 3 Alarm Clock), and the 10 Key panel for the screen's shape.
+    virtual CDialog* CurrentPanel() const = 0;
+    virtual int PanelStyle() const = 0;
+    virtual void ShowTenKeyPanel() = 0;
+
+    // The play options.
+    virtual bool PlayFullScreen() const = 0;    // PLAY_FULL_SCREEN
+    virtual bool RestoreStartTime() const = 0;  // RESTORE_START_TIME
+    virtual bool KeyNavigation() const = 0;     // the arrow keys move the focus
+    virtual bool ShowCountOption() const = 0;   // the After Countdown controls are shown
+    virtual void SetShowCountOption(bool show) = 0;
+
+    // The devices: the backlight a count holds off (PLAY_BACK_LIGHT_OFF) is given back; on
+    // input only while the light is actually off, so a tap after the system lit the screen
+    // keeps the hold. The LEDs and the vibrator are switched off.
+    virtual void RestoreBacklight() = 0;
+    virtual void RestoreBacklightOnInput() = 0;
+    virtual void SwitchLedsOff() = 0;
+    virtual void SwitchVibratorOff() = 0;
+
+    // The settings store, for what the panels remember themselves (SNOOZE_MODE, appearance).
+    virtual CProfile& Profile() = 0;
+
+protected:
+    ~IPanelHost() override = default;
+};

@@ -1,0 +1,73 @@
+#include "platform/ui/SoftKeyBarWindow.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QToolButton>
+
+namespace {
+
+bool LayoutHolds(const QLayout* layout, const QWidget* widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget)
+            return true;
+        if (item->layout() && LayoutHolds(item->layout(), widget))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CSoftKeyBarWindow::CSoftKeyBarWindow(QWidget* owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("softKeyBar"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    if (owner)
+        owner->installEventFilter(this);
+}
+
+QAbstractButton* CSoftKeyBarWindow::AddKey(QAction* action)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("softKey%1").arg(m_keys));
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    // The keys share the width of the bar, so either is easy to hit with a thumb.
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The keys are reached by F1/F2 and by touch; Tab stays among the owner's controls.
+    button->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(button);
+    ++m_keys;
+    return button;
+}
+
+void CSoftKeyBarWindow::PlaceAtBottom()
+{
+    QWidget* owner = parentWidget();
+    if (!owner || IsInOwnerLayout())
+        return;
+    const int height = sizeHint().height();
+    setGeometry(0, owner->height() - height, owner->width(), height);
+    raise();
+}
+
+bool CSoftKeyBarWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        PlaceAtBottom();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CSoftKeyBarWindow::IsInOwnerLayout() const
+{
+    const QLayout* ownerLayout = parentWidget() ? parentWidget()->layout() : nullptr;
+    return ownerLayout && LayoutHolds(ownerLayout, this);
+}

@@ -1,0 +1,202 @@
+#include "FakeEngineOutput.h"
+#include "RecordingWindow.h"
+
+#include "count/TimerEngine.h"
+#include "platform/clock/ManualClock.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    CManualClock clock;
+    CFakeEngineOutput output{&clock};
+    CTimerEngine engine{clock, &output};
+    CRecordingWindow window;
+
+    // Advances by ms in 200 ms ticks, updating the engine on each; returns the value.
+    uint32_t Run(int64_t ms, uint32_t& value, bool& pastEnd, uint32_t offset = 0)
+    {
+        for (int64_t t = 0; t < ms; t += 200) {
+            clock.AdvanceMs(200);
+            engine.Update(value, pastEnd, offset);
+        }
+        return value;
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, StartTwiceIsRefused)
+{
+    const int id = engine.Start(window.Handle(), 10000, 10000, false, false, false);
+    ASSERT_GE(id, 256);
+    EXPECT_EQ(engine.GetTickTimerId(), static_cast<uint32_t>(id));
+    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, false, false, false), -1);
+    EXPECT_EQ(window.timerStarts, 1);
+    // Each automatic start takes the next id of the program.
+    engine.Stop(false);
+    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, false, false, false), id + 1);
+    // A given id is used as it is.
+    engine.Stop(false);
+    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, false, false, false, 200, 4000), 4000);
+    EXPECT_EQ(window.timers.count(4000u), 1u);
+}
+
+TEST_F(EngineTest, StartOnADeadWindowIsRefused)
+{
+    window.Close();
+    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, false, false, false), -1);
+    EXPECT_FALSE(engine.IsRunning());
+    // The wake-up it registered is withdrawn.
+    EXPECT_THAT(output.wakeUps, ElementsAre(10000u));
+    EXPECT_EQ(output.cancelWakeUps, 1);
+}
+
+TEST_F(EngineTest, RepeatStartKeepsTheFullPeriod)
+{
+    // A repeat resumed at 4 s left of 10: the end point is 4 s away, the next period 10 s.
+    engine.Start(window.Handle(), 4000, 10000, false, false, true);
+    EXPECT_EQ(engine.GetDuration(), 10);
+    EXPECT_EQ(engine.GetReference(), clock.NowUtcSeconds() - 6);
+    uint32_t value = 4000;
+    bool pastEnd = false;
+    clock.AdvanceMs(4000);
+    EXPECT_EQ(engine.Update(value, pastEnd, 0), 1);
+    engine.RestartPeriod();
+    EXPECT_THAT(output.wakeUps, ElementsAre(4000u, 10000u));
+    clock.AdvanceMs(1000);
+    engine.Update(value, pastEnd, 0);
+    EXPECT_EQ(value, 9000u);
+    EXPECT_FALSE(pastEnd);
+}
+
+TEST_F(EngineTest, CheckPointsCountingDownAlertTheOneNearestTheEnd)
+{
+    CActionRecord& at30 = engine.AddCheckPoint(30000);
+    CActionRecord& at20 = engine.AddCheckPoint(20000);
+    CActionRecord& at50 = engine.AddCheckPoint(50000);
+    engine.Start(window.Handle(), 60000, 60000, false, false, false);
+    uint32_t value = 60000;
+    bool pastEnd = false;
+    Run(5000, value, pastEnd);
+    EXPECT_TRUE(output.plays.empty());
+    Run(5000, value, pastEnd);  // 50 s left
+    ASSERT_EQ(output.plays.size(), 1u);
+    EXPECT_EQ(output.plays[0].record, &at50);
+
+    // A jump over two points gives one alert, the one nearest the end.
+    clock.ShiftWallMs(35000);
+    Run(200, value, pastEnd);
+    ASSERT_EQ(output.plays.size(), 2u);
+    EXPECT_EQ(output.plays[1].record, &at20);
+    EXPECT_EQ(at30.m_alerted, 1u);
+    Run(30000, value, pastEnd);
+    EXPECT_EQ(output.plays.size(), 2u);
+}
+
+TEST_F(EngineTest, CheckPointsCountingUpAlertTheLargestPassed)
+{
+    engine.AddCheckPoint(10000);
+    CActionRecord& at20 = engine.AddCheckPoint(20000);
+    engine.Start(window.Handle(), 0, 0, true, false, false);
+    uint32_t value = 0;
+    bool pastEnd = false;
+    clock.ShiftWallMs(25000);
+    Run(200, value, pastEnd);
+    ASSERT_EQ(output.plays.size(), 1u);
+    EXPECT_EQ(output.plays[0].record, &at20);
+}
+
+// The previews of the display dialogs have an engine of their own that must neither register
+// nor withdraw the one wake-up of the program.
+TEST_F(EngineTest, NoWakeUpEngineLeavesTheWakeUpAlone)
+{
+    engine.SetNoWakeUp(true);
+    engine.Start(window.Handle(), 10000, 10000, false, false, false);
+    engine.RestartPeriod();
+    engine.RearmSnooze(5000);
+    engine.Stop(false);
+    EXPECT_TRUE(output.wakeUps.empty());
+    EXPECT_EQ(output.cancelWakeUps, 0);
+}
+
+TEST_F(EngineTest, StopKeepsTheAccumulatedTimeAndEndsTheOutputOnRequest)
+{
+    engine.Start(window.Handle(), 60000, 60000, false, false, false);
+    clock.AdvanceMs(12000);
+    output.outputActive = true;
+    engine.Stop(false);
+    EXPECT_EQ(output.stopOutputCalls, 0);
+    EXPECT_EQ(engine.GetAccumulated(), 12000);
+    engine.Stop(true);  // the clock stands already; the output is still stopped
+    EXPECT_EQ(output.stopOutputCalls, 1);
+    EXPECT_EQ(engine.GetAccumulated(), 12000);
+    EXPECT_TRUE(window.timers.empty());
+
+    engine.IncrementRepeat();
+    engine.ClearCounters();
+    EXPECT_EQ(engine.GetAccumulated(), 0);
+    EXPECT_EQ(engine.GetElapsed(), 0);
+    EXPECT_EQ(engine.GetRepeatCount(), 0);
+}
+
+TEST_F(EngineTest, OutputCallsCarryTheOwnerAndNotifyFlag)
+{
+    CActionRecord record;
+    engine.Start(window.Handle(), 1000, 1000, false, false, false);
+    engine.SetNotifyOwner(false);
+    engine.PlayAction(record);
+    ASSERT_EQ(output.plays.size(), 1u);
+    EXPECT_EQ(output.plays[0].owner, window.Handle());
+    EXPECT_FALSE(output.plays[0].notifyOwner);
+    EXPECT_TRUE(output.plays[0].force);
+
+    CTimerEngine silent(clock, nullptr);
+    EXPECT_EQ(silent.PlayAction(record), 0u);
+    EXPECT_FALSE(silent.IsOutputActive());
+    silent.StopOutput();
+    silent.ResetIdleTimerIfDue();
+}
+
+TEST_F(EngineTest, IdleResetAfterTheClockWasSetBack)
+{
+    engine.ResetIdleTimerIfDue();
+    clock.AdvanceMs(20000);
+    engine.ResetIdleTimerIfDue();
+    EXPECT_EQ(output.idleResets.size(), 1u);
+    clock.ShiftWallMs(-3600000);
+    engine.ResetIdleTimerIfDue();
+    EXPECT_EQ(output.idleResets.size(), 2u);
+}
+
+TEST_F(EngineTest, ClockBelowTheReferenceReportsTheEndPoint)
+{
+    engine.Start(window.Handle(), 60000, 60000, false, false, false);
+    uint32_t value = 60000;
+    bool pastEnd = false;
+    clock.ShiftWallMs(-30000);
+    EXPECT_EQ(engine.Update(value, pastEnd, 0), 1);
+    EXPECT_TRUE(pastEnd);
+    EXPECT_EQ(value, 30000u);
+    // The count goes on from that end point.
+    clock.AdvanceMs(2000);
+    EXPECT_EQ(engine.Update(value, pastEnd, 5000), 0);
+    EXPECT_EQ(value, 2000u);
+}
+
+TEST_F(EngineTest, ValuesStayWithinTheirFields)
+{
+    engine.Start(window.Handle(), 0, 0, true, false, false);
+    uint32_t value = 0;
+    bool pastEnd = false;
+    clock.ShiftWallMs(int64_t{100} * 24 * 3600 * 1000);  // a hundred days
+    Run(200, value, pastEnd);
+    EXPECT_EQ(value, CTimerEngine::MAX_VALUE_MS);
+    EXPECT_EQ(engine.GetElapsed(), INT32_MAX);
+}

@@ -1,0 +1,179 @@
+// A counting panel on a small host of its own instead of a whole application: what the panel
+// asks of the program it is shown in, and what it leaves to it.
+#include "tests/count/FakeEngineOutput.h"
+
+#include "count/TimeChangeWatch.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
+#include "filesel/SelectionControls.h"
+#include "output/ActionRecord.h"
+#include "panels/PanelHost.h"
+#include "panels/PanelSimple.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/store/Profile.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/CmdUI.h"
+#include "settings/DisplayFormatList.h"
+#include "settings/ui/FSDStatic.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int SIMPLE_TEMPLATE = 143;  // the Simple panel of a portrait screen
+constexpr int ID_APP_ABOUT = 57664;   // a command of the application's menu
+
+// A host that keeps a real count over a manual clock and records what the panel asks of it.
+class CFakePanelHost : public IPanelHost
+{
+public:
+    CTimerCount& Count() override { return m_count; }
+    CDisplayFormatList& Formats() override { return m_formats; }
+    uint32_t TickCount() const override { return m_clock.TickCountMs(); }
+    QWidget* Frame() const override { return m_frame.get(); }
+    void BringFrameToFront() override { ++frontCalls; }
+    QSize ScreenSize() const override { return m_frame->size(); }
+    CDialog* CurrentPanel() const override { return currentPanel; }
+    int PanelStyle() const override { return 0; }
+    void ShowTenKeyPanel() override {}
+    bool PlayFullScreen() const override { return false; }
+    bool RestoreStartTime() const override { return true; }
+    bool KeyNavigation() const override { return true; }
+    bool ShowCountOption() const override { return showCountOption; }
+    void SetShowCountOption(bool show) override { showCountOption = show; }
+    void RestoreBacklight() override { ++backlightRestores; }
+    void RestoreBacklightOnInput() override { ++backlightInputRestores; }
+    void SwitchLedsOff() override { ++ledsOff; }
+    void SwitchVibratorOff() override { ++vibratorOff; }
+    CProfile& Profile() override { return m_profile; }
+    void OnCommand(int id) override { commands.push_back(id); }
+
+    CManualClock m_clock{1'700'000'000, 5000};
+    CFakeEngineOutput output{&m_clock};
+
+    CDialog* currentPanel = nullptr;
+    bool showCountOption = true;
+    int frontCalls = 0;
+    int backlightRestores = 0;
+    int backlightInputRestores = 0;
+    int ledsOff = 0;
+    int vibratorOff = 0;
+    std::vector<int> commands;
+
+private:
+    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
+    CProfile m_profile{*m_store, QStringLiteral("Software\\OLVAN APP\\Tavrel")};
+    CTimerEngine m_engine{m_clock, &output};
+    CActionRecord m_endAction;
+    CTimeChangeWatch m_watch;
+    CTimerCount m_count{m_engine, m_endAction, m_watch};
+    CDisplayFormatList m_formats{m_count};
+    std::unique_ptr<QWidget> m_frame = std::make_unique<QWidget>();
+};
+
+class HostPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CFSDStatic::RegisterControlClass();
+        RegisterSelectionControlClasses();
+        host.Frame()->resize(240, 320);
+        CDialog::SetScreenSize(QSize(240, 320));
+        host.Formats().LoadDisplayFormats(host.Profile(), 0);
+        ASSERT_TRUE(panel.Create(SIMPLE_TEMPLATE, host.Frame()));
+        host.currentPanel = &panel;
+        host.Frame()->show();
+        panel.show();
+        QApplication::processEvents();
+    }
+
+    void Click(int id)
+    {
+        auto* button = panel.Item<QAbstractButton>(id);
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+
+    void TapDisplay(uint32_t afterMs)
+    {
+        host.m_clock.SetTickCountMs(host.m_clock.TickCountMs() + afterMs);
+        QWidget* display = panel.CountDisplay();
+        const QPointF at(display->width() / 2.0, display->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, display->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(display, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, display->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(display, &release);
+    }
+
+    CFakePanelHost host;
+    CPanelSimple panel{host};
+};
+
+}  // namespace
+
+TEST_F(HostPanelTest, CommandsThePanelDoesNotOwnGoToTheHost)
+{
+    panel.OnCommand(ID_APP_ABOUT);
+    EXPECT_EQ(host.commands, std::vector<int>{ID_APP_ABOUT});
+
+    // Its own commands stay with the panel: showing the After Countdown controls is kept by
+    // the host, which every panel asks.
+    panel.OnCommand(CPanelBase::ID_PANEL_SHOW_COUNT_OPTIONS);
+    EXPECT_FALSE(host.showCountOption);
+    EXPECT_FALSE(panel.GetDlgItem(CPanelBase::IDC_MODE_LIST)->isVisible());
+    EXPECT_EQ(host.commands.size(), 1u);
+
+    QAction action;
+    CCmdUI cmdUI(CPanelBase::ID_PANEL_SHOW_COUNT_OPTIONS, &action);
+    action.setCheckable(true);
+    action.setChecked(true);
+    panel.OnUpdateCommand(cmdUI);
+    EXPECT_FALSE(action.isChecked());
+}
+
+TEST_F(HostPanelTest, DoubleTapOnTheDisplayTogglesTheCountOptionsWithTheHostsClock)
+{
+    TapDisplay(0);
+    TapDisplay(CPanelBase::DOUBLE_TAP_MS + 1);  // too late: a first tap again
+    EXPECT_TRUE(host.showCountOption);
+    TapDisplay(CPanelBase::DOUBLE_TAP_MS);
+    EXPECT_FALSE(host.showCountOption);
+    // Every tap is input that gives a held-off backlight back.
+    EXPECT_EQ(host.backlightInputRestores, 3);
+}
+
+TEST_F(HostPanelTest, StartAndStopRunTheHostsCountAndSwitchTheLedsOff)
+{
+    Click(CPanelBase::IDC_CLEAR);
+    const int ledsAfterClear = host.ledsOff;
+    EXPECT_GE(ledsAfterClear, 1);
+
+    host.Count().AddPresetTime(60000, false);
+    Click(CPanelBase::IDC_START);
+    EXPECT_TRUE(host.Count().IsCountBusy(false));
+    Click(CPanelBase::IDC_START);
+    EXPECT_FALSE(host.Count().IsCountBusy(false));
+    EXPECT_GT(host.ledsOff, ledsAfterClear);
+    // The count's engine scheduled the end point's wake-up and withdrew it on the stop.
+    EXPECT_EQ(host.output.wakeUps, std::vector<uint32_t>{60000});
+    EXPECT_FALSE(host.output.wakeUpInForce);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
