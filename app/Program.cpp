@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QPixmap>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -133,7 +134,9 @@ int RunProgram(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrel"));
     QApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tavrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icons/tavrel.png")));
+    // Named as PNG, the icon is read by the toolkit's own reader; a file name alone has the
+    // image plugins loaded, one after the other, to ask which of them knows the format.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/res/icons/tavrel.png"), "PNG")));
     // The painter spreads large fills over pooled threads, which otherwise stay for 30 s
     // doing nothing after every repaint.
     QThreadPool::globalInstance()->setExpiryTimeout(POOLED_THREAD_EXPIRY_MS);
