@@ -50,7 +50,8 @@ void EndEventLoop()
 // SIGTERM, SIGINT and SIGHUP (the terminal or the session went away) end the program through
 // the same exit path as the Exit command, so its state is written. The handler is in place
 // before the application object exists; a signal that comes before the event loop runs is
-// remembered and ends the program as soon as start-up is done.
+// remembered and ends the program as soon as start-up is done. A signal the program was
+// started with ignored (nohup, a background job) stays ignored.
 void InstallEndSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
@@ -61,8 +62,14 @@ void InstallEndSignals()
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction previous
+        {
+        };
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 void WatchEndSignals(QObject* parent)

@@ -189,11 +189,11 @@ TEST_F(BinaryTest, SecondStartForwardsToTheRunningOneAndTermWritesTheState)
 
 // A count that runs greys Exit, and the window refuses to close; a signal or the end of the
 // session must still end the program, through the exit path that writes its state.
-TEST_F(BinaryTest, TermWhileACountRunsEndsTheProgramAndWritesTheState)
+TEST_F(BinaryTest, ASignalWhileACountRunsEndsTheProgramAndWritesTheState)
 {
     // A format index beyond the formats is put right, and written, only by the exit path.
     Import("\"DISPLAY_FORMAT_INDEX\"=dword:00000007\n");
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         QProcess program;
         QProcessEnvironment env = m_env;
         // The panel's own steps: 1 Min, then Start; then the count runs for ten minutes.
