@@ -21,8 +21,8 @@ static xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 static int WindowPid(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t pidAtom)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), NULL);
+        connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+        NULL);
     int pid = -1;
     if (reply && xcb_get_property_value_length(reply) == 4)
         pid = (int)*(uint32_t*)xcb_get_property_value(reply);
