@@ -158,8 +158,11 @@ int ImportSettings(const QString& fileName, QTextStream& err)
     // holding its lock also keeps it from starting until the import is done.
     CSingleInstance instance;
     if (!instance.HoldLock()) {
-        err << "tavrel: Tavrel is running; close it, then import the settings again (nothing "
-               "was changed)\n";
+        if (!instance.Error().isEmpty())
+            err << "tavrel: " << instance.Error() << " (nothing was changed)\n";
+        else
+            err << "tavrel: Tavrel is running; close it, then import the settings again "
+                   "(nothing was changed)\n";
         return 1;
     }
 

@@ -51,9 +51,13 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // Closing the window is the Exit command, refused while it is greyed.
-    if (m_close && !m_close())
-        event->ignore();
-    else
+    // Closing the window is the Exit command. While Exit is greyed (a count runs or an alert
+    // plays) the window goes down instead, so the count goes on out of the way and the user
+    // sees that the close was heard.
+    if (!m_close || m_close()) {
         event->accept();
+        return;
+    }
+    event->ignore();
+    showMinimized();
 }

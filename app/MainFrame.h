@@ -21,7 +21,8 @@ public:
 
     // Called for WM_SHOW_CURRENT_PANEL.
     void SetShowCurrentPanel(std::function<void()> show) { m_showCurrentPanel = std::move(show); }
-    // Called when the frame is closed by the window manager: the program's Exit.
+    // Called when the frame is closed by the window manager: the program's Exit. When it
+    // refuses (false), the frame is minimised instead.
     void SetCloseHandler(std::function<bool()> close) { m_close = std::move(close); }
 
     // Shows the frame and brings it to the front, restoring it when it was minimised.

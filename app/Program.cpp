@@ -4,14 +4,17 @@
 #include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/power/SessionBus.h"
 #include "platform/store/RegistryStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QPixmap>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
@@ -20,35 +23,66 @@
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
+// How long an idle pooled thread of the painter stays, in milliseconds.
+constexpr int POOLED_THREAD_EXPIRY_MS = 500;
 
-void OnQuitSignal(int)
+int g_signalPipe[2] = {-1, -1};
+// Set by the signal handler: the program is to end as soon as it can.
+volatile sig_atomic_t g_endRequested = 0;
+
+void OnEndSignal(int)
 {
+    g_endRequested = 1;
     const char byte = 1;
-    // Only an async-signal-safe write here; the event loop does the rest.
+    // Only async-signal-safe calls here; the event loop does the rest.
     [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT quit the event loop, so the program ends through the same exit path
-// as the Exit command and its state is written.
-void InstallQuitSignals(QObject* parent)
+// Ends the event loop whatever the windows say. Asking the application to quit would ask
+// every window to close first, and the main frame refuses while a count runs or an alert
+// plays; a signal or the end of the session must not wait for that. Modal dialogs open now
+// end with their loops.
+void EndEventLoop()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+    QCoreApplication::exit(0);
+}
+
+// SIGTERM, SIGINT and SIGHUP (the terminal or the session went away) end the program through
+// the same exit path as the Exit command, so its state is written. The handler is in place
+// before the application object exists; a signal that comes before the event loop runs is
+// remembered and ends the program as soon as start-up is done. A signal the program was
+// started with ignored (nohup, a background job) stays ignored.
+void InstallEndSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
-        char byte;
-        [[maybe_unused]] ssize_t got = ::read(g_signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
-    });
     struct sigaction action
     {
     };
-    action.sa_handler = OnQuitSignal;
+    action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction previous
+        {
+        };
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void WatchEndSignals(QObject* parent)
+{
+    if (g_signalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+        char bytes[16];
+        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        EndEventLoop();
+    });
 }
 
 }  // namespace
@@ -79,29 +113,61 @@ int RunProgram(int argc, char* argv[])
     QElapsedTimer sinceExec;
     sinceExec.start();
 
+    // Before any window, and before the display is even opened: a later start only asks the
+    // running instance to show itself and ends. A command line with the toolkit's own options
+    // is understood only once the application object has taken them out.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const bool plainRun = CommandLine::Parse(rawArguments).action == CommandLine::Action::Run;
+    CSingleInstance instance;
+    if (plainRun) {
+        switch (instance.Start()) {
+        case CSingleInstance::Role::Forwarded:
+            return 0;
+        case CSingleInstance::Role::Failed:
+            QTextStream(stderr) << "tavrel: " << instance.Error() << "\n";
+            return 1;
+        case CSingleInstance::Role::Primary:
+            break;
+        }
+    }
+    InstallEndSignals();
+    // The toolkit opens the session bus for accessibility; without one it must not start one.
+    SessionBus::PreventAutolaunch();
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrel"));
     QApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tavrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icons/tavrel.png")));
+    // Named as PNG, the icon is read by the toolkit's own reader; a file name alone has the
+    // image plugins loaded, one after the other, to ask which of them knows the format.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/res/icons/tavrel.png"), "PNG")));
+    // The painter spreads large fills over pooled threads, which otherwise stay for 30 s
+    // doing nothing after every repaint.
+    QThreadPool::globalInstance()->setExpiryTimeout(POOLED_THREAD_EXPIRY_MS);
+    WatchEndSignals(&application);
 
     const CommandLine commandLine = CommandLine::Parse(QApplication::arguments());
     if (commandLine.action != CommandLine::Action::Run)
         return RunCommandLine(commandLine);
-
-    // Before any window: a later start only asks the running instance to show itself.
-    CSingleInstance instance;
-    switch (instance.Start()) {
-    case CSingleInstance::Role::Forwarded:
-        return 0;
-    case CSingleInstance::Role::Failed:
-        QTextStream(stderr) << "tavrel: another instance holds " << instance.LockPath()
-                            << " but does not answer\n";
-        return 1;
-    case CSingleInstance::Role::Primary:
-        break;
+    if (!plainRun) {
+        switch (instance.Start()) {
+        case CSingleInstance::Role::Forwarded:
+            return 0;
+        case CSingleInstance::Role::Failed:
+            QTextStream(stderr) << "tavrel: " << instance.Error() << "\n";
+            return 1;
+        case CSingleInstance::Role::Primary:
+            break;
+        }
     }
+    if (!instance.Error().isEmpty())
+        QTextStream(stderr) << "tavrel: " << instance.Error() << "\n";
+    // A signal during the start so far: nothing has been read yet, so nothing is to be written.
+    if (g_endRequested)
+        return 0;
 
     std::unique_ptr<CRegistryStore> store = CRegistryStore::Open(CRegistryStore::DefaultPath());
     if (!store) {
@@ -114,10 +180,9 @@ int RunProgram(int argc, char* argv[])
     environment.store = store.get();
     PanelScreenshot::ApplyEnvironment(environment);
     CTimerApp app(environment);
-    InstallQuitSignals(&application);
     // The end of the desktop session ends the program through the same path.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
-                     [](QSessionManager&) { QCoreApplication::quit(); });
+                     [](QSessionManager&) { EndEventLoop(); });
 
     if (!app.InitInstance())
         return 1;
@@ -134,14 +199,21 @@ int RunProgram(int argc, char* argv[])
 
     if (diagnostics) {
         // TAVREL_DIAGNOSTICS reports on stderr when the first panel is on screen (once the
-        // event loop has painted it) and each show request of a later start.
+        // event loop has painted it), each show request of a later start, and the end of
+        // the event loop.
         QTimer::singleShot(0, &application, [&sinceExec] {
             QTextStream(stderr) << "tavrel: first panel shown after " << sinceExec.elapsed()
                                 << " ms\n";
         });
     }
 
-    const int result = QApplication::exec();
+    // A signal during start-up (a first-start question may have run a loop of its own) ends
+    // the program here, as it would have ended the event loop.
+    const int result = g_endRequested ? 0 : QApplication::exec();
+    if (diagnostics)
+        QTextStream(stderr) << "tavrel: event loop ended\n";
+    // From here a later start waits to become the running instance itself.
+    instance.StopListening();
     const int exitCode = app.ExitInstance();
     return result != 0 ? result : exitCode;
 }

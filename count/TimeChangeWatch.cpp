@@ -1,7 +1,11 @@
 #include "count/TimeChangeWatch.h"
 
 #include "platform/clock/TimeChangeDetector.h"
+#include "platform/clock/TimeChangeNotifier.h"
 #include "platform/sync/NamedObjects.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +34,7 @@ CTimeChangeWatch::CTimeChangeWatch() : m_shared(std::make_shared<Shared>())
 
 CTimeChangeWatch::~CTimeChangeWatch()
 {
+    m_notifier.reset();
     std::shared_ptr<Shared> shared = m_shared;
     shared->stopRequest = 1;
     shared->event->Set();
@@ -52,6 +57,17 @@ bool CTimeChangeWatch::StartWorker(std::unique_ptr<CTimeChangeDetector> detector
     if (!detector || !detector->IsValid())
         return false;
     std::shared_ptr<Shared> shared = m_shared;
+    if (IsWorkerRunning())
+        return false;
+    // With an event loop on this thread the clock is watched there: no thread waits for it.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread()) {
+        m_notifier = std::make_unique<CTimeChangeNotifier>(std::move(detector), [shared] {
+            shared->changed = 1;
+            shared->event->Set();
+        });
+        return true;
+    }
     {
         std::lock_guard lock(shared->mutex);
         if (shared->workerStarted && !shared->workerEnded)
@@ -79,8 +95,15 @@ bool CTimeChangeWatch::StartWorker(std::unique_ptr<CTimeChangeDetector> detector
     return true;
 }
 
+bool CTimeChangeWatch::IsWatchedByEventLoop() const
+{
+    return m_notifier && m_notifier->IsWatching();
+}
+
 bool CTimeChangeWatch::IsWorkerRunning() const
 {
+    if (IsWatchedByEventLoop())
+        return true;
     std::lock_guard lock(m_shared->mutex);
     return m_shared->workerStarted && !m_shared->workerEnded;
 }

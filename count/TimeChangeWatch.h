@@ -6,9 +6,11 @@
 
 class CNamedEvent;
 class CTimeChangeDetector;
+class CTimeChangeNotifier;
 
-// Watches for changes of the system time while the program runs. Its worker waits on the
-// time-change detector; when somebody sets the clock it raises the changed flag and sets the
+// Watches for changes of the system time while the program runs. Started on the thread of a
+// running Qt application, the event loop watches the time-change detector; elsewhere a worker
+// thread waits on it. When somebody sets the clock it raises the changed flag and sets the
 // named event. The count clears the flag at every start and stops when it finds it raised.
 // A suspend and resume is no change of the time and never raises the flag.
 class CTimeChangeWatch
@@ -26,11 +28,13 @@ public:
     CTimeChangeWatch(const CTimeChangeWatch&) = delete;
     CTimeChangeWatch& operator=(const CTimeChangeWatch&) = delete;
 
-    // Starts the worker on a detector of the real clock; false when one runs already or the
+    // Starts watching a detector of the real clock; false when the watch runs already or the
     // detector cannot be used.
     bool StartWorker();
-    // Starts the worker on the given detector (tests hand one over a timerfd of their own).
+    // Starts watching the given detector (tests hand one over a timerfd of their own).
     bool StartWorker(std::unique_ptr<CTimeChangeDetector> detector);
+    // True while the event loop watches, false while a worker thread does or nothing does.
+    bool IsWatchedByEventLoop() const;
     bool IsWorkerRunning() const;
 
     bool IsTimeChanged() const;
@@ -44,4 +48,5 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;  // held by the worker as well
+    std::unique_ptr<CTimeChangeNotifier> m_notifier;
 };

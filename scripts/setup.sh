@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils sox dbus
   fonts-dejavu-core xdg-utils desktop-file-utils
+  # scripts/measure-exit.py: a private X server and the window-close helper
+  xvfb libxcb1-dev
 )
 
 missing=()

@@ -113,28 +113,41 @@ CTimeChangeDetector::Result CTimeChangeDetector::WaitForChange()
         }
         if (fds[0].revents != 0)
             return Result::Stopped;
-
         if (fds[1].revents & (POLLERR | POLLNVAL))
             return Result::Failed;
-        // Read even after a plain period: a cancel that came in just now is taken here, and
-        // the distance below is looked at after the re-arm, so a setting in between still
-        // shows as a moved distance.
-        uint64_t expirations = 0;
-        const ssize_t n = read(m_timerFd, &expirations, sizeof expirations);
-        if (n < 0 && errno == ECANCELED) {
-            ++m_cancelCount;
-            if (!Arm())
-                return Result::Failed;
-        } else if (n == static_cast<ssize_t>(sizeof expirations)) {
-            // The far deadline passed (or someone re-armed the timer nearer): arm again.
-            if (!Arm())
-                return Result::Failed;
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return Result::Failed;
-        }
-        const bool changed = CheckOffset();
-        ++m_wakeCount;
-        if (changed)
-            return Result::TimeChanged;
+        const Result result = HandleWake();
+        if (result != Result::Unchanged)
+            return result;
     }
+}
+
+CTimeChangeDetector::Result CTimeChangeDetector::HandleWake()
+{
+    if (!IsValid())
+        return Result::Failed;
+    if (!m_armed) {
+        if (!Arm())
+            return Result::Failed;
+        m_referenceOffsetMs = m_offsetSource();
+        return Result::Unchanged;
+    }
+    // Read even after a plain period: a cancel that came in just now is taken here, and the
+    // distance below is looked at after the re-arm, so a setting in between still shows as a
+    // moved distance.
+    uint64_t expirations = 0;
+    const ssize_t n = read(m_timerFd, &expirations, sizeof expirations);
+    if (n < 0 && errno == ECANCELED) {
+        ++m_cancelCount;
+        if (!Arm())
+            return Result::Failed;
+    } else if (n == static_cast<ssize_t>(sizeof expirations)) {
+        // The far deadline passed (or someone re-armed the timer nearer): arm again.
+        if (!Arm())
+            return Result::Failed;
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        return Result::Failed;
+    }
+    const bool changed = CheckOffset();
+    ++m_wakeCount;
+    return changed ? Result::TimeChanged : Result::Unchanged;
 }

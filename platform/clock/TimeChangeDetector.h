@@ -28,6 +28,7 @@ public:
         TimeChanged,  // the wall clock was set by more than the tolerance
         Stopped,      // Stop() was called
         Failed,       // the timerfd cannot be used; no change will ever be seen
+        Unchanged,    // HandleWake() only: the wake-up was no change of the time
     };
 
     static constexpr int64_t TOLERANCE_MS = 2000;
@@ -52,6 +53,14 @@ public:
     Result WaitForChange();
     // May be called from any thread; makes the current and every later wait return Stopped.
     void Stop();
+
+    // For an event loop that watches instead of a thread that waits: the descriptor that
+    // becomes readable on a cancel or an expiry, and the period at which the distance is to
+    // be looked at anyway. HandleWake() takes one wake-up (readable or period) without
+    // blocking: TimeChanged, Unchanged, or Failed when the timer cannot be used any more.
+    int WakeFd() const { return m_timerFd; }
+    int CheckPeriodMs() const { return m_checkPeriodMs; }
+    Result HandleWake();
 
     // The real distance of CLOCK_REALTIME from CLOCK_BOOTTIME, in milliseconds.
     static int64_t ReadRealtimeOffsetMs();

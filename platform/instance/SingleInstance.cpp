@@ -3,30 +3,58 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
-#include <QThread>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// How often and how far apart a later start tries to reach the running instance: the
-// running one may still be starting up and not listen yet.
-constexpr int FORWARD_ATTEMPTS = 40;
-constexpr int FORWARD_PAUSE_MS = 250;
-constexpr int IO_TIMEOUT_MS = 1000;
+// How long a later start keeps trying to reach the running instance, and how far apart: the
+// running one may have taken the lock a moment ago and not listen yet, or be ending and about
+// to let the lock go.
+constexpr auto FORWARD_PATIENCE = std::chrono::seconds(10);
+constexpr auto FORWARD_PAUSE = std::chrono::milliseconds(20);
+// The longest request line the running instance reads, in bytes.
+constexpr qsizetype MAX_REQUEST = 4096;
 
 bool IsPrivateFolder(const QString& path)
 {
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    // lstat: a symbolic link, even to a folder of ours, is not taken as the folder.
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool FillAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (encoded.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return true;
+}
+
+bool PeerIsThisUser(int fd)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           length == sizeof peer && peer.uid == ::geteuid();
 }
 
 }  // namespace
@@ -39,10 +67,11 @@ CSingleInstance::CSingleInstance(QString folder) : m_folder(std::move(folder))
 
 CSingleInstance::~CSingleInstance()
 {
-    if (m_server) {
-        m_server->close();
-        QFile::remove(SocketPath());
-    }
+    StopListening();
+    // Closing the descriptor lets the lock go; the file stays, as another start may hold it
+    // open already.
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 QString CSingleInstance::RuntimeFolder()
@@ -50,7 +79,7 @@ QString CSingleInstance::RuntimeFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime))
         return runtime;
-    const QString fallback = QDir::tempPath() + QStringLiteral("/tavrel-%1").arg(::getuid());
+    const QString fallback = QDir::tempPath() + QStringLiteral("/tavrel-%1").arg(::geteuid());
     ::mkdir(QFile::encodeName(fallback).constData(), 0700);
     return fallback;
 }
@@ -68,85 +97,188 @@ QString CSingleInstance::LockPath() const
 void CSingleInstance::SetShowRequestHandler(std::function<void(const QString&)> handler)
 {
     m_handler = std::move(handler);
+    if (m_listenFd < 0 || m_listenNotifier)
+        return;
+    m_listenNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+    connect(m_listenNotifier, &QSocketNotifier::activated, this, [this] { AcceptPending(); });
+}
+
+void CSingleInstance::StopListening()
+{
+    delete m_listenNotifier;
+    m_listenNotifier = nullptr;
+    if (m_listenFd < 0)
+        return;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    // Only the lock holder listens, so the socket file is ours to remove.
+    QFile::remove(SocketPath());
+}
+
+bool CSingleInstance::PrepareFolder()
+{
+    const QByteArray folder = QFile::encodeName(m_folder);
+    if (!QFileInfo::exists(m_folder)) {
+        QDir().mkpath(QFileInfo(m_folder).absolutePath());
+        ::mkdir(folder.constData(), 0700);
+    }
+    struct stat st
+    {
+    };
+    if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+        ::chmod(folder.constData(), 0700);
+    if (!IsPrivateFolder(m_folder)) {
+        // A folder that others can write to, or that is not ours, could let another user
+        // answer in our place or take the lock from us.
+        m_error = m_folder + QStringLiteral(" is not a folder of this user's alone");
+        return false;
+    }
+    return true;
 }
 
 CSingleInstance::Role CSingleInstance::Start()
 {
-    QDir().mkpath(m_folder);
-    if (!IsPrivateFolder(m_folder)) {
-        // A folder others can write to could let another user answer in our place.
-        ::chmod(QFile::encodeName(m_folder).constData(), 0700);
-    }
-    m_lock = std::make_unique<QLockFile>(LockPath());
-    // A lock left by a process that died is taken over (QLockFile checks the process).
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        // Without the socket later starts cannot reach us, but this one still runs.
-        Listen();
-        return Role::Primary;
-    }
-    for (int attempt = 0; attempt < FORWARD_ATTEMPTS; ++attempt) {
-        if (Forward())
-            return Role::Forwarded;
-        if (m_lock->tryLock(0)) {
+    if (!PrepareFolder())
+        return Role::Failed;
+
+    const auto deadline = std::chrono::steady_clock::now() + FORWARD_PATIENCE;
+    for (;;) {
+        if (TryLock()) {
+            // Without the socket later starts cannot reach us, but this one still runs.
             Listen();
             return Role::Primary;
         }
-        QThread::msleep(FORWARD_PAUSE_MS);
+        if (m_lockFd < 0) {
+            m_error = QStringLiteral("cannot open ") + LockPath() + QStringLiteral(": ") +
+                      QString::fromLocal8Bit(std::strerror(errno));
+            return Role::Failed;
+        }
+        switch (Forward()) {
+        case ForwardResult::Sent:
+            return Role::Forwarded;
+        case ForwardResult::WrongPeer:
+            m_error = SocketPath() + QStringLiteral(" belongs to another user");
+            return Role::Failed;
+        case ForwardResult::NotListening:
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_error = QStringLiteral("another instance holds ") + LockPath() +
+                      QStringLiteral(" but does not answer");
+            return Role::Failed;
+        }
+        std::this_thread::sleep_for(FORWARD_PAUSE);
     }
-    return Role::Failed;
+}
+
+bool CSingleInstance::TryLock()
+{
+    if (m_lockFd < 0) {
+        m_lockFd = ::open(QFile::encodeName(LockPath()).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_lockFd < 0)
+            return false;
+    }
+    // The kernel lets the lock go when the holder ends in any way, so a lock is never stale.
+    return ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0;
 }
 
 bool CSingleInstance::HoldLock()
 {
-    QDir().mkpath(m_folder);
-    m_lock = std::make_unique<QLockFile>(LockPath());
-    m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0);
+    return PrepareFolder() && TryLock();
 }
 
 bool CSingleInstance::Listen()
 {
-    // Only the lock holder gets here, so a socket file left behind is stale.
-    QFile::remove(SocketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(SocketPath()))
+    sockaddr_un address;
+    if (!FillAddress(SocketPath(), address)) {
+        m_error = SocketPath() + QStringLiteral(" is too long for a local socket");
         return false;
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine())
-                    return;
-                const QByteArray line = socket->readLine(4096).trimmed();
-                if (!line.startsWith("SHOW"))
-                    return;
-                const QString token = QString::fromUtf8(line.mid(4).trimmed());
-                socket->write("OK\n");
-                socket->flush();
-                if (m_handler)
-                    m_handler(token);
-            });
-        }
-    });
+    }
+    // Only the lock holder gets here, so a socket file left behind is stale.
+    ::unlink(address.sun_path);
+    m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_listenFd < 0)
+        return false;
+    if (::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, 0600) != 0 || ::listen(m_listenFd, 16) != 0) {
+        m_error = QStringLiteral("cannot listen on ") + SocketPath() + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(std::strerror(errno));
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        return false;
+    }
     return true;
 }
 
-bool CSingleInstance::Forward()
+CSingleInstance::ForwardResult CSingleInstance::Forward()
 {
-    QLocalSocket socket;
-    socket.connectToServer(SocketPath());
-    if (!socket.waitForConnected(IO_TIMEOUT_MS))
-        return false;
+    sockaddr_un address;
+    if (!FillAddress(SocketPath(), address))
+        return ForwardResult::NotListening;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return ForwardResult::NotListening;
+    // A local connect completes at once or fails at once (EAGAIN when the running instance
+    // has too many requests waiting); it never waits for the other side's event loop.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return ForwardResult::NotListening;
+    }
+    // The activation token is for our own instance only.
+    if (!PeerIsThisUser(fd)) {
+        ::close(fd);
+        return ForwardResult::WrongPeer;
+    }
     QByteArray request = "SHOW";
     const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
-    if (!token.isEmpty() && !token.contains('\n'))
+    if (!token.isEmpty() && !token.contains('\n') && token.size() < MAX_REQUEST - 8)
         request += ' ' + token;
     request += '\n';
-    socket.write(request);
-    if (!socket.waitForBytesWritten(IO_TIMEOUT_MS))
-        return false;
-    // Wait for the answer, so the request is known to have arrived before we exit.
-    return socket.waitForReadyRead(IO_TIMEOUT_MS) && socket.readLine().startsWith("OK");
+    // Once the whole request is in the socket it reaches the running instance even after we
+    // have gone, so there is no answer to wait for: the running one may still be starting.
+    const ssize_t written = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+    ::close(fd);
+    return written == request.size() ? ForwardResult::Sent : ForwardResult::NotListening;
+}
+
+void CSingleInstance::AcceptPending()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        if (!PeerIsThisUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        // Each request is read as it comes; it is whole at once unless the sender is slow.
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd, buffer] {
+            char chunk[512];
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                return;
+            if (got > 0)
+                buffer->append(chunk, got);
+            const qsizetype end = buffer->indexOf('\n');
+            if (end < 0 && got > 0 && buffer->size() < MAX_REQUEST)
+                return;
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            if (end >= 0)
+                Deliver(buffer->left(end));
+            ::close(fd);
+        });
+    }
+}
+
+void CSingleInstance::Deliver(const QByteArray& line)
+{
+    if (!line.startsWith("SHOW"))
+        return;
+    const QString token = QString::fromUtf8(line.mid(4).trimmed());
+    if (m_handler)
+        m_handler(token);
 }

@@ -1,5 +1,7 @@
 #include "platform/power/IdleInhibitor.h"
 
+#include "platform/power/SessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
@@ -29,14 +31,20 @@ QDBusMessage Call(QDBusConnection bus, const QString& service, const QString& pa
     return bus.call(message, QDBus::Block, CALL_TIMEOUT_MS);
 }
 
+// The session bus, or a disconnected one when the session has none: asking Qt for it then
+// would start a bus of our own.
+QDBusConnection SessionBusIfAny()
+{
+    if (!SessionBus::IsAvailable())
+        return QDBusConnection(QString());
+    return QDBusConnection::sessionBus();
+}
+
 }  // namespace
 
 CIdleInhibitor::CIdleInhibitor() : CIdleInhibitor(Settings{}) {}
 
-CIdleInhibitor::CIdleInhibitor(Settings settings) : m_settings(std::move(settings))
-{
-    m_expiry = std::thread(&CIdleInhibitor::Expiry, this);
-}
+CIdleInhibitor::CIdleInhibitor(Settings settings) : m_settings(std::move(settings)) {}
 
 CIdleInhibitor::~CIdleInhibitor()
 {
@@ -46,11 +54,13 @@ CIdleInhibitor::~CIdleInhibitor()
         ReleaseLocked();
     }
     m_changed.notify_all();
-    m_expiry.join();
+    if (m_expiry.joinable())
+        m_expiry.join();
 }
 
 void CIdleInhibitor::ResetIdleTimer()
 {
+    bool startExpiry = false;
     {
         std::lock_guard lock(m_mutex);
         m_deadline =
@@ -58,10 +68,19 @@ void CIdleInhibitor::ResetIdleTimer()
         if (!m_holding)
             AcquireLocked();
         m_holding = true;
+        startExpiry = !m_expiryRunning;
+        m_expiryRunning = true;
     }
-    m_changed.notify_all();
+    if (startExpiry) {
+        // The thread of an earlier hold has let go and is ending, or has ended.
+        if (m_expiry.joinable())
+            m_expiry.join();
+        m_expiry = std::thread(&CIdleInhibitor::Expiry, this);
+    } else {
+        m_changed.notify_all();
+    }
 
-    QDBusConnection session = QDBusConnection::sessionBus();
+    QDBusConnection session = SessionBusIfAny();
     if (session.isConnected())
         Call(session, SCREENSAVER_SERVICE, SCREENSAVER_PATH, SCREENSAVER_INTERFACE,
              QStringLiteral("SimulateUserActivity"), {});
@@ -90,7 +109,7 @@ bool CIdleInhibitor::IsSleepLockHeld() const
 
 void CIdleInhibitor::AcquireLocked()
 {
-    QDBusConnection session = QDBusConnection::sessionBus();
+    QDBusConnection session = SessionBusIfAny();
     if (session.isConnected() && !m_inhibited) {
         const QDBusMessage reply =
             Call(session, SCREENSAVER_SERVICE, SCREENSAVER_PATH, SCREENSAVER_INTERFACE,
@@ -119,7 +138,7 @@ void CIdleInhibitor::ReleaseLocked()
 {
     m_holding = false;
     if (m_inhibited) {
-        QDBusConnection session = QDBusConnection::sessionBus();
+        QDBusConnection session = SessionBusIfAny();
         if (session.isConnected())
             Call(session, SCREENSAVER_SERVICE, SCREENSAVER_PATH, SCREENSAVER_INTERFACE,
                  QStringLiteral("UnInhibit"), {m_cookie});
@@ -135,13 +154,11 @@ void CIdleInhibitor::ReleaseLocked()
 void CIdleInhibitor::Expiry()
 {
     std::unique_lock lock(m_mutex);
-    while (!m_quit) {
-        if (!m_holding) {
-            m_changed.wait(lock);
-            continue;
-        }
+    // The thread lives as long as the hold: a program that keeps nothing awake has none.
+    while (!m_quit && m_holding) {
         if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout && m_holding &&
             std::chrono::steady_clock::now() >= m_deadline)
             ReleaseLocked();
     }
+    m_expiryRunning = false;
 }

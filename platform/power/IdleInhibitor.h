@@ -49,8 +49,10 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     bool m_holding = false;
     bool m_quit = false;
+    bool m_expiryRunning = false;  // the expiry thread runs, from a first reset to the release
     uint32_t m_cookie = 0;
     bool m_inhibited = false;
     int m_sleepLockFd = -1;  // closing it lets logind's lock go
+    // Started by the first reset of a hold; ends when the hold is let go.
     std::thread m_expiry;
 };

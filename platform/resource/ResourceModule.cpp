@@ -33,9 +33,12 @@ std::optional<QByteArray> ReadResourceFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (file.size() > MAX_FILE_BYTES)
+    const qint64 size = file.size();
+    if (size > MAX_FILE_BYTES)
         return std::nullopt;
-    QByteArray data = file.read(MAX_FILE_BYTES + 1);
+    // Asking for the limit would allocate it for every small file; one byte more than the
+    // file's size still finds a file that grew beyond the limit meanwhile.
+    QByteArray data = file.read(size + 1);
     if (data.size() > MAX_FILE_BYTES)
         return std::nullopt;
     return data;

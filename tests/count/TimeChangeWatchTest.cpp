@@ -2,10 +2,14 @@
 #include "platform/clock/TimeChangeDetector.h"
 #include "platform/sync/NamedObjects.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <memory>
 #include <sys/timerfd.h>
 #include <thread>
@@ -51,7 +55,50 @@ template <typename Condition> bool WaitFor(Condition condition)
     return true;
 }
 
+int ThreadCount()
+{
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks))
+            count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
 }  // namespace
+
+// In the program the watch starts on the thread of the running application: its event loop
+// watches the clock, and no thread waits for it.
+TEST(TimeChangeWatch, OnTheApplicationThreadTheEventLoopWatchesWithoutAThread)
+{
+    int argc = 1;
+    char name[] = "watch";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    HandedDetector handed;
+    const int threads = ThreadCount();
+    {
+        CTimeChangeWatch watch;
+        std::shared_ptr<CNamedEvent> event = CNamedEvent::Open(CTimeChangeWatch::EVENT_NAME);
+        watch.ClearTimeChanged();
+        ASSERT_TRUE(watch.StartWorker(std::move(handed.detector)));
+        EXPECT_TRUE(watch.IsWatchedByEventLoop());
+        EXPECT_TRUE(watch.IsWorkerRunning());
+        EXPECT_FALSE(watch.StartWorker(std::make_unique<CTimeChangeDetector>()));
+        EXPECT_EQ(ThreadCount(), threads);
+
+        handed.offset->store(3600 * 1000);
+        handed.Fire();
+        QElapsedTimer timer;
+        timer.start();
+        while (!watch.IsTimeChanged() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(watch.IsTimeChanged());
+        EXPECT_TRUE(event->IsSet());
+    }
+    EXPECT_EQ(ThreadCount(), threads);
+}
 
 TEST(TimeChangeWatch, TimeChangeRaisesTheFlagAndTheNamedEvent)
 {

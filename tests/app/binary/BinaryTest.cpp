@@ -84,6 +84,30 @@ protected:
         return exported.out;
     }
 
+    // Reads the process's stderr until the text appears or the time is up; what was read
+    // is added to log.
+    static bool WaitForOutput(QProcess& process, const char* text, QString& log,
+                              int timeoutMs = 20000)
+    {
+        for (int waited = 0; !log.contains(QLatin1String(text)) && waited < timeoutMs;
+             waited += 100) {
+            process.waitForReadyRead(100);
+            log += QString::fromUtf8(process.readAllStandardError());
+        }
+        return log.contains(QLatin1String(text));
+    }
+
+    // Writes a settings file and imports it into this test's store.
+    void Import(const QByteArray& values)
+    {
+        const QString path =
+            WriteFile(QStringLiteral("import.reg"),
+                      "Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n" +
+                          values);
+        ASSERT_EQ(Run({QStringLiteral("--import-settings"), path}).exitCode, 0);
+    }
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
 };
@@ -284,6 +308,77 @@ TEST_F(BinaryTest, ExportImportsAgainWithoutWarningsAndKeepsEveryUnitOfItsTexts)
     EXPECT_TRUE(bytes.contains("\"PANEL_FONT_NAME\"=\"" + tahoma + "\"\n")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\"" + ffffName + "\"=dword:00000007\n")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains(lone + "\n")) << bytes.toStdString();
+}
+
+// A count that runs greys Exit, and the window refuses to close; a signal or the end of the
+// session must still end the program, through the exit path that writes its state.
+TEST_F(BinaryTest, ASignalWhileACountRunsEndsTheProgramAndWritesTheState)
+{
+    // A format index beyond the formats is put right, and written, only by the exit path.
+    Import("\"DISPLAY_FORMAT_INDEX\"=dword:00000007\n");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        QProcess program;
+        QProcessEnvironment env = m_env;
+        // The panel's own steps: 1 Min, then Start; then the count runs for ten minutes.
+        env.insert(QStringLiteral("TAVREL_SCREENSHOT"), m_dir.path() + QStringLiteral("/x.png"));
+        env.insert(QStringLiteral("TAVREL_SCREENSHOT_STEPS"),
+                   QStringLiteral("1006,1004,wait:600000"));
+        program.setProcessEnvironment(env);
+        program.start(Binary(), {});
+        ASSERT_TRUE(program.waitForStarted());
+        QString log;
+        ASSERT_TRUE(WaitForOutput(program, "first panel shown", log)) << log.toStdString();
+        // The steps begin 300 ms after start-up and take 100 ms.
+        QThread::msleep(1000);
+        ASSERT_EQ(program.state(), QProcess::Running);
+
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(10000)) << "the count held the program up";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        log += QString::fromUtf8(program.readAllStandardError());
+        EXPECT_TRUE(log.contains(QLatin1String("event loop ended"))) << log.toStdString();
+        EXPECT_FALSE(QFile::exists(m_dir.path() + QStringLiteral("/x.png")))
+            << "the steps ran to their end: no count was running";
+
+        const QString exported = Export();
+        EXPECT_TRUE(exported.contains(QLatin1String("\"DISPLAY_FORMAT_INDEX\"=dword:00000000")))
+            << exported.toStdString();
+        Import("\"DISPLAY_FORMAT_INDEX\"=dword:00000007\n");
+    }
+}
+
+// Two starts at the same moment: one runs, the other hands its request over and ends.
+TEST_F(BinaryTest, OfTwoSimultaneousStartsOneRunsAndTheOtherForwards)
+{
+    QProcess a;
+    QProcess b;
+    for (QProcess* process : {&a, &b})
+        process->setProcessEnvironment(m_env);
+    a.start(Binary(), {});
+    b.start(Binary(), {});
+    ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
+
+    // The one that ends first is the one that forwarded.
+    QProcess* forwarder = nullptr;
+    for (int waited = 0; !forwarder && waited < 20000; waited += 50) {
+        if (a.waitForFinished(25))
+            forwarder = &a;
+        else if (b.waitForFinished(25))
+            forwarder = &b;
+    }
+    ASSERT_NE(forwarder, nullptr) << "neither start ended";
+    QProcess& running = forwarder == &a ? b : a;
+    EXPECT_EQ(forwarder->exitCode(), 0);
+    EXPECT_FALSE(QString::fromUtf8(forwarder->readAllStandardError())
+                     .contains(QLatin1String("first panel")));
+
+    QString log;
+    EXPECT_TRUE(WaitForOutput(running, "show request", log)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("first panel shown")));
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(10000));
+    EXPECT_EQ(running.exitCode(), 0);
 }
 
 }  // namespace

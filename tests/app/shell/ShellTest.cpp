@@ -427,6 +427,31 @@ TEST_F(ShellTest, MenuStatesWhileACountRuns)
     EXPECT_FALSE(app.IsCountBusy(true));
 }
 
+// The window manager's close button is the Exit command. While Exit is greyed the window is
+// minimised instead and the count goes on; once the count has stopped the close is taken.
+TEST_F(ShellTest, ClosingTheWindowWhileACountRunsMinimisesItAndTheCountGoesOn)
+{
+    CTimerApp& app = Start();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    app.Count().AddPresetTime(60000, false);
+    ASSERT_GE(app.Count().StartCount(app.PanelSimple().GetSafeHwnd(), 0, 0), 0);
+
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_TRUE(app.IsCountBusy(false));
+
+    // Shown again, as a later start of the program does, it is the same window and count.
+    frame->BringToFront();
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_TRUE(app.IsCountBusy(false));
+
+    app.Count().StopCount(true);
+    ASSERT_FALSE(app.IsCountBusy(true));
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+}
+
 TEST(AboutTest, FrameCentredAndNeverLeftOfTheClient)
 {
     for (const QSize screen : {QSize(240, 320), QSize(320, 240), QSize(120, 320)}) {

@@ -5,9 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <dirent.h>
 #include <thread>
 
 namespace {
+
+// The threads of this process, from /proc.
+int ThreadCount()
+{
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks))
+            count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+template <typename Condition> bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return condition();
+}
 
 // The test runs with bus addresses that lead nowhere: the inhibitor does nothing, quietly,
 // and never hangs the caller.
@@ -30,6 +51,28 @@ TEST(IdleInhibitorWithoutBusTest, NothingHappens)
     inhibitor.Release();
     inhibitor.Release();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The expiry of a hold is waited for by a thread of its own, which exists only while a hold
+// is on: an inhibitor that keeps nothing awake costs no thread.
+TEST(IdleInhibitorWithoutBusTest, TheExpiryThreadLivesOnlyWhileAHoldIsOn)
+{
+    const int before = ThreadCount();
+    CIdleInhibitor::Settings settings;
+    settings.holdMs = 30;
+    CIdleInhibitor inhibitor(settings);
+    EXPECT_EQ(ThreadCount(), before);
+
+    for (int round = 0; round < 2; ++round) {
+        inhibitor.ResetIdleTimer();
+        inhibitor.ResetIdleTimer();
+        EXPECT_EQ(ThreadCount(), before + 1) << round;
+        // The hold runs out by itself, and the thread goes with it.
+        EXPECT_TRUE(Eventually([&] { return ThreadCount() == before; })) << round;
+    }
+    inhibitor.ResetIdleTimer();
+    inhibitor.Release();
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == before; }));
 }
 
 }  // namespace

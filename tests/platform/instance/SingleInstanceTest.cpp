@@ -1,0 +1,223 @@
+// The single instance in one process: two objects on one folder stand for two starts of the
+// program. The requests go through the real lock file and the real socket.
+#include "platform/instance/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path() + QStringLiteral("/run");
+        ASSERT_TRUE(QDir().mkdir(m_folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(m_folder).constData(), 0700), 0);
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+
+    // Lets the event loop deliver what has come in, until the condition holds or 5 s pass.
+    template <typename Condition> bool ProcessUntil(Condition condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+    // Lets the event loop run for a while, for requests that must not arrive.
+    void ProcessFor(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    // Connects to the socket as a client of our own and sends the bytes as they are.
+    bool SendRaw(const CSingleInstance& instance, const QByteArray& bytes)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(instance.SocketPath());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const bool sent =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+        ::close(fd);
+        return sent;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+};
+
+TEST_F(SingleInstanceTest, ALaterStartForwardsItsTokenEvenBeforeTheFirstListensForIt)
+{
+    CSingleInstance first(m_folder);
+    ASSERT_EQ(first.Start(), CSingleInstance::Role::Primary);
+    EXPECT_TRUE(QFileInfo::exists(first.SocketPath()));
+
+    // The first is still starting up: no handler yet, the request waits in the socket.
+    qputenv("XDG_ACTIVATION_TOKEN", "token-1");
+    {
+        CSingleInstance second(m_folder);
+        EXPECT_EQ(second.Start(), CSingleInstance::Role::Forwarded);
+    }
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    {
+        CSingleInstance third(m_folder);
+        EXPECT_EQ(third.Start(), CSingleInstance::Role::Forwarded);
+    }
+
+    QStringList tokens;
+    first.SetShowRequestHandler([&tokens](const QString& token) { tokens << token; });
+    ASSERT_TRUE(ProcessUntil([&] { return tokens.size() == 2; })) << tokens.join(',').toStdString();
+    EXPECT_EQ(tokens, (QStringList{QStringLiteral("token-1"), QString()}));
+}
+
+TEST_F(SingleInstanceTest, RequestsThatAreNotShowRequestsAreIgnored)
+{
+    CSingleInstance first(m_folder);
+    ASSERT_EQ(first.Start(), CSingleInstance::Role::Primary);
+    int shown = 0;
+    first.SetShowRequestHandler([&shown](const QString&) { ++shown; });
+
+    const QByteArray requests[] = {
+        "HELLO\n",
+        "",                     // connected and gone without a word
+        QByteArray(5000, 'S'),  // too long and never ends its line
+        "SHOW",                 // no end of line: cut off, not a request
+    };
+    for (const QByteArray& request : requests)
+        EXPECT_TRUE(SendRaw(first, request) || request.isEmpty());
+    ProcessFor(300);
+    EXPECT_EQ(shown, 0);
+
+    // The socket still answers a proper request after those.
+    ASSERT_TRUE(SendRaw(first, "SHOW\n"));
+    EXPECT_TRUE(ProcessUntil([&] { return shown == 1; }));
+}
+
+TEST_F(SingleInstanceTest, APrimaryThatDiedLeavesNothingInTheWayOfTheNext)
+{
+    // The first start dies without a word, leaving its lock file and its socket file.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CSingleInstance dying(m_folder);
+        ::_exit(dying.Start() == CSingleInstance::Role::Primary ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    CSingleInstance probe(m_folder);
+    EXPECT_TRUE(QFileInfo::exists(probe.SocketPath()));
+    EXPECT_TRUE(QFileInfo::exists(probe.LockPath()));
+
+    // The kernel let the lock go with the process: the next start runs and listens anew.
+    CSingleInstance next(m_folder);
+    ASSERT_EQ(next.Start(), CSingleInstance::Role::Primary);
+    int shown = 0;
+    next.SetShowRequestHandler([&shown](const QString&) { ++shown; });
+    CSingleInstance later(m_folder);
+    EXPECT_EQ(later.Start(), CSingleInstance::Role::Forwarded);
+    EXPECT_TRUE(ProcessUntil([&] { return shown == 1; }));
+
+    // A primary that has stopped listening is ending; once it has gone the next one runs.
+    next.StopListening();
+    EXPECT_FALSE(QFileInfo::exists(next.SocketPath()));
+}
+
+TEST_F(SingleInstanceTest, AFolderNotOursAloneIsRefusedOrMadePrivate)
+{
+    // A folder of ours that others may enter is closed to them.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_folder).constData(), 0755), 0);
+    {
+        CSingleInstance first(m_folder);
+        EXPECT_EQ(first.Start(), CSingleInstance::Role::Primary);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(m_folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+
+    // A symbolic link is not taken as the folder, even to a folder of ours.
+    const QString link = m_dir.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(m_folder, link));
+    CSingleInstance linked(link);
+    EXPECT_EQ(linked.Start(), CSingleInstance::Role::Failed);
+    EXPECT_FALSE(linked.Error().isEmpty());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs root to make";
+    const QString foreign = m_dir.path() + QStringLiteral("/foreign");
+    ASSERT_TRUE(QDir().mkdir(foreign));
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(foreign).constData(), 0700), 0);
+    CSingleInstance theirs(foreign);
+    EXPECT_EQ(theirs.Start(), CSingleInstance::Role::Failed);
+    EXPECT_FALSE(QFileInfo::exists(foreign + QStringLiteral("/tavrel.lock")));
+}
+
+TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsNotHeard)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's request needs root to send";
+    CSingleInstance first(m_folder);
+    ASSERT_EQ(first.Start(), CSingleInstance::Role::Primary);
+    int shown = 0;
+    first.SetShowRequestHandler([&shown](const QString&) { ++shown; });
+
+    // The folder is closed to the other user, as a runtime folder is; here it is opened so
+    // that the other user can reach the socket at all, which the peer check must still stop.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_folder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(first.SocketPath()).constData(), 0777), 0);
+    const QByteArray path = QFile::encodeName(first.SocketPath());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(3);
+        ::_exit(::send(fd, "SHOW\n", 5, MSG_NOSIGNAL) == 5 ? 0 : 4);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user could not send";
+    ProcessFor(300);
+    EXPECT_EQ(shown, 0);
+    ::chmod(QFile::encodeName(m_folder).constData(), 0700);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
