@@ -14,6 +14,7 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringIds.h"
 #include "settings/CountSettings.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/FSDStatic.h"
@@ -36,7 +37,6 @@ const QString SETTINGS = QString::fromLatin1(SETTINGS_SECTION);
 // The registry key of the settings store, under which the application keeps its section.
 const QString REGISTRY_KEY = QStringLiteral("OLVAN APP");
 
-constexpr unsigned IDS_APP_NAME = 57344;
 constexpr unsigned IDS_PANEL_FONT_CANDIDATE = 30344;
 constexpr unsigned IDS_DEVICE_QUESTION = 30082;
 constexpr unsigned IDS_HELP_NOT_SHOWN = 44001;
@@ -430,7 +430,7 @@ void CTimerApp::SendToAllPanels(uint32_t message)
 
 bool CTimerApp::RequestExit()
 {
-    if (IsCountBusy(true))
+    if (IsCountBusy(Busy::CountingOrPlaying))
         return false;
     QCoreApplication::quit();
     return true;
@@ -449,9 +449,9 @@ std::optional<bool> CTimerApp::IsCommandEnabled(int id) const
     case ID_OPTION_DISPLAY_PANEL:
     case ID_OPTION_DISPLAY_FORMAT:
     case ID_APP_EXIT:
-        return !IsCountBusy(true);
+        return !IsCountBusy(Busy::CountingOrPlaying);
     case ID_OPTION_DEVICE_SCAN:
-        return !IsCountBusy(false);
+        return !IsCountBusy(Busy::Counting);
     case ID_STYLE_CUSTOM_ALARM:
     case ID_STYLE_ALARM_CLOCK:
     case ID_OPTION_TODAY:

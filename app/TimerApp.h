@@ -119,8 +119,9 @@ public:
     // IPanelHost: the store.
     CProfile& Profile() override { return m_profile; }
 
-    // True while a count runs, or with includeOutput while an action output plays.
-    bool IsCountBusy(bool includeOutput) const { return m_count.IsCountBusy(includeOutput); }
+    // True while a count runs, or with Busy::CountingOrPlaying also while an action output
+    // plays.
+    bool IsCountBusy(Busy busy) const { return m_count.IsCountBusy(busy); }
 
     // The engine, the clock and the devices of the count.
     CTimerEngine& Engine() { return m_engine; }

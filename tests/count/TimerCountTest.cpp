@@ -139,7 +139,7 @@ TEST_F(CountFixture, StopEndsFiftyNineToSixtySecondsAfterTheStart)
         EXPECT_LE(stoppedAt, 60000);
         EXPECT_EQ(output.plays.size(), 1u);
         EXPECT_FALSE(count.IsValueSet());
-        EXPECT_FALSE(count.IsCountBusy(false));
+        EXPECT_FALSE(count.IsCountBusy(Busy::Counting));
         // RESTORE_START_TIME: the set time shows again once the alert has ended.
         count.RestoreStartTime();
         EXPECT_EQ(count.GetCountValue(), MINUTE);
@@ -190,7 +190,7 @@ TEST_F(CountFixture, PauseAfterTwentySecondsResumesAtFortyLeft)
     count.StopCount(false);
     EXPECT_EQ(count.GetCountValue(), 40 * SECOND);
     EXPECT_EQ(engine.GetAccumulated(), 20000);
-    EXPECT_FALSE(count.IsCountBusy(true));
+    EXPECT_FALSE(count.IsCountBusy(Busy::CountingOrPlaying));
 
     // The pause itself does not count: a minute passes without ticks.
     clock.AdvanceMs(60000);
@@ -329,8 +329,8 @@ TEST_F(CountFixture, StartRefusedWhenAnAlertDoesNotEnd)
     output.stopEndsOutput = false;
     output.mutexAvailable = false;
     EXPECT_EQ(Start(COUNT_MODE_STOP), -1);
-    EXPECT_FALSE(count.IsCountBusy(false));
-    EXPECT_TRUE(count.IsCountBusy(true));
+    EXPECT_FALSE(count.IsCountBusy(Busy::Counting));
+    EXPECT_TRUE(count.IsCountBusy(Busy::CountingOrPlaying));
     EXPECT_THAT(output.mutexWaits, ElementsAre(20000u));
     // The wake-up registered for it is withdrawn, and the backlight is not held.
     EXPECT_EQ(output.cancelWakeUps, 1);
