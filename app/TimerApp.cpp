@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/PanelTemplates.h"
+#include "app/StartupSeams.h"
 #include "app/StoreNotice.h"
 #include "filesel/SelectionControls.h"
 #include "output/ActionDefaults.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/MainFrame.h"
-#include "app/StartupSeams.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
+#include "filesel/FileSelectPreferences.h"
 #include "output/ActionDefaults.h"
 #include "output/ActionRecord.h"
 #include "output/AlarmOutput.h"
