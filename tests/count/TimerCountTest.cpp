@@ -1,6 +1,7 @@
 #include "CountFixture.h"
 #include "VectorCountModeList.h"
 
+#include "count/StringIds.h"
 #include "platform/resource/ResourceModule.h"
 
 #include <gmock/gmock.h>
@@ -584,7 +585,7 @@ TEST_F(CountFixture, FillCountModeListEntries)
     CVectorCountModeList list;
     count.FillCountModeList(list, COUNT_MODE_STOP, false);
     EXPECT_THAT(list.Data(), ElementsAre(-1, -2, -3, -5, 60000, 180000, 300000, 600000));
-    EXPECT_EQ(list.Texts().at(0), LoadResString(30048, "Non"));
+    EXPECT_EQ(list.Texts().at(0), LoadResString(IDS_MODE_STOP, "Non"));
     EXPECT_EQ(list.Texts().at(3), "---------");
     EXPECT_EQ(list.Texts().at(4), "Snooze 1");
     EXPECT_EQ(list.selected, 0);
@@ -610,7 +611,7 @@ TEST_F(CountFixture, FillCountModeListEntries)
     EXPECT_EQ(list.selected, 4);
     count.FillCountModeList(list, COUNT_MODE_COUNT_UP, true);
     EXPECT_THAT(list.Data(), ElementsAre(-4, -2, -5, 60000, 180000, 300000, 600000));
-    EXPECT_EQ(list.Texts().at(1), LoadResString(30051, "Count Down"));
+    EXPECT_EQ(list.Texts().at(1), LoadResString(IDS_MODE_COUNT_DOWN, "Count Down"));
 }
 
 TEST(CountModeData, ReadsEveryKindOfEntry)
