@@ -28,6 +28,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -164,6 +165,21 @@ public:
     void WriteInt(const SettingNames::IntSetting& setting, int value);
 
 private:
+    // The steps of InitInstance, in the order it runs them.
+    void RegisterControlClasses();
+    void LoadLanguage();
+    void LoadDevicesAndPlaySettings();
+    void AskAboutDevicesAtFirstStart();
+    void WriteDefaultPatternsAtFirstStart();
+    void LoadActionRecords();
+    void LoadDisplaySettings();
+    void PrepareCount();
+    void CreateMainFrame();
+    void ShowLastPanel();
+    void RecoverVolumeOnceShown();
+
+    // The five panels, Simple first, whether or not they were created.
+    std::array<CDialog*, 5> AllPanels();
     void ShowOnly(CDialog* panel, int style);
     bool IsPanelShown(const CDialog& panel) const;
     // Whether a command of the application may run now; nullopt for commands it does not own.
