@@ -8,7 +8,8 @@
 
 // The main frame window: the parent of the panels, which cover its client area. Its one
 // message of its own is WM_SHOW_CURRENT_PANEL, sent when a later start of the program asks
-// the running one to show itself.
+// the running one to show itself. The program keeps no document and its view would be an
+// empty form under the panels, so the frame stands for both.
 class CMainFrame : public QWidget, public IMessageTarget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/PanelTemplates.h"
+#include "app/StartupSeams.h"
 #include "app/StoreNotice.h"
 #include "filesel/SelectionControls.h"
 #include "output/ActionDefaults.h"
@@ -14,6 +15,7 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringIds.h"
 #include "settings/CountSettings.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/FSDStatic.h"
@@ -36,7 +38,6 @@ const QString SETTINGS = QString::fromLatin1(SETTINGS_SECTION);
 // The registry key of the settings store, under which the application keeps its section.
 const QString REGISTRY_KEY = QStringLiteral("OLVAN APP");
 
-constexpr unsigned IDS_APP_NAME = 57344;
 constexpr unsigned IDS_PANEL_FONT_CANDIDATE = 30344;
 constexpr unsigned IDS_DEVICE_QUESTION = 30082;
 constexpr unsigned IDS_HELP_NOT_SHOWN = 44001;
@@ -115,73 +116,106 @@ ActionDeviceFacts CTimerApp::DeviceFacts()
 
 bool CTimerApp::InitInstance()
 {
-    // 1. The control classes of our own, so templates can name them.
+    RegisterControlClasses();
+    // The settings store's key is fixed by m_profile's root.
+    LoadLanguage();
+    TellOfDamagedStore(Store());
+    LoadDevicesAndPlaySettings();
+    AskAboutDevicesAtFirstStart();
+    WriteDefaultPatternsAtFirstStart();
+    LoadActionRecords();
+    m_fileSelectPreferences.Load(m_profile);
+    LoadDisplaySettings();
+    PrepareCount();
+    CreateMainFrame();
+    if (m_environment.showWindow)
+        m_mainFrame->show();
+    ChoosePanelFont();
+    CreatePanels();
+    ShowLastPanel();
+    RecoverVolumeOnceShown();
+    return true;
+}
+
+void CTimerApp::RegisterControlClasses()
+{
+    // The control classes of our own, so templates can name them.
     CFSDStatic::RegisterControlClass();
     RegisterSelectionControlClasses();
+}
 
-    // 2. The settings store's key is fixed by m_profile's root.
-
-    // 3. The UI language: a module that loads becomes the resource module.
+void CTimerApp::LoadLanguage()
+{
+    // A module that loads becomes the resource module.
     int languageId = ReadInt(UI_LANG_ID);
     StartupSeams::LoadLanguageModule(m_profile, languageId);
     m_languageId = languageId;
-    TellOfDamagedStore(Store());
+}
 
-    // 4. Device numbers, then the play options (which load the action records).
+void CTimerApp::LoadDevicesAndPlaySettings()
+{
+    // Device numbers first: the play options load the action records, which refer to them.
     m_devices.SetBeep([] { MessageBeep(); });
     m_devices.LoadDeviceIndexes(m_profile);
     LoadPlaySettings();
+}
 
-    // 5. The first-start question about the LED and vibration devices.
-    if (ReadInt(LED_DEVICE_REGISTED) == 0) {
-        if (m_devices.GetLedDeviceCount() < 3) {
-            WriteInt(LED_DEVICE_REGISTED, 1);
-        } else {
-            ShowMessageBox(nullptr, IDS_DEVICE_QUESTION, MbIcon::Exclamation, MbButtons::Ok);
-            StartupSeams::RunDeviceDialog(nullptr, *this);
-        }
+void CTimerApp::AskAboutDevicesAtFirstStart()
+{
+    // The question about the LED and vibration devices is asked until it is answered once.
+    if (ReadInt(LED_DEVICE_REGISTED) != 0)
+        return;
+    if (m_devices.GetLedDeviceCount() < 3) {
+        WriteInt(LED_DEVICE_REGISTED, 1);
+    } else {
+        ShowMessageBox(nullptr, IDS_DEVICE_QUESTION, MbIcon::Exclamation, MbButtons::Ok);
+        StartupSeams::RunDeviceDialog(nullptr, *this);
     }
+}
 
-    // 6. The default patterns, written once at first start.
+void CTimerApp::WriteDefaultPatternsAtFirstStart()
+{
     const QString marker = QString::fromLatin1(FIRST_START_MARKER);
     if (m_profile.GetProfileString(SETTINGS, LedPatternNameName(1), marker) == marker)
         LedPattern::WriteDefaultPatterns(m_profile);
+}
 
-    // 7. The action records get their stored or default values. Loading them again brings
+void CTimerApp::LoadActionRecords()
+{
+    // The action records get their stored or default values. Loading them again brings
     // back their stored volume, so the play-volume rule applies once more: with
     // PLAY_USE_OWN_VOLUME off the alarm leaves the device volume alone.
     SetEndActionDefaults();
     SetCheckPointActionDefaults();
     if (m_playUseOwnVolume == 0)
         UseDeviceVolume(m_endAction, m_checkPointAction);
+}
 
-    // 8. The file chooser's remembered settings.
-    m_fileSelectPreferences.Load(m_profile);
-
-    // 9. Panel colours.
+void CTimerApp::LoadDisplaySettings()
+{
+    // Panel colours, then the display formats and the current one.
     m_formats.LoadPanelColors(m_profile);
-
-    // 10. Display formats and the current one.
     LoadDisplayFormats();
     m_formats.LoadDisplayFormatIndex(m_profile);
     m_showCountOption = ReadInt(SHOW_COUNT_OPTION);
+}
 
-    // 11. The count starts in the Stop mode without a snooze.
+void CTimerApp::PrepareCount()
+{
+    // The count starts in the Stop mode without a snooze.
     m_count.SetCountMode(COUNT_MODE_STOP, 0);
-
     // The time-change detector: the count stops when the system time is set.
     m_watch.StartWorker();
+}
 
-    // 12. The main frame (the document and the view carry nothing).
+void CTimerApp::CreateMainFrame()
+{
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->setWindowTitle(LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel")));
     m_mainFrame->SetShowCurrentPanel([this] { ShowCurrentPanel(); });
     m_mainFrame->SetCloseHandler([this] { return RequestExit(); });
     connect(m_mainFrame.get(), &CMainFrame::ClientResized, this, [this](const QSize& size) {
-        for (CDialog* panel :
-             {static_cast<CDialog*>(&m_panelSimple), static_cast<CDialog*>(&m_panelTenKey),
-              static_cast<CDialog*>(&m_panelTenKeyWide), static_cast<CDialog*>(&m_panelPreset),
-              static_cast<CDialog*>(&m_panelAlarm)}) {
+        for (CDialog* panel : AllPanels()) {
             if (panel->IsCreated())
                 panel->setGeometry(QRect(QPoint(0, 0), size));
         }
@@ -196,33 +230,33 @@ bool CTimerApp::InitInstance()
     }
     m_mainFrame->resize(size);
     CDialog::SetScreenSize(size);
+}
 
-    // 13. Show the frame.
-    if (m_environment.showWindow)
-        m_mainFrame->show();
-
-    // 14. The panel font.
-    ChoosePanelFont();
-
-    // 15. The panels for this screen's shape.
-    CreatePanels();
-
-    // 16. The panel shown last time, and the ten-key length.
+void CTimerApp::ShowLastPanel()
+{
+    // The panel shown last time, and the ten-key length.
     m_panelStyle = ReadInt(PANEL_STYLE);
     m_count.SetTenKeyLength(ReadInt(TENKEY_DISPLAY_LENGTH));
     ShowCurrentPanel();
+}
 
+void CTimerApp::RecoverVolumeOnceShown()
+{
     // A previous run that died while an alert had the volume raised gives the user's volume
     // and mute back now; then the sink's settings are read into the volume keys. This talks
     // to the audio server, so it runs once the first panel is up.
-    if (!m_environment.output) {
-        QTimer::singleShot(0, this, [this] {
-            CVolumeOverride(*m_environment.store, COutputState::Process(),
-                            m_alarmOutput.Runner().Audio())
-                .RecoverAndSeed();
-        });
-    }
-    return true;
+    if (m_environment.output)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        CVolumeOverride(*m_environment.store, COutputState::Process(),
+                        m_alarmOutput.Runner().Audio())
+            .RecoverAndSeed();
+    });
+}
+
+std::array<CDialog*, 5> CTimerApp::AllPanels()
+{
+    return {&m_panelSimple, &m_panelTenKey, &m_panelTenKeyWide, &m_panelPreset, &m_panelAlarm};
 }
 
 int CTimerApp::ExitInstance()
@@ -306,10 +340,7 @@ void CTimerApp::ShowOnly(CDialog* panel, int style)
 {
     if (m_mainFrame && !m_mainFrame->isVisible() && m_environment.showWindow)
         m_mainFrame->show();
-    for (CDialog* other :
-         {static_cast<CDialog*>(&m_panelSimple), static_cast<CDialog*>(&m_panelTenKey),
-          static_cast<CDialog*>(&m_panelTenKeyWide), static_cast<CDialog*>(&m_panelPreset),
-          static_cast<CDialog*>(&m_panelAlarm)}) {
+    for (CDialog* other : AllPanels()) {
         if (other != panel && other->IsCreated())
             other->hide();
     }
@@ -419,10 +450,7 @@ void CTimerApp::SetCheckPointActionDefaults()
 
 void CTimerApp::SendToAllPanels(uint32_t message)
 {
-    for (CDialog* panel :
-         {static_cast<CDialog*>(&m_panelSimple), static_cast<CDialog*>(&m_panelTenKey),
-          static_cast<CDialog*>(&m_panelTenKeyWide), static_cast<CDialog*>(&m_panelPreset),
-          static_cast<CDialog*>(&m_panelAlarm)}) {
+    for (CDialog* panel : AllPanels()) {
         if (panel->IsCreated())
             ::SendMessage(panel->GetSafeHwnd(), message, 0, 0);
     }
@@ -430,7 +458,7 @@ void CTimerApp::SendToAllPanels(uint32_t message)
 
 bool CTimerApp::RequestExit()
 {
-    if (IsCountBusy(true))
+    if (IsCountBusy(Busy::CountingOrPlaying))
         return false;
     QCoreApplication::quit();
     return true;
@@ -449,9 +477,9 @@ std::optional<bool> CTimerApp::IsCommandEnabled(int id) const
     case ID_OPTION_DISPLAY_PANEL:
     case ID_OPTION_DISPLAY_FORMAT:
     case ID_APP_EXIT:
-        return !IsCountBusy(true);
+        return !IsCountBusy(Busy::CountingOrPlaying);
     case ID_OPTION_DEVICE_SCAN:
-        return !IsCountBusy(false);
+        return !IsCountBusy(Busy::Counting);
     case ID_STYLE_CUSTOM_ALARM:
     case ID_STYLE_ALARM_CLOCK:
     case ID_OPTION_TODAY:

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/MainFrame.h"
-#include "app/StartupSeams.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
+#include "filesel/FileSelectPreferences.h"
 #include "output/ActionDefaults.h"
 #include "output/ActionRecord.h"
 #include "output/AlarmOutput.h"
@@ -28,6 +28,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -119,8 +120,9 @@ public:
     // IPanelHost: the store.
     CProfile& Profile() override { return m_profile; }
 
-    // True while a count runs, or with includeOutput while an action output plays.
-    bool IsCountBusy(bool includeOutput) const { return m_count.IsCountBusy(includeOutput); }
+    // True while a count runs, or with Busy::CountingOrPlaying also while an action output
+    // plays.
+    bool IsCountBusy(Busy busy) const { return m_count.IsCountBusy(busy); }
 
     // The engine, the clock and the devices of the count.
     CTimerEngine& Engine() { return m_engine; }
@@ -163,6 +165,21 @@ public:
     void WriteInt(const SettingNames::IntSetting& setting, int value);
 
 private:
+    // The steps of InitInstance, in the order it runs them.
+    void RegisterControlClasses();
+    void LoadLanguage();
+    void LoadDevicesAndPlaySettings();
+    void AskAboutDevicesAtFirstStart();
+    void WriteDefaultPatternsAtFirstStart();
+    void LoadActionRecords();
+    void LoadDisplaySettings();
+    void PrepareCount();
+    void CreateMainFrame();
+    void ShowLastPanel();
+    void RecoverVolumeOnceShown();
+
+    // The five panels, Simple first, whether or not they were created.
+    std::array<CDialog*, 5> AllPanels();
     void ShowOnly(CDialog* panel, int style);
     bool IsPanelShown(const CDialog& panel) const;
     // Whether a command of the application may run now; nullopt for commands it does not own.

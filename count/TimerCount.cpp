@@ -1,5 +1,6 @@
 #include "count/TimerCount.h"
 
+#include "count/StringIds.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerEngine.h"
 #include "output/ActionRecord.h"
@@ -105,8 +106,11 @@ int CTimerCount::StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs
 
     m_watch.ClearTimeChanged();
     m_holdActive = false;
-    const int id = m_engine.Start(owner, m_countValue, m_setValue, countUp, m_pastEnd,
-                                  m_mode == COUNT_MODE_REPEAT, CTimerEngine::TICK_INTERVAL_MS);
+    const int id = m_engine.Start(owner, m_countValue, m_setValue,
+                                  countUp ? CountDirection::Up : CountDirection::Down,
+                                  m_pastEnd ? ValueSide::PastEnd : ValueSide::BeforeEnd,
+                                  m_mode == COUNT_MODE_REPEAT ? Period::Repeat : Period::Once,
+                                  CTimerEngine::TICK_INTERVAL_MS);
     // Only a count that runs holds the backlight off, or nothing would give it back.
     if (id >= 0 && m_playBackLightOff)
         m_engine.HoldBacklightOff();
@@ -346,9 +350,9 @@ void CTimerCount::RestoreStartTime()
     m_countValue = m_setValue;
 }
 
-bool CTimerCount::IsCountBusy(bool includeOutput) const
+bool CTimerCount::IsCountBusy(Busy busy) const
 {
-    return m_engine.IsRunning() || (includeOutput && m_engine.IsOutputActive());
+    return m_engine.IsRunning() || (busy == Busy::CountingOrPlaying && m_engine.IsOutputActive());
 }
 
 bool CTimerCount::ReadCountModeData(int64_t data, uint32_t& mode, uint32_t& snoozeIntervalMs)
@@ -408,15 +412,15 @@ void CTimerCount::FillCountModeList(ICountModeList& list, uint32_t mode, bool co
     };
 
     if (mode == COUNT_MODE_COUNT_UP)
-        add(LoadResString(30050, QStringLiteral("Count Up")), DATA_COUNT_UP);
+        add(LoadResString(IDS_MODE_COUNT_UP, QStringLiteral("Count Up")), DATA_COUNT_UP);
     if (!counting || !m_pastEnd) {
-        add(LoadResString(30048, QStringLiteral("Non")), DATA_STOP);
-        add(LoadResString(30038, QStringLiteral("Continue")), DATA_CONTINUE);
-        add(LoadResString(30039, QStringLiteral("Repeat")), DATA_REPEAT);
+        add(LoadResString(IDS_MODE_STOP, QStringLiteral("Non")), DATA_STOP);
+        add(LoadResString(IDS_MODE_CONTINUE, QStringLiteral("Continue")), DATA_CONTINUE);
+        add(LoadResString(IDS_MODE_REPEAT, QStringLiteral("Repeat")), DATA_REPEAT);
     } else if (mode == COUNT_MODE_COUNT_UP) {
-        add(LoadResString(30051, QStringLiteral("Count Down")), DATA_CONTINUE);
+        add(LoadResString(IDS_MODE_COUNT_DOWN, QStringLiteral("Count Down")), DATA_CONTINUE);
     } else {
-        add(LoadResString(30038, QStringLiteral("Continue")), DATA_CONTINUE);
+        add(LoadResString(IDS_MODE_CONTINUE, QStringLiteral("Continue")), DATA_CONTINUE);
     }
     if (list.GetCount() > 0)
         add(QStringLiteral("---------"), DATA_SEPARATOR);

@@ -33,6 +33,13 @@ struct CountOptions
     std::array<SnoozePreset, SNOOZE_PRESETS> snoozePresets;
 };
 
+// What IsCountBusy counts as busy: a running count only, or also an alert that still plays.
+enum class Busy
+{
+    Counting,
+    CountingOrPlaying,
+};
+
 // The count the user sets and runs: the value, the After Countdown mode, the past-end and
 // value-set flags, the ten-key digits, and the operations the panels call on it. The
 // application owns it together with the engine, the end-point action record and the
@@ -80,7 +87,7 @@ public:
     // Only 4, 5 and 6 digits are accepted.
     bool SetTenKeyLength(int length);
     void RestoreStartTime();
-    bool IsCountBusy(bool includeOutput) const;
+    bool IsCountBusy(Busy busy) const;
     // Fills the After Countdown list for the mode and whether a count runs, and selects the
     // entry that was selected before (or the first).
     void FillCountModeList(ICountModeList& list, uint32_t mode, bool counting) const;

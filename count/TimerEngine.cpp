@@ -54,11 +54,15 @@ uint32_t CTimerEngine::PeekNextTimerId()
     return g_nextTimerId.load();
 }
 
-int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, bool countUp,
-                        bool pastEnd, bool repeat, uint32_t intervalMs, uint32_t timerId)
+int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, CountDirection direction,
+                        ValueSide side, Period period, uint32_t intervalMs, uint32_t timerId)
 {
     if (m_running)
         return -1;
+
+    bool countUp = direction == CountDirection::Up;
+    bool pastEnd = side == ValueSide::PastEnd;
+    bool repeat = period == Period::Repeat;
 
     // A repeat with nothing to repeat counts up from 0 instead. This is decided before the
     // wake-up, so that such a count, which has no end point, schedules none.

@@ -9,6 +9,25 @@
 
 class IEngineOutput;
 
+// How a count runs from the value CTimerEngine::Start is given.
+enum class CountDirection
+{
+    Down,
+    Up,
+};
+// Whether that value is the time left before the end point or the time already past it.
+enum class ValueSide
+{
+    BeforeEnd,
+    PastEnd,
+};
+// Whether the count ends at the end point or starts its period again there.
+enum class Period
+{
+    Once,
+    Repeat,
+};
+
 // The clock of a count. It measures the count against the UTC wall clock in whole seconds,
 // so the count keeps its place while the machine sleeps, drives the 200 ms tick timer on the
 // window that started it, and passes the alerts on to the alarm output. The output may be
@@ -34,13 +53,13 @@ public:
     CTimerEngine& operator=(const CTimerEngine&) = delete;
 
     // Starts the clock: valueMs is the count value to run from, setValueMs the value the
-    // count was set to. With pastEnd the value is the time already past the end point; with
-    // repeat the period keeps the full length of setValueMs. A repeat with nothing to repeat
-    // turns into a count up from 0. Returns the tick timer id, or -1 when the clock runs
-    // already, a playing alert did not end within OUTPUT_STOP_WAIT_MS, or the tick timer
-    // could not be created on owner.
-    int Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, bool countUp, bool pastEnd,
-              bool repeat, uint32_t intervalMs = TICK_INTERVAL_MS,
+    // count was set to. With ValueSide::PastEnd the value is the time already past the end
+    // point; with Period::Repeat the period keeps the full length of setValueMs. A repeat
+    // with nothing to repeat turns into a count up from 0. Returns the tick timer id, or -1
+    // when the clock runs already, a playing alert did not end within OUTPUT_STOP_WAIT_MS,
+    // or the tick timer could not be created on owner.
+    int Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, CountDirection direction,
+              ValueSide side, Period period, uint32_t intervalMs = TICK_INTERVAL_MS,
               uint32_t timerId = AUTO_TIMER_ID);
     // Reads the clock and writes the count value and the past-end flag; returns 1 when the
     // end point plus snoozeOffsetMs has been reached, else 0. Then plays the check point the

@@ -184,7 +184,7 @@ bool CPanelBase::OnInitDialog()
     m_selectedPosition = std::max(0, m_modeList.GetCurSel());
     // The count takes the mode the list shows, so the two agree from the start (the panel
     // re-selects the count's mode whenever it is shown).
-    if (!Count().IsCountBusy(true)) {
+    if (!Count().IsCountBusy(Busy::CountingOrPlaying)) {
         uint32_t mode = 0;
         uint32_t interval = 0;
         ReadSelection(mode, interval);
@@ -304,18 +304,18 @@ void CPanelBase::LayoutButtons()
 // ---------------------------------------------------------------------------------------
 // Display
 
-void CPanelBase::Refresh(bool force, bool panelOnly)
+void CPanelBase::Refresh(Repaint repaint, RefreshTarget target)
 {
     QString text;
     Formats().GetDisplayText(text);
     CFSDStatic* display = CountDisplay();
-    if (!panelOnly && IsFullScreenOpen()) {
+    if (target == RefreshTarget::Shown && IsFullScreenOpen()) {
         // While the full-screen panel is open it shows the count; the panel's own display
         // is left as it is.
-        if (force || text != m_fullScreen->Text())
+        if (repaint == Repaint::Always || text != m_fullScreen->Text())
             m_fullScreen->Update(text, true, display ? display->GetTextColor() : 0,
                                  display ? display->GetBkColor() : 0xFFFFFF);
-    } else if (display && (force || text != display->GetText())) {
+    } else if (display && (repaint == Repaint::Always || text != display->GetText())) {
         // The display's own text is the last one shown on it, so a display that was left
         // alone while the full-screen panel was open catches up at the next refresh.
         display->SetText(text);
@@ -502,14 +502,14 @@ void CPanelBase::BackToStart()
     uint32_t interval = 0;
     ReadSelection(mode, interval);
     if (mode == COUNT_MODE_REPEAT)
-        Refresh(false, false);
+        Refresh(Repaint::IfChanged, RefreshTarget::Shown);
 }
 
 void CPanelBase::OnStartStop()
 {
-    if (Count().IsCountBusy(true)) {
+    if (Count().IsCountBusy(Busy::CountingOrPlaying)) {
         Count().StopCount(true);
-        Refresh(false, false);
+        Refresh(Repaint::IfChanged, RefreshTarget::Shown);
         m_host.SwitchLedsOff();
         BackToStart();
         uint32_t mode = 0;
@@ -543,7 +543,7 @@ void CPanelBase::OnStartStop()
         RefillModeList(mode == COUNT_MODE_COUNT_UP ? COUNT_MODE_STOP : mode, false);
         return;
     }
-    Refresh(false, false);
+    Refresh(Repaint::IfChanged, RefreshTarget::Shown);
 }
 
 void CPanelBase::OnClear()
@@ -551,7 +551,7 @@ void CPanelBase::OnClear()
     Count().ClearCount();
     m_host.SwitchLedsOff();
     ApplyDisplayColors();
-    Refresh(true, false);
+    Refresh(Repaint::Always, RefreshTarget::Shown);
     RefillModeList(COUNT_MODE_STOP, false);
 }
 
@@ -570,7 +570,7 @@ void CPanelBase::OpenFullScreen()
         panel->SetColors(display->GetTextColor(), display->GetBkColor());
     panel->SetText(text);
     panel->SetFit(true);
-    panel->SetClosedHandler([this] { Refresh(true, true); });
+    panel->SetClosedHandler([this] { Refresh(Repaint::Always, RefreshTarget::PanelOnly); });
     if (!panel->Open(this)) {
         PanelBeep::SoundBeep(PanelBeep::Beep::Error);
         return;
@@ -581,7 +581,7 @@ void CPanelBase::OpenFullScreen()
 void CPanelBase::OnChangeDisplay()
 {
     Formats().NextDisplayFormat();
-    Refresh(true, false);
+    Refresh(Repaint::Always, RefreshTarget::Shown);
 }
 
 void CPanelBase::OnModeChange()
@@ -595,7 +595,7 @@ void CPanelBase::OnModeChange()
         PanelBeep::SoundBeep(PanelBeep::Beep::Exclamation);
     }
     Count().SetCountMode(mode, interval);
-    Refresh(false, false);
+    Refresh(Repaint::IfChanged, RefreshTarget::Shown);
 }
 
 void CPanelBase::OnUpCount()
@@ -614,7 +614,7 @@ void CPanelBase::OnShowCountOptionsToggle()
     const bool show = !m_host.ShowCountOption();
     m_host.SetShowCountOption(show);
     ShowCountOptions(show);
-    Refresh(true, true);
+    Refresh(Repaint::Always, RefreshTarget::PanelOnly);
 }
 
 void CPanelBase::OnActionFinished()
@@ -636,7 +636,7 @@ void CPanelBase::OnActionFinished()
     ReadSelection(mode, interval);
     if (m_host.RestoreStartTime() && mode == COUNT_MODE_STOP)
         Count().RestoreStartTime();
-    Refresh(false, false);
+    Refresh(Repaint::IfChanged, RefreshTarget::Shown);
 }
 
 void CPanelBase::OnReloadAppearance()
@@ -650,13 +650,13 @@ void CPanelBase::OnReloadAppearance()
         display->SetBkColor(background);
         display->SetFitMode(fit);
     }
-    Refresh(true, true);
+    Refresh(Repaint::Always, RefreshTarget::PanelOnly);
 }
 
 void CPanelBase::OnReloadColors()
 {
     ApplyDisplayColors();
-    Refresh(true, false);
+    Refresh(Repaint::Always, RefreshTarget::Shown);
 }
 
 void CPanelBase::ComeToFront()
@@ -706,7 +706,7 @@ void CPanelBase::OnIdleTimer()
     StopTimer(ID_TENKEY_IDLE_TIMER);
     // The digits were shown in the entry colour; the value takes the display's colours.
     ApplyDisplayColors();
-    Refresh(true, false);
+    Refresh(Repaint::Always, RefreshTarget::Shown);
 }
 
 void CPanelBase::OnTimer(uint32_t id)
@@ -722,7 +722,7 @@ void CPanelBase::OnTimer(uint32_t id)
                 ShowMessageBox(this, IDS_TIME_CHANGED, MbIcon::Exclamation, MbButtons::Ok);
                 // No alert plays after a change of the system time, so no end of one will
                 // set the panel back: do it here, or Stop would start a new count.
-                if (!Count().IsCountBusy(true))
+                if (!Count().IsCountBusy(Busy::CountingOrPlaying))
                     BackToStart();
                 return;
             }
@@ -735,7 +735,7 @@ void CPanelBase::OnTimer(uint32_t id)
                 RefillModeList(mode, true);
         }
         ApplyDisplayColors();
-        Refresh(false, false);
+        Refresh(Repaint::IfChanged, RefreshTarget::Shown);
     });
 }
 
@@ -743,7 +743,7 @@ void CPanelBase::TakeOverCount()
 {
     CTimerEngine& engine = Count().Engine();
     const HWND self = GetSafeHwnd();
-    const bool busy = Count().IsCountBusy(true);
+    const bool busy = Count().IsCountBusy(Busy::CountingOrPlaying);
     if (busy && engine.GetOwner() != self) {
         const uint32_t timerId = engine.GetTickTimerId();
         if (engine.IsRunning() && timerId != 0) {
@@ -758,7 +758,7 @@ void CPanelBase::TakeOverCount()
 void CPanelBase::SyncRunState()
 {
     CTimerEngine& engine = Count().Engine();
-    const bool busy = Count().IsCountBusy(true);
+    const bool busy = Count().IsCountBusy(Busy::CountingOrPlaying);
     SetStartText(busy);
     EnableInput(!busy);
     const bool countUp = engine.IsRunning() && Count().GetMode() == COUNT_MODE_COUNT_UP;
@@ -769,7 +769,7 @@ void CPanelBase::SyncRunState()
 void CPanelBase::OnActivate()
 {
     TakeOverCount();
-    Refresh(true, true);
+    Refresh(Repaint::Always, RefreshTarget::PanelOnly);
 }
 
 void CPanelBase::showEvent(QShowEvent* event)

@@ -62,10 +62,22 @@ public:
     explicit CPanelBase(IPanelHost& host);
     ~CPanelBase() override;
 
-    // Shows the current display text: on the full-screen panel while one is open (unless
-    // panelOnly), else on the count display. Without force nothing is painted when the text
-    // is the one shown last.
-    void Refresh(bool force, bool panelOnly);
+    // Whether a refresh paints a text that is already shown.
+    enum class Repaint
+    {
+        IfChanged,
+        Always,
+    };
+    // Where a refresh shows the text.
+    enum class RefreshTarget
+    {
+        Shown,      // the full-screen panel while one is open, else the count display
+        PanelOnly,  // the count display, even while the full-screen panel is open
+    };
+
+    // Shows the current display text on target. With Repaint::IfChanged nothing is painted
+    // when the text is the one shown last.
+    void Refresh(Repaint repaint, RefreshTarget target);
 
     // Builds the After Countdown list again (after the snooze intervals were changed),
     // keeping the selected position.

@@ -15,22 +15,25 @@
 
 namespace {
 
+using enum CPanelBase::ControlId;
+using enum CPanelSimple::PresetButtonId;
+
 // Key-navigation grids, rows from the top.
 constexpr int32_t PORTRAIT_GRID[4 * 4] = {
-    1128, 1128, 1029, 1001,  //
-    1010, 1006, 1012, 1008,  //
-    1011, 1007, 1013, 1009,  //
-    1004, 1004, 1004, 1005,  //
+    IDC_MODE_LIST,  IDC_MODE_LIST,  IDC_FULL_SCREEN, IDC_CHANGE_DISPLAY,  //
+    IDC_ADD_3,      IDC_ADD_2,      IDC_ADD_1,       IDC_ADD_0,           //
+    IDC_SUBTRACT_3, IDC_SUBTRACT_2, IDC_SUBTRACT_1,  IDC_SUBTRACT_0,      //
+    IDC_START,      IDC_START,      IDC_START,       IDC_CLEAR,           //
 };
 constexpr int32_t LANDSCAPE_GRID[5 * 3] = {
-    1128, 1128, 1029, 1001, 1004,  //
-    1010, 1006, 1012, 1008, 1004,  //
-    1011, 1007, 1013, 1009, 1005,  //
+    IDC_MODE_LIST,  IDC_MODE_LIST,  IDC_FULL_SCREEN, IDC_CHANGE_DISPLAY, IDC_START,  //
+    IDC_ADD_3,      IDC_ADD_2,      IDC_ADD_1,       IDC_ADD_0,          IDC_START,  //
+    IDC_SUBTRACT_3, IDC_SUBTRACT_2, IDC_SUBTRACT_1,  IDC_SUBTRACT_0,     IDC_CLEAR,  //
 };
 
 // The preset buttons from left to right, add row then subtract row.
-constexpr int ADD_ROW[4] = {1010, 1006, 1012, 1008};
-constexpr int SUBTRACT_ROW[4] = {1011, 1007, 1013, 1009};
+constexpr int ADD_ROW[4] = {IDC_ADD_3, IDC_ADD_2, IDC_ADD_1, IDC_ADD_0};
+constexpr int SUBTRACT_ROW[4] = {IDC_SUBTRACT_3, IDC_SUBTRACT_2, IDC_SUBTRACT_1, IDC_SUBTRACT_0};
 
 }  // namespace
 
@@ -89,7 +92,7 @@ void CPanelSimple::OnPreset(int index, bool subtract)
     }
     ApplyPlainColors();
     Host().SwitchLedsOff();
-    Refresh(false, false);
+    Refresh(Repaint::IfChanged, RefreshTarget::Shown);
 }
 
 void CPanelSimple::OnClear()
@@ -97,7 +100,7 @@ void CPanelSimple::OnClear()
     Count().ClearCount();
     Host().SwitchLedsOff();
     ApplyPlainColors();
-    Refresh(true, false);
+    Refresh(Repaint::Always, RefreshTarget::Shown);
     RefillModeList(COUNT_MODE_STOP, false);
 }
 
@@ -167,8 +170,8 @@ void CPanelSimple::ApplyControlFonts()
     CPanelBase::ApplyControlFonts();
     // The preset and Start buttons carry the panel's main actions: a larger, bold face, as
     // large as the labels allow.
-    FitButtonFonts({1010, 1006, 1012, 1008}, 1.35, true);
-    FitButtonFonts({1011, 1007, 1013, 1009}, 1.8, true);
+    FitButtonFonts({IDC_ADD_3, IDC_ADD_2, IDC_ADD_1, IDC_ADD_0}, 1.35, true);
+    FitButtonFonts({IDC_SUBTRACT_3, IDC_SUBTRACT_2, IDC_SUBTRACT_1, IDC_SUBTRACT_0}, 1.8, true);
     FitButtonFont(IDC_START, 1.5, true);
     FitButtonFont(IDC_CLEAR, 1.35, true);
 }
@@ -183,5 +186,5 @@ void CPanelSimple::OnActivate()
 void CPanelSimple::focusInEvent(QFocusEvent* event)
 {
     CPanelBase::focusInEvent(event);
-    Guarded([this] { Refresh(false, false); });
+    Guarded([this] { Refresh(Repaint::IfChanged, RefreshTarget::Shown); });
 }

@@ -14,9 +14,23 @@ class CPanelSimple : public CPanelBase
 
 public:
     static constexpr int PRESET_COUNT = 4;
-    // The add and subtract buttons of presets 0 to 3.
-    static constexpr std::array<int, PRESET_COUNT> ADD_BUTTONS = {1008, 1012, 1006, 1010};
-    static constexpr std::array<int, PRESET_COUNT> SUBTRACT_BUTTONS = {1009, 1013, 1007, 1011};
+    // The add and subtract buttons of presets 0 to 3. Preset 0 (1 s unless customised) is
+    // the rightmost column, preset 3 (10 min) the leftmost.
+    enum PresetButtonId : int
+    {
+        IDC_ADD_0 = 1008,
+        IDC_SUBTRACT_0 = 1009,
+        IDC_ADD_1 = 1012,
+        IDC_SUBTRACT_1 = 1013,
+        IDC_ADD_2 = 1006,
+        IDC_SUBTRACT_2 = 1007,
+        IDC_ADD_3 = 1010,
+        IDC_SUBTRACT_3 = 1011,
+    };
+    static constexpr std::array<int, PRESET_COUNT> ADD_BUTTONS = {IDC_ADD_0, IDC_ADD_1, IDC_ADD_2,
+                                                                  IDC_ADD_3};
+    static constexpr std::array<int, PRESET_COUNT> SUBTRACT_BUTTONS = {
+        IDC_SUBTRACT_0, IDC_SUBTRACT_1, IDC_SUBTRACT_2, IDC_SUBTRACT_3};
 
     explicit CPanelSimple(IPanelHost& host);
 

@@ -10,20 +10,23 @@
 
 namespace {
 
+using enum CPanelBase::ControlId;
+using enum CPanelTenKey::DigitKeyId;
+
 // Key-navigation grids, rows from the top; -1 is an empty cell.
 constexpr int32_t PORTRAIT_GRID[4 * 5] = {
-    1128, 1128, 1029, 1001,  //
-    1014, 1015, 1016, 1013,  //
-    1017, 1018, 1019, 1013,  //
-    1020, 1021, 1022, 1023,  //
-    1004, 1004, 1004, 1005,  //
+    IDC_MODE_LIST, IDC_MODE_LIST, IDC_FULL_SCREEN, IDC_CHANGE_DISPLAY,  //
+    IDC_KEY_1,     IDC_KEY_2,     IDC_KEY_3,       IDC_KEY_0,           //
+    IDC_KEY_4,     IDC_KEY_5,     IDC_KEY_6,       IDC_KEY_0,           //
+    IDC_KEY_7,     IDC_KEY_8,     IDC_KEY_9,       IDC_KEY_00,          //
+    IDC_START,     IDC_START,     IDC_START,       IDC_CLEAR,           //
 };
 constexpr int32_t LANDSCAPE_GRID[5 * 5] = {
-    -1,   -1,   -1,   1128, 1128,  //
-    -1,   -1,   -1,   1029, 1001,  //
-    1014, 1015, 1016, 1013, 1004,  //
-    1017, 1018, 1019, 1013, 1004,  //
-    1020, 1021, 1022, 1023, 1005,  //
+    -1,        -1,        -1,        IDC_MODE_LIST,   IDC_MODE_LIST,       //
+    -1,        -1,        -1,        IDC_FULL_SCREEN, IDC_CHANGE_DISPLAY,  //
+    IDC_KEY_1, IDC_KEY_2, IDC_KEY_3, IDC_KEY_0,       IDC_START,           //
+    IDC_KEY_4, IDC_KEY_5, IDC_KEY_6, IDC_KEY_0,       IDC_START,           //
+    IDC_KEY_7, IDC_KEY_8, IDC_KEY_9, IDC_KEY_00,      IDC_CLEAR,           //
 };
 
 }  // namespace
@@ -149,7 +152,7 @@ void CPanelTenKey::OnDigitKey(int id)
     UpdateDisplayButton();
     ApplyDisplayColors();
     Host().SwitchLedsOff();
-    Refresh(true, false);
+    Refresh(Repaint::Always, RefreshTarget::Shown);
 }
 
 void CPanelTenKey::OnChangeDisplay()
@@ -161,7 +164,7 @@ void CPanelTenKey::OnChangeDisplay()
     // 4 and 6 digits swap; 5 stays 5. The label then names the length a press switches to.
     Count().SetTenKeyLength(10 - Count().GetTenKeyLength());
     UpdateDisplayButton();
-    Refresh(true, false);
+    Refresh(Repaint::Always, RefreshTarget::Shown);
     StartTimer(ID_TENKEY_IDLE_TIMER, TENKEY_IDLE_MS);
 }
 
@@ -206,7 +209,9 @@ void CPanelTenKey::ApplyControlFonts()
 {
     CPanelBase::ApplyControlFonts();
     // The digits are what the user aims at: a large, bold face.
-    FitButtonFonts({1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023}, 1.8, true);
+    FitButtonFonts({IDC_KEY_0, IDC_KEY_1, IDC_KEY_2, IDC_KEY_3, IDC_KEY_4, IDC_KEY_5, IDC_KEY_6,
+                    IDC_KEY_7, IDC_KEY_8, IDC_KEY_9, IDC_KEY_00},
+                   1.8, true);
     FitButtonFont(IDC_START, 1.5, true);
     FitButtonFont(IDC_CLEAR, 1.35, true);
 }

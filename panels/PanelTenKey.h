@@ -12,9 +12,21 @@ class CPanelTenKey : public CPanelBase
     Q_OBJECT
 
 public:
-    static constexpr int IDC_KEY_0 = 1013;
-    static constexpr int IDC_KEY_9 = 1022;
-    static constexpr int IDC_KEY_00 = 1023;
+    // The digit keys, numbered in order from 0 to 9 and then 00.
+    enum DigitKeyId : int
+    {
+        IDC_KEY_0 = 1013,
+        IDC_KEY_1 = 1014,
+        IDC_KEY_2 = 1015,
+        IDC_KEY_3 = 1016,
+        IDC_KEY_4 = 1017,
+        IDC_KEY_5 = 1018,
+        IDC_KEY_6 = 1019,
+        IDC_KEY_7 = 1020,
+        IDC_KEY_8 = 1021,
+        IDC_KEY_9 = 1022,
+        IDC_KEY_00 = 1023,
+    };
     static constexpr uint32_t TENKEY_IDLE_MS = 3000;
     static constexpr unsigned IDS_CHANGE_DISPLAY = 30083;
     static constexpr unsigned IDS_FOUR_DIGITS = 30084;

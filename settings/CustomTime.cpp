@@ -4,6 +4,7 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
+#include "settings/StringIds.h"
 
 using namespace SettingNames;
 
@@ -18,9 +19,9 @@ struct LabelFormat
 
 // Indexed by unit - 1.
 constexpr LabelFormat LABEL_FORMATS[] = {
-    {33013, 33005, "%d S"},
-    {33012, 33006, "%d M"},
-    {33011, 33007, "%d H"},
+    {IDS_BUTTON_LABEL_SECONDS, IDS_SNOOZE_LABEL_SECONDS, "%d S"},
+    {IDS_BUTTON_LABEL_MINUTES, IDS_SNOOZE_LABEL_MINUTES, "%d M"},
+    {IDS_BUTTON_LABEL_HOURS, IDS_SNOOZE_LABEL_HOURS, "%d H"},
 };
 
 constexpr uint32_t UNIT_MS[] = {1000, 60000, 3600000};

@@ -2,6 +2,7 @@
 
 #include "count/TimerEngine.h"
 #include "platform/resource/ResourceModule.h"
+#include "settings/StringIds.h"
 
 #include <QVarLengthArray>
 
@@ -346,7 +347,8 @@ bool GetFormatKeyword(int index, QString& output)
 void BuildKeywordHelpBrief(const QString& keyword, QString& output)
 {
     const QString& k = keyword;
-    output = FormatWithArgument(LoadResString(33001, QStringLiteral("[%s]\uFF1A\n\n")), k);
+    output = FormatWithArgument(
+        LoadResString(IDS_HELP_KEYWORD_TITLE, QStringLiteral("[%s]\uFF1A\n\n")), k);
 
     enum class Unit
     {
@@ -360,64 +362,72 @@ void BuildKeywordHelpBrief(const QString& keyword, QString& output)
     QString unitName;
     if (k.contains(u'H')) {
         unit = Unit::Hours;
-        unitName = LoadResString(30016, QStringLiteral("Time"));
+        unitName = LoadResString(IDS_UNIT_HOUR, QStringLiteral("Time"));
     } else if (k.contains(u'M')) {
         unit = Unit::Minutes;
-        unitName = LoadResString(30017, QStringLiteral("Minute"));
+        unitName = LoadResString(IDS_UNIT_MINUTE, QStringLiteral("Minute"));
     } else if (k.contains(u'S')) {
         unit = Unit::Seconds;
-        unitName = LoadResString(30018, QStringLiteral("Second"));
+        unitName = LoadResString(IDS_UNIT_SECOND, QStringLiteral("Second"));
     } else if (k.contains(u'R')) {
         unit = Unit::Repeat;
     }
 
     if (unit == Unit::Repeat) {
-        output += LoadResString(30370, QStringLiteral("* Show repeat count"));
+        output += LoadResString(IDS_HELP_SHOW_REPEAT, QStringLiteral("* Show repeat count"));
         output += u'\n';
         if (k.contains(QLatin1String("%0R"))) {
-            output += LoadResString(
-                30367, QStringLiteral("* Using 00 - 09 format to show a one digit number."));
+            output +=
+                LoadResString(IDS_HELP_REPEAT_ZERO_PAD,
+                              QStringLiteral("* Using 00 - 09 format to show a one digit number."));
             output += u'\n';
         }
         if (k.contains(QLatin1String("R1%")))
-            output += LoadResString(30369, QStringLiteral("* The repeat count from 1 start."));
+            output += LoadResString(IDS_HELP_REPEAT_FROM_1,
+                                    QStringLiteral("* The repeat count from 1 start."));
         else
-            output += LoadResString(30368, QStringLiteral("* The repeat count from 0 start."));
+            output += LoadResString(IDS_HELP_REPEAT_FROM_0,
+                                    QStringLiteral("* The repeat count from 0 start."));
         return;
     }
     if (unit == Unit::None)
         return;
 
     if (k.contains(u'E'))
-        output += FormatWithArgument(LoadResString(33003, QStringLiteral("* Show passed [%s]")),
-                                     unitName);
+        output += FormatWithArgument(
+            LoadResString(IDS_HELP_SHOW_ELAPSED, QStringLiteral("* Show passed [%s]")), unitName);
     else
-        output += FormatWithArgument(LoadResString(33002, QStringLiteral("* Show remained [%s]")),
-                                     unitName);
+        output += FormatWithArgument(
+            LoadResString(IDS_HELP_SHOW_REMAINING, QStringLiteral("* Show remained [%s]")),
+            unitName);
     output += u'\n';
 
     if (k.contains(u'0'))
-        output += LoadResString(
-            30348, QStringLiteral("* Using 00 - 09 format to show a one digit number."));
+        output +=
+            LoadResString(IDS_HELP_ZERO_PAD,
+                          QStringLiteral("* Using 00 - 09 format to show a one digit number."));
     else
-        output += LoadResString(30349, QStringLiteral("* Using 0 - 59 format(1 or 2 digits)"));
+        output +=
+            LoadResString(IDS_HELP_NO_PAD, QStringLiteral("* Using 0 - 59 format(1 or 2 digits)"));
     output += u'\n';
 
     QString detail;
     if (k.contains(u'T')) {
         if (unit == Unit::Minutes)
-            detail = LoadResString(30350,
+            detail = LoadResString(IDS_HELP_MINUTES_TOTAL,
                                    QStringLiteral("* The hour part value add to the minute part."));
         else if (unit == Unit::Seconds)
             detail = LoadResString(
-                30351,
+                IDS_HELP_SECONDS_TOTAL,
                 QStringLiteral("* The hour part value and the minute part value add to the second "
                                "part."));
     } else {
         if (unit == Unit::Minutes)
-            detail = LoadResString(30352, QStringLiteral("* The minute part\n  (0 - 59 Minute)"));
+            detail = LoadResString(IDS_HELP_MINUTE_PART,
+                                   QStringLiteral("* The minute part\n  (0 - 59 Minute)"));
         else if (unit == Unit::Seconds)
-            detail = LoadResString(30353, QStringLiteral("* The second part\n  (0 - 59 Second)"));
+            detail = LoadResString(IDS_HELP_SECOND_PART,
+                                   QStringLiteral("* The second part\n  (0 - 59 Second)"));
     }
     if (!detail.isEmpty()) {
         output += detail;

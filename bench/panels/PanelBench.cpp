@@ -7,6 +7,7 @@
 #include "output/EngineOutput.h"
 #include "panels/FullScreenPanel.h"
 #include "panels/PanelBase.h"
+#include "panels/PanelSimple.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "settings/ui/FSDStatic.h"
@@ -126,9 +127,9 @@ void BM_PanelTick(benchmark::State& state)
     QApplication::processEvents();
     auto* panel = dynamic_cast<CPanelBase*>(app.CurrentPanel());
     // 10 minutes, so the count never ends during the run.
-    qobject_cast<QAbstractButton*>(panel->GetDlgItem(1010))->click();
-    qobject_cast<QAbstractButton*>(panel->GetDlgItem(1010))->click();
-    qobject_cast<QAbstractButton*>(panel->GetDlgItem(1004))->click();
+    qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelSimple::IDC_ADD_3))->click();
+    qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelSimple::IDC_ADD_3))->click();
+    qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelBase::IDC_START))->click();
     if (fullScreen)
         panel->OnCommand(CPanelBase::ID_PANEL_FULL_SCREEN);
     QApplication::processEvents();
@@ -159,11 +160,11 @@ void BM_PanelTick(benchmark::State& state)
         }
         if (ticks % 300 == 0) {
             // Start the count again so it never reaches its end point.
-            qobject_cast<QAbstractButton*>(panel->GetDlgItem(1004))->click();
-            qobject_cast<QAbstractButton*>(panel->GetDlgItem(1005))->click();
-            qobject_cast<QAbstractButton*>(panel->GetDlgItem(1010))->click();
-            qobject_cast<QAbstractButton*>(panel->GetDlgItem(1010))->click();
-            qobject_cast<QAbstractButton*>(panel->GetDlgItem(1004))->click();
+            qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelBase::IDC_START))->click();
+            qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelBase::IDC_CLEAR))->click();
+            qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelSimple::IDC_ADD_3))->click();
+            qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelSimple::IDC_ADD_3))->click();
+            qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelBase::IDC_START))->click();
             // The buttons the restart enabled and disabled repaint now, not in a tick.
             state.PauseTiming();
             QApplication::processEvents();

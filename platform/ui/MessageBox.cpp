@@ -3,6 +3,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/StringIds.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -74,7 +75,7 @@ int ShowMessageBox(QWidget* parent, unsigned stringId, MbIcon icon, MbButtons bu
     MessageBoxRecord record;
     record.stringId = stringId;
     record.text = LoadResString(stringId, fallback);
-    record.caption = LoadResString(57344, QStringLiteral("Tavrel"));
+    record.caption = LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
     record.icon = icon;
     record.buttons = buttons;
     return Show(parent, record);
@@ -86,7 +87,7 @@ int ShowMessageBox(QWidget* parent, unsigned stringId, const QVariantList& args,
     MessageBoxRecord record;
     record.stringId = stringId;
     record.text = CTextFormat::Format(LoadResString(stringId, fallback), args);
-    record.caption = LoadResString(57344, QStringLiteral("Tavrel"));
+    record.caption = LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
     record.icon = icon;
     record.buttons = buttons;
     return Show(parent, record);
@@ -96,7 +97,7 @@ int ShowMessageBoxText(QWidget* parent, const QString& text, MbIcon icon, MbButt
 {
     MessageBoxRecord record;
     record.text = text;
-    record.caption = LoadResString(57344, QStringLiteral("Tavrel"));
+    record.caption = LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
     record.icon = icon;
     record.buttons = buttons;
     return Show(parent, record);

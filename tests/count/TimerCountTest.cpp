@@ -1,6 +1,7 @@
 #include "CountFixture.h"
 #include "VectorCountModeList.h"
 
+#include "count/StringIds.h"
 #include "platform/resource/ResourceModule.h"
 
 #include <gmock/gmock.h>
@@ -139,7 +140,7 @@ TEST_F(CountFixture, StopEndsFiftyNineToSixtySecondsAfterTheStart)
         EXPECT_LE(stoppedAt, 60000);
         EXPECT_EQ(output.plays.size(), 1u);
         EXPECT_FALSE(count.IsValueSet());
-        EXPECT_FALSE(count.IsCountBusy(false));
+        EXPECT_FALSE(count.IsCountBusy(Busy::Counting));
         // RESTORE_START_TIME: the set time shows again once the alert has ended.
         count.RestoreStartTime();
         EXPECT_EQ(count.GetCountValue(), MINUTE);
@@ -190,7 +191,7 @@ TEST_F(CountFixture, PauseAfterTwentySecondsResumesAtFortyLeft)
     count.StopCount(false);
     EXPECT_EQ(count.GetCountValue(), 40 * SECOND);
     EXPECT_EQ(engine.GetAccumulated(), 20000);
-    EXPECT_FALSE(count.IsCountBusy(true));
+    EXPECT_FALSE(count.IsCountBusy(Busy::CountingOrPlaying));
 
     // The pause itself does not count: a minute passes without ticks.
     clock.AdvanceMs(60000);
@@ -329,8 +330,8 @@ TEST_F(CountFixture, StartRefusedWhenAnAlertDoesNotEnd)
     output.stopEndsOutput = false;
     output.mutexAvailable = false;
     EXPECT_EQ(Start(COUNT_MODE_STOP), -1);
-    EXPECT_FALSE(count.IsCountBusy(false));
-    EXPECT_TRUE(count.IsCountBusy(true));
+    EXPECT_FALSE(count.IsCountBusy(Busy::Counting));
+    EXPECT_TRUE(count.IsCountBusy(Busy::CountingOrPlaying));
     EXPECT_THAT(output.mutexWaits, ElementsAre(20000u));
     // The wake-up registered for it is withdrawn, and the backlight is not held.
     EXPECT_EQ(output.cancelWakeUps, 1);
@@ -584,7 +585,7 @@ TEST_F(CountFixture, FillCountModeListEntries)
     CVectorCountModeList list;
     count.FillCountModeList(list, COUNT_MODE_STOP, false);
     EXPECT_THAT(list.Data(), ElementsAre(-1, -2, -3, -5, 60000, 180000, 300000, 600000));
-    EXPECT_EQ(list.Texts().at(0), LoadResString(30048, "Non"));
+    EXPECT_EQ(list.Texts().at(0), LoadResString(IDS_MODE_STOP, "Non"));
     EXPECT_EQ(list.Texts().at(3), "---------");
     EXPECT_EQ(list.Texts().at(4), "Snooze 1");
     EXPECT_EQ(list.selected, 0);
@@ -610,7 +611,7 @@ TEST_F(CountFixture, FillCountModeListEntries)
     EXPECT_EQ(list.selected, 4);
     count.FillCountModeList(list, COUNT_MODE_COUNT_UP, true);
     EXPECT_THAT(list.Data(), ElementsAre(-4, -2, -5, 60000, 180000, 300000, 600000));
-    EXPECT_EQ(list.Texts().at(1), LoadResString(30051, "Count Down"));
+    EXPECT_EQ(list.Texts().at(1), LoadResString(IDS_MODE_COUNT_DOWN, "Count Down"));
 }
 
 TEST(CountModeData, ReadsEveryKindOfEntry)

@@ -34,24 +34,33 @@ protected:
 
 TEST_F(EngineTest, StartTwiceIsRefused)
 {
-    const int id = engine.Start(window.Handle(), 10000, 10000, false, false, false);
+    const int id = engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
+                                ValueSide::BeforeEnd, Period::Once);
     ASSERT_GE(id, 256);
     EXPECT_EQ(engine.GetTickTimerId(), static_cast<uint32_t>(id));
-    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, false, false, false), -1);
+    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
+                           ValueSide::BeforeEnd, Period::Once),
+              -1);
     EXPECT_EQ(window.timerStarts, 1);
     // Each automatic start takes the next id of the program.
     engine.Stop(false);
-    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, false, false, false), id + 1);
+    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
+                           ValueSide::BeforeEnd, Period::Once),
+              id + 1);
     // A given id is used as it is.
     engine.Stop(false);
-    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, false, false, false, 200, 4000), 4000);
+    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
+                           ValueSide::BeforeEnd, Period::Once, 200, 4000),
+              4000);
     EXPECT_EQ(window.timers.count(4000u), 1u);
 }
 
 TEST_F(EngineTest, StartOnADeadWindowIsRefused)
 {
     window.Close();
-    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, false, false, false), -1);
+    EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
+                           ValueSide::BeforeEnd, Period::Once),
+              -1);
     EXPECT_FALSE(engine.IsRunning());
     // The wake-up it registered is withdrawn.
     EXPECT_THAT(output.wakeUps, ElementsAre(10000u));
@@ -61,7 +70,8 @@ TEST_F(EngineTest, StartOnADeadWindowIsRefused)
 TEST_F(EngineTest, RepeatStartKeepsTheFullPeriod)
 {
     // A repeat resumed at 4 s left of 10: the end point is 4 s away, the next period 10 s.
-    engine.Start(window.Handle(), 4000, 10000, false, false, true);
+    engine.Start(window.Handle(), 4000, 10000, CountDirection::Down, ValueSide::BeforeEnd,
+                 Period::Repeat);
     EXPECT_EQ(engine.GetDuration(), 10);
     EXPECT_EQ(engine.GetReference(), clock.NowUtcSeconds() - 6);
     uint32_t value = 4000;
@@ -81,7 +91,8 @@ TEST_F(EngineTest, CheckPointsCountingDownAlertTheOneNearestTheEnd)
     CActionRecord& at30 = engine.AddCheckPoint(30000);
     CActionRecord& at20 = engine.AddCheckPoint(20000);
     CActionRecord& at50 = engine.AddCheckPoint(50000);
-    engine.Start(window.Handle(), 60000, 60000, false, false, false);
+    engine.Start(window.Handle(), 60000, 60000, CountDirection::Down, ValueSide::BeforeEnd,
+                 Period::Once);
     uint32_t value = 60000;
     bool pastEnd = false;
     Run(5000, value, pastEnd);
@@ -104,7 +115,7 @@ TEST_F(EngineTest, CheckPointsCountingUpAlertTheLargestPassed)
 {
     engine.AddCheckPoint(10000);
     CActionRecord& at20 = engine.AddCheckPoint(20000);
-    engine.Start(window.Handle(), 0, 0, true, false, false);
+    engine.Start(window.Handle(), 0, 0, CountDirection::Up, ValueSide::BeforeEnd, Period::Once);
     uint32_t value = 0;
     bool pastEnd = false;
     clock.ShiftWallMs(25000);
@@ -118,7 +129,8 @@ TEST_F(EngineTest, CheckPointsCountingUpAlertTheLargestPassed)
 TEST_F(EngineTest, NoWakeUpEngineLeavesTheWakeUpAlone)
 {
     engine.SetNoWakeUp(true);
-    engine.Start(window.Handle(), 10000, 10000, false, false, false);
+    engine.Start(window.Handle(), 10000, 10000, CountDirection::Down, ValueSide::BeforeEnd,
+                 Period::Once);
     engine.RestartPeriod();
     engine.RearmSnooze(5000);
     engine.Stop(false);
@@ -128,7 +140,8 @@ TEST_F(EngineTest, NoWakeUpEngineLeavesTheWakeUpAlone)
 
 TEST_F(EngineTest, StopKeepsTheAccumulatedTimeAndEndsTheOutputOnRequest)
 {
-    engine.Start(window.Handle(), 60000, 60000, false, false, false);
+    engine.Start(window.Handle(), 60000, 60000, CountDirection::Down, ValueSide::BeforeEnd,
+                 Period::Once);
     clock.AdvanceMs(12000);
     output.outputActive = true;
     engine.Stop(false);
@@ -149,7 +162,8 @@ TEST_F(EngineTest, StopKeepsTheAccumulatedTimeAndEndsTheOutputOnRequest)
 TEST_F(EngineTest, OutputCallsCarryTheOwnerAndNotifyFlag)
 {
     CActionRecord record;
-    engine.Start(window.Handle(), 1000, 1000, false, false, false);
+    engine.Start(window.Handle(), 1000, 1000, CountDirection::Down, ValueSide::BeforeEnd,
+                 Period::Once);
     engine.SetNotifyOwner(false);
     engine.PlayAction(record);
     ASSERT_EQ(output.plays.size(), 1u);
@@ -177,7 +191,8 @@ TEST_F(EngineTest, IdleResetAfterTheClockWasSetBack)
 
 TEST_F(EngineTest, ClockBelowTheReferenceReportsTheEndPoint)
 {
-    engine.Start(window.Handle(), 60000, 60000, false, false, false);
+    engine.Start(window.Handle(), 60000, 60000, CountDirection::Down, ValueSide::BeforeEnd,
+                 Period::Once);
     uint32_t value = 60000;
     bool pastEnd = false;
     clock.ShiftWallMs(-30000);
@@ -192,7 +207,7 @@ TEST_F(EngineTest, ClockBelowTheReferenceReportsTheEndPoint)
 
 TEST_F(EngineTest, ValuesStayWithinTheirFields)
 {
-    engine.Start(window.Handle(), 0, 0, true, false, false);
+    engine.Start(window.Handle(), 0, 0, CountDirection::Up, ValueSide::BeforeEnd, Period::Once);
     uint32_t value = 0;
     bool pastEnd = false;
     clock.ShiftWallMs(int64_t{100} * 24 * 3600 * 1000);  // a hundred days

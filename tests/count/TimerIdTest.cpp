@@ -12,9 +12,15 @@ TEST(TickTimerIds, FirstCountOfTheProgramUses256ThenCountsOn)
     CTimerEngine engine(clock, nullptr);
     CTimerEngine other(clock, nullptr);
     CRecordingWindow window;
-    EXPECT_EQ(engine.Start(window.Handle(), 1000, 1000, false, false, false), 256);
+    EXPECT_EQ(engine.Start(window.Handle(), 1000, 1000, CountDirection::Down, ValueSide::BeforeEnd,
+                           Period::Once),
+              256);
     engine.Stop(false);
-    EXPECT_EQ(engine.Start(window.Handle(), 1000, 1000, false, false, false), 257);
-    EXPECT_EQ(other.Start(window.Handle(), 1000, 1000, false, false, false), 258);
+    EXPECT_EQ(engine.Start(window.Handle(), 1000, 1000, CountDirection::Down, ValueSide::BeforeEnd,
+                           Period::Once),
+              257);
+    EXPECT_EQ(other.Start(window.Handle(), 1000, 1000, CountDirection::Down, ValueSide::BeforeEnd,
+                          Period::Once),
+              258);
     EXPECT_EQ(window.timers.size(), 2u);
 }

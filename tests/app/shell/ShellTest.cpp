@@ -402,7 +402,7 @@ TEST_F(ShellTest, MenuStatesWhileACountRuns)
     CTimerApp& app = Start();
     app.Count().AddPresetTime(60000, false);
     ASSERT_GE(app.Count().StartCount(app.PanelSimple().GetSafeHwnd(), 0, 0), 0);
-    ASSERT_TRUE(app.IsCountBusy(false));
+    ASSERT_TRUE(app.IsCountBusy(Busy::Counting));
     ExpectMenuStates(app, {
                               {ID_STYLE_SIMPLE, false},
                               {ID_STYLE_TENKEY, false},
@@ -424,7 +424,7 @@ TEST_F(ShellTest, MenuStatesWhileACountRuns)
     app.OnCommand(ID_STYLE_TENKEY);
     EXPECT_EQ(app.CurrentPanel(), &app.PanelSimple());
     app.Count().StopCount(true);
-    EXPECT_FALSE(app.IsCountBusy(true));
+    EXPECT_FALSE(app.IsCountBusy(Busy::CountingOrPlaying));
 }
 
 // The window manager's close button is the Exit command. While Exit is greyed the window is

@@ -162,9 +162,9 @@ TEST_F(HostPanelTest, StartAndStopRunTheHostsCountAndSwitchTheLedsOff)
 
     host.Count().AddPresetTime(60000, false);
     Click(CPanelBase::IDC_START);
-    EXPECT_TRUE(host.Count().IsCountBusy(false));
+    EXPECT_TRUE(host.Count().IsCountBusy(Busy::Counting));
     Click(CPanelBase::IDC_START);
-    EXPECT_FALSE(host.Count().IsCountBusy(false));
+    EXPECT_FALSE(host.Count().IsCountBusy(Busy::Counting));
     EXPECT_GT(host.ledsOff, ledsAfterClear);
     // The count's engine scheduled the end point's wake-up and withdrew it on the stop.
     EXPECT_EQ(host.output.wakeUps, std::vector<uint32_t>{60000});

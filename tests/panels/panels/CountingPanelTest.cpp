@@ -244,7 +244,7 @@ TEST_F(CountingPanelTest, ATickThatFailsBeepsAndLeavesThePanelUsable)
     EXPECT_EQ(m_beeps[0], PanelBeep::Beep::Error);
     m_output.throwOnPlay = false;
     // The buttons tell the truth: nothing runs, so Start is offered and the inputs work.
-    EXPECT_FALSE(m_app->Count().IsCountBusy(true));
+    EXPECT_FALSE(m_app->Count().IsCountBusy(Busy::CountingOrPlaying));
     EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
     EXPECT_TRUE(IsEnabled(1005));
     Click(1005);

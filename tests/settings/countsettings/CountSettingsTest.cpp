@@ -3,6 +3,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
+#include "settings/StringIds.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,8 @@ TEST_F(CountSettingsTest, SnoozePresetsCarryTheirShownLabelsAndLengths)
     const uint32_t lengths[] = {60000, 180000, 300000, 600000};
     for (int i = 0; i < CountOptions::SNOOZE_PRESETS; ++i)
         EXPECT_EQ(defaults.snoozePresets[i].durationMs, lengths[i]) << i;
-    EXPECT_EQ(defaults.snoozePresets[0].label, LoadResString(33006, "%d M").replace("%d", "1"));
+    EXPECT_EQ(defaults.snoozePresets[0].label,
+              LoadResString(IDS_SNOOZE_LABEL_MINUTES, "%d M").replace("%d", "1"));
 
     // A fixed label is shown as it stands, whatever the time.
     WriteInt("SNOOZE_CUSTOM3_AUTOFLAG", 0);

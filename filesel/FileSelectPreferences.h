@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+class CProfile;
+
+// The remembered settings of the file selection dialog: read at start-up, written at exit.
+// The dialog itself reads and updates them while it runs.
+class CFileSelectPreferences
+{
+public:
+    // The mask of the mode bits that persist across runs.
+    static constexpr uint32_t PERSISTENCE_MASK = 0x0FE08B90;
+
+    void Load(const CProfile& profile);
+    void Save(CProfile& profile) const;
+
+    uint32_t m_commonMode = 0;  // STR_FILE_SELECT_COMMON_MODE
+    int m_sortKey = 0;          // 0 name, 1 size, 2 time, 3 file type
+    int m_listStyle = 1;        // 1 detail, 2 icon, 3 list
+    uint32_t m_persistenceMask = PERSISTENCE_MASK;
+};
