@@ -439,15 +439,15 @@ TEST_F(ShellTest, ClosingTheWindowWhileACountRunsMinimisesItAndTheCountGoesOn)
 
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(frame->isMinimized());
-    EXPECT_TRUE(app.IsCountBusy(false));
+    EXPECT_TRUE(app.IsCountBusy(Busy::Counting));
 
     // Shown again, as a later start of the program does, it is the same window and count.
     frame->BringToFront();
     EXPECT_FALSE(frame->isMinimized());
-    EXPECT_TRUE(app.IsCountBusy(false));
+    EXPECT_TRUE(app.IsCountBusy(Busy::Counting));
 
     app.Count().StopCount(true);
-    ASSERT_FALSE(app.IsCountBusy(true));
+    ASSERT_FALSE(app.IsCountBusy(Busy::CountingOrPlaying));
     EXPECT_TRUE(frame->close());
     EXPECT_FALSE(frame->isVisible());
 }
