@@ -70,9 +70,12 @@ quint64 UnsignedOf(const QVariant& value)
     return quint64(signedValue);
 }
 
+// The magnitude of a width or precision from the arguments, capped. The smallest qlonglong
+// has no magnitude of its type, so the cap is applied before the sign is dropped.
 int ClampField(qlonglong value)
 {
-    return int(std::min<qlonglong>(std::llabs(value), MAX_FIELD));
+    return int(value < 0 ? -std::max<qlonglong>(value, -MAX_FIELD)
+                         : std::min<qlonglong>(value, MAX_FIELD));
 }
 
 // Reads digits, or "*" from the arguments, at pattern[pos]; the result is capped.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ TEST(TextFormatTest, TextsThatDoNotMatchTheArgumentsStaySafe)
         {"%*d|", {}, "|"},
         {"[%999999999d]", {1}, nullptr},
         {"[%.999999999s]", {QStringLiteral("abc")}, "[abc]"},
+        {"[%*d]", {std::numeric_limits<qlonglong>::max(), 1}, nullptr},
     };
     for (const Case& c : cases) {
         const QString result = CTextFormat::Format(QString::fromUtf8(c.pattern), c.args);
@@ -58,6 +60,10 @@ TEST(TextFormatTest, TextsThatDoNotMatchTheArgumentsStaySafe)
             EXPECT_TRUE(result.endsWith(QLatin1String("1]"))) << c.pattern;
         }
     }
+    // The most negative width still left-justifies to the capped width.
+    const QString left =
+        CTextFormat::Format(QStringLiteral("[%*d]"), {std::numeric_limits<qlonglong>::min(), 1});
+    EXPECT_EQ(left, QStringLiteral("[1") + QString(511, QLatin1Char(' ')) + QStringLiteral("]"));
 }
 
 // Where the text and the arguments fit, the result is what the C library gives.
