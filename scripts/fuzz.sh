@@ -8,8 +8,8 @@
 # and the targets are built when needed. Targets run side by side, FUZZ_JOBS at once (at
 # most 6, the default). Corpora grow in fuzz-work/corpus/<target> (gitignored) from one run to
 # the next, seeded from the source tree; logs go to fuzz-work/logs and the inputs that crash
-# to fuzz-work/crashes/<target>/. Give FUZZ_WORK to keep them elsewhere. The exit status is 1
-# when a target crashed.
+# to fuzz-work/crashes/<target>/; a target that crashes is started again for the time left.
+# Give FUZZ_WORK to keep them elsewhere. The exit status is 1 when a target crashed.
 set -euo pipefail
 
 if [ $# -ne 2 ] || ! [[ $2 =~ ^[0-9]+$ ]]; then
@@ -44,14 +44,26 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export QT_QPA_PLATFORM=offscreen
 
+# Runs one target for the whole time. A crash ends a libFuzzer run, so the target is started
+# again on its grown corpus for the time left, until it has crashed 10 times; each crash
+# leaves its input in the target's crash folder.
 run_one() {
   local name=$1 binary=$2 seeds=$3 dict=$4
-  local corpus=$work/corpus/$name crashes=$work/crashes/$name/
+  local corpus=$work/corpus/$name crashes=$work/crashes/$name/ log=$work/logs/$name.log
   mkdir -p "$corpus" "$crashes"
-  local options=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25
-                 -rss_limit_mb=2048 -artifact_prefix="$crashes")
+  local options=(-print_final_stats=1 -timeout=25 -rss_limit_mb=2048 -artifact_prefix="$crashes")
   if [ -n "$dict" ]; then options+=(-dict="$dict"); fi
-  "$binary" "${options[@]}" "$corpus" "$seeds" >"$work/logs/$name.log" 2>&1 || true
+  local deadline=$((SECONDS + seconds)) left
+  : >"$log"
+  while left=$((deadline - SECONDS)) && [ "$left" -gt 0 ]; do
+    "$binary" "${options[@]}" -max_total_time="$left" "$corpus" "$seeds" >"$log.run" 2>&1 || true
+    cat "$log.run" >>"$log"
+    if ! grep -q 'Test unit written to' "$log.run" ||
+      [ "$(grep -c 'Test unit written to' "$log")" -ge 10 ]; then
+      break
+    fi
+  done
+  rm -f "$log.run"
 }
 
 echo "Fuzzing ${#names[@]} targets for ${seconds} s each, $jobs at once; logs in $work/logs"
@@ -70,16 +82,18 @@ status=0
 printf '\n%-28s %14s %8s %8s %8s  %s\n' target executions cov ft corpus result
 while IFS=$'\t' read -r name _ _ _; do
   log=$work/logs/$name.log
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  # Every run of the target prints its executions; a target started again adds them up.
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" |
+    awk '{ sum += $1 } END { if (NR) print sum }')
   # The last status line: the final DONE line, or the last one before a crash.
   last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 || true)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
-  artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
+  crashed=$(grep -c 'Test unit written to' "$log" || true)
   result=ok
-  if [ -n "$artifact" ]; then
-    result="CRASH $artifact"
+  if [ "$crashed" -gt 0 ]; then
+    result="$crashed crashes, first: $(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | head -1)"
     status=1
   elif ! grep -q 'DONE' "$log"; then
     result="did not finish, see $log"
