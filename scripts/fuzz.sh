@@ -2,8 +2,9 @@
 # Runs every libFuzzer target of a fuzz build for SECONDS each and prints, per target, the
 # executions and the coverage libFuzzer reached.
 #
-#   scripts/fuzz.sh BUILD SECONDS
+#   scripts/fuzz.sh BUILD SECONDS [TARGET...]
 #
+# Without TARGETs every target runs.
 # BUILD is configured as a fuzz build (clang, -DTAVREL_FUZZ=ON) when it does not exist yet,
 # and the targets are built when needed. Targets run side by side, FUZZ_JOBS at once (at
 # most 6, the default). Corpora grow in fuzz-work/corpus/<target> (gitignored) from one run to
@@ -12,13 +13,14 @@
 # Give FUZZ_WORK to keep them elsewhere. The exit status is 1 when a target crashed.
 set -euo pipefail
 
-if [ $# -ne 2 ] || ! [[ $2 =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 BUILD SECONDS" >&2
+if [ $# -lt 2 ] || ! [[ $2 =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 BUILD SECONDS [TARGET...]" >&2
   exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "$1")
 seconds=$2
+shift 2
 work=$(realpath -m "${FUZZ_WORK:-$root/fuzz-work}")
 jobs=${FUZZ_JOBS:-6}
 if ! [[ $jobs =~ ^[1-9][0-9]*$ ]] || [ "$jobs" -gt 6 ]; then
@@ -35,11 +37,22 @@ elif ! grep -q '^TAVREL_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
 fi
 # The list of targets is written by the configure step; refresh it so new targets show up.
 cmake "$build" >/dev/null
-list=$build/fuzz/targets.tsv
+list=$work/targets.tsv
+mkdir -p "$work/logs"
+if [ $# -eq 0 ]; then
+  cp "$build/fuzz/targets.tsv" "$list"
+else
+  for name in "$@"; do
+    if ! grep -q "^$name"$'\t' "$build/fuzz/targets.tsv"; then
+      echo "no fuzz target $name in $build" >&2
+      exit 2
+    fi
+  done
+  grep -F -f <(printf '%s\t\n' "$@") "$build/fuzz/targets.tsv" >"$list"
+fi
 mapfile -t names < <(cut -f1 "$list")
 ninja -C "$build" -j6 "${names[@]}"
 
-mkdir -p "$work/logs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export QT_QPA_PLATFORM=offscreen
