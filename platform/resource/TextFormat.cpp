@@ -183,7 +183,7 @@ QString FloatingDigits(double magnitude, char style, int precision, bool alterna
     const auto write = [&](std::chars_format format, int digits) {
         const std::to_chars_result result =
             std::to_chars(buffer, buffer + sizeof buffer, magnitude, format, digits);
-        return std::string(buffer, result.ptr);
+        return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
     };
     std::string text;
     if (style == 'f') {
