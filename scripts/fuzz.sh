@@ -61,11 +61,17 @@ export QT_QPA_PLATFORM=offscreen
 # again on its grown corpus for the time left, until it has crashed 10 times; each crash
 # leaves its input in the target's crash folder.
 run_one() {
-  local name=$1 binary=$2 seeds=$3 dict=$4
+  local name=$1 binary=$2 seeds=$3 dict=$4 extra=$5
   local corpus=$work/corpus/$name crashes=$work/crashes/$name/ log=$work/logs/$name.log
   mkdir -p "$corpus" "$crashes"
   local options=(-print_final_stats=1 -timeout=25 -rss_limit_mb=2048 -artifact_prefix="$crashes")
-  if [ -n "$dict" ]; then options+=(-dict="$dict"); fi
+  if [ "$dict" != - ]; then options+=(-dict="$dict"); fi
+  # Options of the target's own, such as silencing a library that writes to stderr.
+  if [ "$extra" != - ]; then
+    local -a more
+    read -r -a more <<<"$extra"
+    options+=("${more[@]}")
+  fi
   local deadline=$((SECONDS + seconds)) left
   : >"$log"
   while left=$((deadline - SECONDS)) && [ "$left" -gt 0 ]; do
@@ -81,19 +87,19 @@ run_one() {
 
 echo "Fuzzing ${#names[@]} targets for ${seconds} s each, $jobs at once; logs in $work/logs"
 running=0
-while IFS=$'\t' read -r name binary seeds dict; do
+while IFS=$'\t' read -r name binary seeds dict extra; do
   if [ "$running" -ge "$jobs" ]; then
     wait -n || true
     running=$((running - 1))
   fi
-  run_one "$name" "$binary" "$seeds" "$dict" &
+  run_one "$name" "$binary" "$seeds" "$dict" "$extra" &
   running=$((running + 1))
 done <"$list"
 wait || true
 
 status=0
 printf '\n%-28s %14s %8s %8s %8s  %s\n' target executions cov ft corpus result
-while IFS=$'\t' read -r name _ _ _; do
+while IFS=$'\t' read -r name _; do
   log=$work/logs/$name.log
   # Every run of the target prints its executions; a target started again adds them up.
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" |
