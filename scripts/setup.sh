@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev libpulse-dev libsndfile1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils sox dbus
   fonts-dejavu-core xdg-utils desktop-file-utils
   # scripts/measure-exit.py: a private X server and the window-close helper

@@ -3,11 +3,13 @@
 #include <QMetaType>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -68,9 +70,12 @@ quint64 UnsignedOf(const QVariant& value)
     return quint64(signedValue);
 }
 
+// The magnitude of a width or precision from the arguments, capped. The smallest qlonglong
+// has no magnitude of its type, so the cap is applied before the sign is dropped.
 int ClampField(qlonglong value)
 {
-    return int(std::min<qlonglong>(std::llabs(value), MAX_FIELD));
+    return int(value < 0 ? -std::max<qlonglong>(value, -MAX_FIELD)
+                         : std::min<qlonglong>(value, MAX_FIELD));
 }
 
 // Reads digits, or "*" from the arguments, at pattern[pos]; the result is capped.
@@ -149,14 +154,8 @@ QString Integer(const Directive& directive, QChar conversion, const QVariant& va
         digits = QString::number(number, base);
         if (c == 'X')
             digits = digits.toUpper();
-        if (directive.alternate && number != 0) {
-            if (c == 'o')
-                prefix = QStringLiteral("0");
-            else if (c == 'x')
-                prefix = QStringLiteral("0x");
-            else if (c == 'X')
-                prefix = QStringLiteral("0X");
-        }
+        if (directive.alternate && number != 0 && c != 'o' && c != 'u')
+            prefix = c == 'x' ? QStringLiteral("0x") : QStringLiteral("0X");
     }
     if (directive.precision) {
         if (*directive.precision == 0 && digits == QLatin1String("0"))
@@ -164,19 +163,72 @@ QString Integer(const Directive& directive, QChar conversion, const QVariant& va
         if (digits.size() < *directive.precision)
             digits.prepend(QString(*directive.precision - digits.size(), QLatin1Char('0')));
     }
+    // "#" with "o" raises the precision just enough that the first digit is a 0: it adds
+    // nothing when the precision gave one already, and keeps the 0 that a precision of 0
+    // removed from a zero.
+    if (directive.alternate && c == 'o' && !digits.startsWith(QLatin1Char('0')))
+        digits.prepend(QLatin1Char('0'));
     Directive padding = directive;
     padding.zero = directive.zero && !directive.precision;
     return Pad(padding, prefix, digits, true);
 }
 
+// The digits of a finite magnitude in the style of "f", "e" or "g", as the C library writes
+// them in the "C" locale: the texts' numbers do not change with the user's locale.
+QString FloatingDigits(double magnitude, char style, int precision, bool alternate)
+{
+    // The longest result is a fixed "%.512f" of the largest double: 309 digits, a point and
+    // the capped precision.
+    char buffer[2 * MAX_FIELD + 400];
+    const auto write = [&](std::chars_format format, int digits) {
+        const std::to_chars_result result =
+            std::to_chars(buffer, buffer + sizeof buffer, magnitude, format, digits);
+        return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    };
+    std::string text;
+    if (style == 'f') {
+        text = write(std::chars_format::fixed, precision);
+    } else if (style == 'e') {
+        text = write(std::chars_format::scientific, precision);
+    } else {
+        // "g" counts significant digits, and a precision of 0 means 1.
+        const int significant = std::max(precision, 1);
+        if (!alternate) {
+            text = write(std::chars_format::general, significant);
+        } else {
+            // "#" keeps the trailing zeros that "g" otherwise removes: the style "g" picks,
+            // written out in full.
+            const std::string scientific = write(std::chars_format::scientific, significant - 1);
+            const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
+            text = exponent < significant && exponent >= -4
+                       ? write(std::chars_format::fixed, significant - 1 - exponent)
+                       : scientific;
+        }
+    }
+    // "#" always writes the decimal point.
+    if (alternate && text.find('.') == std::string::npos)
+        text.insert(std::min(text.find('e'), text.size()), 1, '.');
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
 QString Floating(const Directive& directive, QChar conversion, const QVariant& value)
 {
     const double number = value.toDouble();
-    const char format = conversion.toLower().toLatin1();
-    QString digits = QString::number(std::abs(number), format, directive.precision.value_or(6));
+    // The sign of a negative zero and of a negative NaN is written, as the C library does.
+    const QString sign = SignOf(std::signbit(number), directive);
+    const char style = conversion.toLower().toLatin1();
+    if (!std::isfinite(number)) {
+        QString text = std::isnan(number) ? QStringLiteral("nan") : QStringLiteral("inf");
+        if (conversion.isUpper())
+            text = text.toUpper();
+        // Zero padding would make no number of these; they are padded with spaces.
+        return Pad(directive, sign, text, false);
+    }
+    QString digits = FloatingDigits(std::abs(number), style, directive.precision.value_or(6),
+                                    directive.alternate);
     if (conversion.isUpper())
         digits = digits.toUpper();
-    return Pad(directive, SignOf(std::signbit(number) && number != 0, directive), digits, true);
+    return Pad(directive, sign, digits, true);
 }
 
 QString Text(const Directive& directive, QChar conversion, const QVariant& value)
@@ -238,7 +290,11 @@ QString CTextFormat::Format(const QString& pattern, const QVariantList& args)
         directive.left = directive.left || negativeWidth;
         if (pos < n && pattern.at(pos) == QLatin1Char('.')) {
             ++pos;
-            directive.precision = ReadCount(pattern, pos, reader, nullptr).value_or(0);
+            bool negativePrecision = false;
+            directive.precision = ReadCount(pattern, pos, reader, &negativePrecision).value_or(0);
+            // A negative precision from the arguments counts as none at all.
+            if (negativePrecision)
+                directive.precision.reset();
         }
         SkipLength(pattern, pos);
         if (pos >= n) {

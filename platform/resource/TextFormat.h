@@ -14,9 +14,11 @@
 // conversion asks for; a conversion without an argument gives an empty text.
 //
 // Understood: flags "-", "0", "+", " ", "#"; a width and a precision (digits or "*", taken
-// from the arguments); the length modifiers h, hh, l, ll, L, q, j, z, t and I64, which change
-// nothing; the conversions d i u o x X c s S f F e E g G and "%%". Anything else after a "%"
-// is copied as it stands.
+// from the arguments; a negative "*" width left-justifies and a negative "*" precision counts
+// as none, as in printf; both are capped at 512); the length modifiers h, hh, l, ll, L, q, j,
+// z, t and I64, which change nothing; the conversions d i u o x X c s S f F e E g G and "%%".
+// Anything else after a "%" is copied as it stands. Where a text and its arguments are what
+// printf accepts, the result is what printf gives in the "C" locale.
 class CTextFormat
 {
 public:
