@@ -50,14 +50,23 @@ function(tavrel_add_subdirs)
   endforeach()
 endfunction()
 
-# tavrel_add_test(NAME SOURCES src... LIBS lib... ENV VAR=value... LABELS l... TIMEOUT s)
-# Registers one GoogleTest executable with ctest and the environment it runs in. Every test
+# tavrel_add_test(NAME [WIDGETS] SOURCES src... LIBS lib... ENV VAR=value... LABELS l...
+#                 TIMEOUT s)
+# Registers one GoogleTest executable with ctest and the environment it runs in. NAME is
+# <folder>_<topic>_test after the folder below tests/ and what the suite covers. Every test
 # gets its own empty XDG folders, so no test reads or writes the user's settings, and widget
-# tests run on the offscreen platform.
+# tests run on the offscreen platform. WIDGETS gives the test the main of tests/support that
+# holds an application object for the whole run; a test that uses the helpers there names
+# tavrel_test_support in LIBS.
 function(tavrel_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(ARG_WIDGETS)
+    set(main tavrel_test_widget_main)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)

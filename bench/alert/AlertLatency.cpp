@@ -5,8 +5,8 @@
 #include "output/AlertRunner.h"
 #include "output/OutputState.h"
 #include "platform/store/RegistryStore.h"
-#include "tests/output/sound/MonitorRecorder.h"
-#include "tests/output/sound/PulseTestDaemon.h"
+#include "tests/support/MonitorRecorder.h"
+#include "tests/support/PulseTestDaemon.h"
 
 #include <QFile>
 #include <QTemporaryDir>

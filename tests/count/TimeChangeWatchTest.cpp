@@ -1,6 +1,9 @@
 #include "count/TimeChangeWatch.h"
 #include "platform/clock/TimeChangeDetector.h"
 #include "platform/sync/NamedObjects.h"
+#include "tests/support/HandedTimer.h"
+#include "tests/support/ThreadCount.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,65 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <dirent.h>
 #include <memory>
-#include <sys/timerfd.h>
-#include <thread>
-#include <unistd.h>
-
-namespace {
-
-// A detector over a timerfd of the test's own, with a realtime-minus-boottime distance the
-// test moves. The test keeps a second descriptor of the timer to make it fire.
-struct HandedDetector
-{
-    std::shared_ptr<std::atomic<int64_t>> offset = std::make_shared<std::atomic<int64_t>>(0);
-    int fireFd = -1;
-    std::unique_ptr<CTimeChangeDetector> detector;
-
-    HandedDetector()
-    {
-        const int fd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
-        fireFd = dup(fd);
-        auto source = offset;
-        detector = std::make_unique<CTimeChangeDetector>(fd, [source] { return source->load(); });
-    }
-    ~HandedDetector() { close(fireFd); }
-
-    // Lets the timer expire at once, which wakes the detector as a cancel would.
-    void Fire() const
-    {
-        itimerspec soon{};
-        soon.it_value.tv_nsec = 1000000;
-        timerfd_settime(fireFd, 0, &soon, nullptr);
-    }
-};
-
-// Waits for a condition that another thread brings about; fails after 10 s.
-template <typename Condition> bool WaitFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
-
-}  // namespace
 
 // In the program the watch starts on the thread of the running application: its event loop
 // watches the clock, and no thread waits for it.
@@ -76,7 +21,7 @@ TEST(TimeChangeWatch, OnTheApplicationThreadTheEventLoopWatchesWithoutAThread)
     char name[] = "watch";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    HandedDetector handed;
+    HandedTimer handed;
     const int threads = ThreadCount();
     {
         CTimeChangeWatch watch;
@@ -102,7 +47,7 @@ TEST(TimeChangeWatch, OnTheApplicationThreadTheEventLoopWatchesWithoutAThread)
 
 TEST(TimeChangeWatch, TimeChangeRaisesTheFlagAndTheNamedEvent)
 {
-    HandedDetector handed;
+    HandedTimer handed;
     CTimeChangeWatch watch;
     std::shared_ptr<CNamedEvent> event = CNamedEvent::Open(CTimeChangeWatch::EVENT_NAME);
     EXPECT_FALSE(event->IsSet());
@@ -126,7 +71,7 @@ TEST(TimeChangeWatch, TimeChangeRaisesTheFlagAndTheNamedEvent)
 
 TEST(TimeChangeWatch, ResumeFromSuspendRaisesNothing)
 {
-    HandedDetector handed;
+    HandedTimer handed;
     CTimeChangeDetector* detector = handed.detector.get();
     CTimeChangeWatch watch;
     ASSERT_TRUE(watch.StartWorker(std::move(handed.detector)));
@@ -140,7 +85,7 @@ TEST(TimeChangeWatch, ResumeFromSuspendRaisesNothing)
 
 TEST(TimeChangeWatch, DestructionEndsTheWorker)
 {
-    HandedDetector handed;
+    HandedTimer handed;
     std::weak_ptr<std::atomic<int64_t>> alive = handed.offset;
     std::shared_ptr<CNamedEvent> event = CNamedEvent::Open(CTimeChangeWatch::EVENT_NAME);
     {

@@ -1,5 +1,5 @@
-#include "CountFixture.h"
 #include "VectorCountModeList.h"
+#include "tests/support/CountFixture.h"
 
 #include "count/StringIds.h"
 #include "platform/resource/ResourceModule.h"

@@ -1,5 +1,5 @@
-#include "FakeEngineOutput.h"
-#include "RecordingWindow.h"
+#include "tests/support/FakeEngineOutput.h"
+#include "tests/support/RecordingWindow.h"
 
 #include "count/TimerEngine.h"
 #include "platform/clock/ManualClock.h"

@@ -1,4 +1,4 @@
-#include "RecordingWindow.h"
+#include "tests/support/RecordingWindow.h"
 
 #include "count/TimerEngine.h"
 #include "platform/clock/ManualClock.h"

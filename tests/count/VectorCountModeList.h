@@ -3,6 +3,7 @@
 #include "count/CountModeList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>

@@ -2,8 +2,8 @@
 // point on an injected clock, and the machine's own alarm output rings through a real
 // PulseAudio daemon, lights the LED, schedules and withdraws the wake-up, and tells the
 // owner when it is over.
-#include "MonitorRecorder.h"
-#include "PulseTestDaemon.h"
+#include "tests/support/MonitorRecorder.h"
+#include "tests/support/PulseTestDaemon.h"
 
 #include "app/TimerApp.h"
 #include "count/CountMode.h"
@@ -14,7 +14,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -223,10 +222,3 @@ TEST(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

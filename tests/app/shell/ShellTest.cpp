@@ -1,6 +1,5 @@
 // The application shell on the offscreen platform: panel templates by screen shape, the
 // start-up and exit sequences on a store of its own, panel switching and menu states.
-#include "FakeEngineOutput.h"
 #include "app/AboutDlg.h"
 #include "app/PanelTemplates.h"
 #include "app/StoreNotice.h"
@@ -8,6 +7,7 @@
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/FakeEngineOutput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -475,10 +475,3 @@ TEST(AboutTest, FrameCentredAndNeverLeftOfTheClient)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -3,29 +3,16 @@
 #include "platform/power/DevicePower.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/sync/NamedObjects.h"
-#include "tests/output/FakeDeviceTree.h"
+#include "tests/support/FakeDeviceTree.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
 const QString KEY = CBacklightControl::BACKLIGHT_KEY;
-
-// Waits up to ten seconds for a condition that another thread brings about.
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 struct NameCase
 {
@@ -231,13 +218,12 @@ TEST_F(BacklightControlTest, WakeUpWhileHeldGivesTheLightBack)
         EXPECT_EQ(wake.StartWakeWatcher(CDevicePower::BACKLIGHT_DEVICE), 0x20000011u);
         ASSERT_EQ(File(QStringLiteral("bl_power")), QStringLiteral("4"));
         suspendedNs += 30'000'000'000;  // thirty seconds asleep
-        EXPECT_TRUE(Eventually([this] { return File(QStringLiteral("bl_power")) == "0"; }))
-            << round;
+        EXPECT_TRUE(WaitFor([this] { return File(QStringLiteral("bl_power")) == "0"; })) << round;
         // The hold stays; the user's tap while the light is on does not release it.
         EXPECT_TRUE(backlight.IsBacklightHeld());
         EXPECT_TRUE(backlight.IsBacklightOn());
         backlight.ReleaseBacklight();
-        EXPECT_TRUE(Eventually([&wake] { return !wake.IsWakeWatcherRunning(); }));
+        EXPECT_TRUE(WaitFor([&wake] { return !wake.IsWakeWatcherRunning(); }));
     }
     EXPECT_EQ(wake.LastWatcherResult(), 0u);
 }

@@ -2,7 +2,7 @@
 #include "platform/devices/NotificationDevice.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
-#include "tests/output/FakeDeviceTree.h"
+#include "tests/support/FakeDeviceTree.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "output/PatternWorker.h"
 #include "output/NotificationDevices.h"
 #include "platform/devices/SysfsLed.h"
-#include "tests/output/FakeDeviceTree.h"
+#include "tests/support/FakeDeviceTree.h"
 
 #include <gtest/gtest.h>
 

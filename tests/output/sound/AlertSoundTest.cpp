@@ -14,8 +14,8 @@
 #include "platform/devices/NotificationDevice.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
-#include "tests/output/sound/MonitorRecorder.h"
-#include "tests/output/sound/PulseTestDaemon.h"
+#include "tests/support/MonitorRecorder.h"
+#include "tests/support/PulseTestDaemon.h"
 
 #include <QDir>
 #include <QFile>

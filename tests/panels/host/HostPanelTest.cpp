@@ -1,7 +1,5 @@
 // A counting panel on a small host of its own instead of a whole application: what the panel
 // asks of the program it is shown in, and what it leaves to it.
-#include "tests/count/FakeEngineOutput.h"
-
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
@@ -15,11 +13,12 @@
 #include "platform/ui/CmdUI.h"
 #include "settings/DisplayFormatList.h"
 #include "settings/ui/FSDStatic.h"
+#include "tests/support/FakeEngineOutput.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -107,14 +106,7 @@ protected:
     void TapDisplay(uint32_t afterMs)
     {
         host.m_clock.SetTickCountMs(host.m_clock.TickCountMs() + afterMs);
-        QWidget* display = panel.CountDisplay();
-        const QPointF at(display->width() / 2.0, display->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, display->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(display, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, display->mapToGlobal(at),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(display, &release);
+        TapCentre(panel.CountDisplay());
     }
 
     CFakePanelHost host;
@@ -169,11 +161,4 @@ TEST_F(HostPanelTest, StartAndStopRunTheHostsCountAndSwitchTheLedsOff)
     // The count's engine scheduled the end point's wake-up and withdrew it on the stop.
     EXPECT_EQ(host.output.wakeUps, std::vector<uint32_t>{60000});
     EXPECT_FALSE(host.output.wakeUpInForce);
-}
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

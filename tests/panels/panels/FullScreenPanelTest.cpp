@@ -1,10 +1,10 @@
 // The full-screen panel: opened at Start with PLAY_FULL_SCREEN while the panel's own display
 // rests, the integer font factor, closing on a double tap, replacement, and the backlight.
 #include "PanelTestFixture.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QMouseEvent>
 
 namespace {
 
@@ -20,13 +20,7 @@ protected:
         m_clock.SetTickCountMs(m_clock.TickCountMs() + afterMs);
         CFullScreenPanel* panel = Panel().FullScreenPanel();
         ASSERT_NE(panel, nullptr);
-        const QPointF at(10, 10);
-        QMouseEvent press(QEvent::MouseButtonPress, at, panel->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(panel, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, panel->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(panel, &release);
+        Tap(panel, QPointF(10, 10));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "PanelTestFixture.h"
+#include "tests/support/WidgetInput.h"
 
 #include "count/TimerEngine.h"
 #include "filesel/FSDComboBox.h"
@@ -6,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMouseEvent>
 
 namespace {
 const QString SECTION = QStringLiteral("SETTINGS");
@@ -154,14 +154,7 @@ int64_t PanelTest::SelectedModeData() const
 void PanelTest::TapDisplay(uint32_t afterMs)
 {
     m_clock.SetTickCountMs(m_clock.TickCountMs() + afterMs);
-    QWidget* display = Panel().CountDisplay();
-    const QPointF at(display->width() / 2.0, display->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, display->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(display, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, display->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(display, &release);
+    TapCentre(Panel().CountDisplay());
 }
 
 void PanelTest::Resize(QSize screen)
@@ -169,11 +162,4 @@ void PanelTest::Resize(QSize screen)
     m_app->MainFrame()->resize(screen);
     QApplication::processEvents();
     QApplication::processEvents();
-}
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

@@ -3,7 +3,6 @@
 // A whole application on the offscreen platform with a store of its own, a manual clock
 // and an alarm output that plays until the test ends it, so the panels are driven through
 // their real widgets and a count runs in no time.
-#include "../../output/FakeDeviceTree.h"
 #include "app/TimerApp.h"
 #include "output/EngineOutput.h"
 #include "panels/FullScreenPanel.h"
@@ -12,6 +11,7 @@
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/FakeDeviceTree.h"
 
 #include <QString>
 

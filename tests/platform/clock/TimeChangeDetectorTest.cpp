@@ -1,4 +1,6 @@
 #include "platform/clock/TimeChangeDetector.h"
+#include "tests/support/HandedTimer.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,59 +11,12 @@
 #include <future>
 #include <memory>
 #include <sys/timerfd.h>
-#include <thread>
 #include <time.h>
 #include <unistd.h>
 
 namespace {
 
 using Result = CTimeChangeDetector::Result;
-
-// A detector over a realtime timerfd the test hands it, with a distance source the test
-// moves; the test keeps a second descriptor of the same timer to make it fire.
-class HandedTimer
-{
-public:
-    explicit HandedTimer(int flags = 0)
-    {
-        const int fd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | flags);
-        m_fireFd = dup(fd);
-        auto offset = m_offset;
-        detector = std::make_unique<CTimeChangeDetector>(fd, [offset] { return offset->load(); });
-    }
-    ~HandedTimer() { close(m_fireFd); }
-
-    void MoveOffset(int64_t ms) { m_offset->fetch_add(ms); }
-    void Fire() const
-    {
-        itimerspec soon{};
-        soon.it_value.tv_nsec = 1000000;
-        timerfd_settime(m_fireFd, 0, &soon, nullptr);
-    }
-    itimerspec Armed() const
-    {
-        itimerspec timerValue{};
-        timerfd_gettime(m_fireFd, &timerValue);
-        return timerValue;
-    }
-
-    std::unique_ptr<CTimeChangeDetector> detector;
-
-private:
-    std::shared_ptr<std::atomic<int64_t>> m_offset = std::make_shared<std::atomic<int64_t>>(0);
-    int m_fireFd = -1;
-};
-
-template <typename Condition> bool WaitFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Runs the wait on a thread of its own; a wait that should go on is ended by Stop().
 Result WaitExpectingNoChange(CTimeChangeDetector& detector, uint32_t wakesBefore)

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "tests/support/ThreadCount.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,17 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
 
 class TimeChangeNotifierTest : public ::testing::Test
 {

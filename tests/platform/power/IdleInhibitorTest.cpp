@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "tests/support/ThreadCount.h"
+#include "tests/support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,26 +12,6 @@
 #include <thread>
 
 namespace {
-
-// The threads of this process, from /proc.
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
-
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return condition();
-}
 
 // The test runs with bus addresses that lead nowhere: the inhibitor does nothing, quietly,
 // and never hangs the caller.
@@ -68,11 +51,11 @@ TEST(IdleInhibitorWithoutBusTest, TheExpiryThreadLivesOnlyWhileAHoldIsOn)
         inhibitor.ResetIdleTimer();
         EXPECT_EQ(ThreadCount(), before + 1) << round;
         // The hold runs out by itself, and the thread goes with it.
-        EXPECT_TRUE(Eventually([&] { return ThreadCount() == before; })) << round;
+        EXPECT_TRUE(WaitFor([&] { return ThreadCount() == before; })) << round;
     }
     inhibitor.ResetIdleTimer();
     inhibitor.Release();
-    EXPECT_TRUE(Eventually([&] { return ThreadCount() == before; }));
+    EXPECT_TRUE(WaitFor([&] { return ThreadCount() == before; }));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "platform/ui/SettingsDialog.h"
 #include "platform/window/Window.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -284,10 +283,3 @@ TEST_F(DialogLayerTest, CancelWithChangesAsksAndClosesOnlyOnYes)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

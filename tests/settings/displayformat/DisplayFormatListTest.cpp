@@ -1,6 +1,6 @@
 #include "settings/DisplayFormatList.h"
 
-#include "tests/count/CountFixture.h"
+#include "tests/support/CountFixture.h"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-#include "tests/count/CountFixture.h"
+#include "tests/support/CountFixture.h"
 
 #include "settings/DisplayFormatList.h"
 

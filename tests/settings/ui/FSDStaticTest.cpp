@@ -272,10 +272,3 @@ TEST(FSDStaticTest, TemplatesMakeTheControlWithItsTextAndAlignment)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

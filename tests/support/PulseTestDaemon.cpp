@@ -1,4 +1,4 @@
-#include "tests/output/sound/PulseTestDaemon.h"
+#include "tests/support/PulseTestDaemon.h"
 
 #include "platform/audio/SinkControl.h"
 

@@ -1,4 +1,4 @@
-#include "tests/output/sound/MonitorRecorder.h"
+#include "tests/support/MonitorRecorder.h"
 
 #include "platform/audio/PulseConnection.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FakeEngineOutput.h"
-#include "RecordingWindow.h"
+#include "tests/support/FakeEngineOutput.h"
+#include "tests/support/RecordingWindow.h"
 
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
