@@ -5,9 +5,12 @@
 #include "PanelTestFixture.h"
 
 #include "count/TimerCount.h"
+#include "platform/ui/DialogBuilder.h"
 #include "settings/DisplayFormatList.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <QWindow>
 
@@ -278,6 +281,60 @@ TEST_F(CountingPanelTest, OkSendsTheProgramToTheBackgroundWithTheCountRunning)
     QApplication::processEvents();
     EXPECT_TRUE(m_app->MainFrame()->isMinimized());
     EXPECT_TRUE(m_app->Engine().IsRunning());
+}
+
+// What a resize leaves on the screen: the soft-key bar along the bottom at the height its
+// labels need, every control of the panel above it, and the same bar as a start at that size
+// gives. The bar's font follows the window, so its height changes with every resize.
+TEST_F(CountingPanelTest, AResizeKeepsTheSoftKeyBarBelowTheControlsAndItsLabelsWhole)
+{
+    struct Case
+    {
+        int style;
+        QSize from;
+        QSize to;
+    };
+    const Case cases[] = {
+        {0, QSize(1280, 1024), QSize(240, 320)}, {0, QSize(240, 320), QSize(1280, 1000)},
+        {0, QSize(800, 480), QSize(480, 800)},   {0, QSize(480, 800), QSize(800, 480)},
+        {1, QSize(1280, 1024), QSize(240, 320)}, {1, QSize(240, 320), QSize(1280, 1024)},
+        {1, QSize(480, 800), QSize(800, 480)},   {1, QSize(800, 480), QSize(480, 800)},
+    };
+    auto barAt = [this](QSize size) {
+        Start(size);
+        const QRect bar = Panel().MenuBar().Window()->geometry();
+        Stop();
+        return bar;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "style " << c.style << ", " << c.from.width() << "x" << c.from.height()
+                     << " to " << c.to.width() << "x" << c.to.height());
+        WriteInt("PANEL_STYLE", c.style);
+        const QRect fresh = barAt(c.to);
+        Start(c.from);
+        Resize(c.to);
+        CPanelBase& panel = Panel();
+        ASSERT_EQ(panel.size(), c.to);
+        QWidget* bar = panel.MenuBar().Window();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->geometry(), fresh) << "as a start at this size places it";
+        EXPECT_EQ(bar->geometry().bottom(), panel.height() - 1);
+        EXPECT_EQ(bar->width(), panel.width());
+        for (int key = 0; key < CSoftKeyBar::KEY_COUNT; ++key) {
+            QAbstractButton* button = panel.MenuBar().Key(key);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(button->height(), button->sizeHint().height()) << "key " << key << " cut";
+            EXPECT_GE(button->height(), QFontMetrics(button->font()).height()) << "key " << key;
+        }
+        for (QWidget* control : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control == bar || !control->isVisible() || ControlIdOf(control) <= 0)
+                continue;
+            EXPECT_LE(control->geometry().bottom(), bar->geometry().top() - 1)
+                << "control " << ControlIdOf(control) << " under the bar";
+        }
+        Stop();
+    }
 }
 
 }  // namespace
