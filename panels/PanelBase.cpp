@@ -329,6 +329,10 @@ void CPanelBase::ApplyDisplayColors()
     uint32_t font = 0;
     uint32_t background = 0;
     Formats().GetDisplayColors(font, background);
+    // The over-time colour marks a count that runs on past its end point; once the count
+    // is stopped the time it stopped at is shown in the plain colours.
+    if (Count().IsPastEnd() && !Count().Engine().IsRunning() && !Count().IsTenKeyEntry())
+        font = Formats().GetPanelFontColor();
     if (CFSDStatic* display = CountDisplay()) {
         display->SetTextColor(font);
         display->SetBkColor(background);
@@ -509,7 +513,8 @@ void CPanelBase::OnStartStop()
 {
     if (Count().IsCountBusy(true)) {
         Count().StopCount(true);
-        Refresh(false, false);
+        ApplyDisplayColors();
+        Refresh(true, false);
         m_host.SwitchLedsOff();
         BackToStart();
         uint32_t mode = 0;

@@ -283,6 +283,36 @@ TEST_F(CountingPanelTest, OkSendsTheProgramToTheBackgroundWithTheCountRunning)
     EXPECT_TRUE(m_app->Engine().IsRunning());
 }
 
+// Red marks a count running past its end point; a stopped count is shown in the plain
+// colours, also after a colour reload, and a count started again turns red again.
+TEST_F(CountingPanelTest, StopTakesTheOverTimeColourOff)
+{
+    constexpr uint32_t RED = 0x0000FF;
+    for (int64_t mode : {CTimerCount::DATA_CONTINUE, int64_t(SNOOZE_5_MIN)}) {
+        SCOPED_TRACE(mode);
+        Start();
+        CFSDStatic* display = Panel().CountDisplay();
+        const uint32_t plain = m_app->Formats().GetPanelFontColor();
+        ASSERT_NE(plain, RED);
+        ChooseMode(mode);
+        Click(ADD_10_SEC);
+        Click(START);
+        Tick(5 * 13);
+        ASSERT_TRUE(m_app->Count().IsPastEnd());
+        EXPECT_EQ(display->GetTextColor(), RED) << "past the end point";
+        Click(START);
+        ASSERT_FALSE(m_app->Engine().IsRunning());
+        EXPECT_EQ(display->GetTextColor(), plain) << "after Stop";
+        ::SendMessage(Panel().GetSafeHwnd(), WM_PANEL_RELOAD_COLORS);
+        EXPECT_EQ(display->GetTextColor(), plain) << "after a colour reload";
+        Click(START);
+        Tick(5);
+        ASSERT_TRUE(m_app->Count().IsPastEnd());
+        EXPECT_EQ(display->GetTextColor(), RED) << "counting on past the end";
+        Stop();
+    }
+}
+
 // What a resize leaves on the screen: the soft-key bar along the bottom at the height its
 // labels need, every control of the panel above it, and the same bar as a start at that size
 // gives. The bar's font follows the window, so its height changes with every resize.
