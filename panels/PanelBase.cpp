@@ -724,6 +724,9 @@ void CPanelBase::OnTimer(uint32_t id)
         if (Count().OnCountTick() == 1) {
             ComeToFront();
             if (Count().IsTimeChanged()) {
+                // The display shows the time the count stopped at while the user reads why.
+                ApplyDisplayColors();
+                Refresh(true, false);
                 ShowMessageBox(this, IDS_TIME_CHANGED, MbIcon::Exclamation, MbButtons::Ok);
                 // No alert plays after a change of the system time, so no end of one will
                 // set the panel back: do it here, or Stop would start a new count.

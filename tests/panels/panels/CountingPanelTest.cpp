@@ -313,6 +313,35 @@ TEST_F(CountingPanelTest, StopTakesTheOverTimeColourOff)
     }
 }
 
+// The message of a clock that was set comes with the display showing where the count
+// stopped, not the last second shown before.
+TEST_F(CountingPanelTest, TheTimeChangeMessageShowsTheTimeTheCountStoppedAt)
+{
+    Start();
+    QString shownWithTheBox;
+    SetMessageBoxAnswerer([&](const MessageBoxRecord& box) {
+        m_boxes.push_back(box.stringId);
+        shownWithTheBox = DisplayText();
+        return IDOK;
+    });
+    Click(ADD_10_SEC);
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(5);
+    ASSERT_EQ(DisplayText(), QStringLiteral("00:19"));
+    m_app->Count().Watch().SetTimeChanged();
+    m_clock.AdvanceMs(3000);  // the tick comes late, as after a clock change it may
+    Tick(1);
+    m_app->Count().Watch().ClearTimeChanged();
+    ASSERT_EQ(m_boxes, std::vector<unsigned>{CPanelBase::IDS_TIME_CHANGED});
+    ASSERT_FALSE(m_app->Engine().IsRunning());
+    QString expected;
+    m_app->Formats().GetDisplayText(expected);
+    EXPECT_EQ(expected, QStringLiteral("00:16"));
+    EXPECT_EQ(shownWithTheBox, expected);
+    EXPECT_EQ(DisplayText(), expected);
+}
+
 // What a resize leaves on the screen: the soft-key bar along the bottom at the height its
 // labels need, every control of the panel above it, and the same bar as a start at that size
 // gives. The bar's font follows the window, so its height changes with every resize.
