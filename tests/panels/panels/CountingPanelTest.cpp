@@ -5,10 +5,12 @@
 #include "PanelTestFixture.h"
 
 #include "count/TimerCount.h"
+#include "filesel/FSDComboBox.h"
 #include "platform/ui/DialogBuilder.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
@@ -340,6 +342,47 @@ TEST_F(CountingPanelTest, TheTimeChangeMessageShowsTheTimeTheCountStoppedAt)
     EXPECT_EQ(expected, QStringLiteral("00:16"));
     EXPECT_EQ(shownWithTheBox, expected);
     EXPECT_EQ(DisplayText(), expected);
+}
+
+// The separator of the After Countdown list is no entry: a click on it in the open list
+// picks nothing, while a click on an entry picks it.
+TEST_F(CountingPanelTest, AClickOnTheSeparatorPicksNothing)
+{
+    Start();
+    CFSDComboBox* box = Panel().ModeListBox();
+    ASSERT_NE(box, nullptr);
+    CPanelModeList& list = Panel().ModeList();
+    const int separator = list.FindData(CTimerCount::DATA_SEPARATOR);
+    ASSERT_GT(separator, 0);
+    auto clickEntry = [box](int index) {
+        box->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(view->isVisible());
+        const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+        // The list ignores a release that comes too soon after it opened, as the release of
+        // the press that opened it.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        if (view->isVisible())
+            box->hidePopup();
+        QApplication::processEvents();
+    };
+    clickEntry(list.FindData(CTimerCount::DATA_REPEAT));
+    ASSERT_EQ(SelectedModeData(), CTimerCount::DATA_REPEAT) << "a click on an entry picks it";
+    ASSERT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_REPEAT));
+    clickEntry(separator);
+    EXPECT_EQ(SelectedModeData(), CTimerCount::DATA_REPEAT);
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_REPEAT));
+    // From below the separator as well.
+    clickEntry(separator + 1);
+    ASSERT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_SNOOZE));
+    const int64_t snooze = SelectedModeData();
+    clickEntry(separator);
+    EXPECT_EQ(SelectedModeData(), snooze);
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_SNOOZE));
 }
 
 // What a resize leaves on the screen: the soft-key bar along the bottom at the height its
