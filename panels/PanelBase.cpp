@@ -787,6 +787,20 @@ void CPanelBase::showEvent(QShowEvent* event)
         Guarded([this] { OnActivate(); });
 }
 
+void CPanelBase::focusInEvent(QFocusEvent* event)
+{
+    CDialog::focusInEvent(event);
+    // The panel shown (or brought to the front) holds the focus itself, where no one sees
+    // it: the keys act on the control the navigation is on, so that control takes it.
+    if (!m_initialised || !hasFocus())
+        return;
+    OnRestoreFocus();
+    if (hasFocus()) {
+        if (QWidget* start = GetDlgItem(IDC_START))
+            start->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void CPanelBase::focusOutEvent(QFocusEvent* event)
 {
     CDialog::focusOutEvent(event);

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 bool g_installed = false;
@@ -97,10 +100,12 @@ void CFocusRing::paintEvent(QPaintEvent* event)
     // The palette's highlight is the colour the style marks a chosen item with, so the ring
     // reads as "here" in any colour scheme. It lies inside the control's edge, where no
     // neighbour can cover it.
-    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), WIDTH);
+    const int width =
+        std::max(MIN_WIDTH, m_target ? QFontMetrics(m_target->font()).height() / 12 : MIN_WIDTH);
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const qreal half = WIDTH / 2.0;
+    const qreal half = width / 2.0;
     painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
 }

@@ -12,8 +12,9 @@ class CFocusRing : public QWidget
     Q_OBJECT
 
 public:
-    // The width of the frame, in pixels.
-    static constexpr int WIDTH = 2;
+    // The width of the frame at the smallest font, in pixels; it grows with the font of the
+    // control, so it stays plain on a large window.
+    static constexpr int MIN_WIDTH = 2;
 
     // Makes the focus visible in every window of the application from now on; calling it
     // again does nothing.

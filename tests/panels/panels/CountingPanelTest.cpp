@@ -7,6 +7,7 @@
 #include "count/TimerCount.h"
 #include "filesel/FSDComboBox.h"
 #include "platform/ui/DialogBuilder.h"
+#include "platform/ui/FocusRing.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QAbstractButton>
@@ -437,6 +438,33 @@ TEST_F(CountingPanelTest, AResizeKeepsTheSoftKeyBarBelowTheControlsAndItsLabelsW
         }
         Stop();
     }
+}
+
+// The panel shown gives the focus to a control, where the frame shows it, and the frame
+// follows the arrow keys; the panel itself never sits on the focus unseen.
+TEST_F(CountingPanelTest, TheShownPanelShowsWhereTheFocusIs)
+{
+    Start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    auto focusedId = [] { return ControlIdOf(QApplication::focusWidget()); };
+    EXPECT_EQ(focusedId(), START);
+    ASSERT_NE(CFocusRing::Current(), nullptr);
+    EXPECT_EQ(CFocusRing::Current()->Target(), Panel().GetDlgItem(START));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focusedId(), 1005);
+    EXPECT_EQ(CFocusRing::Current()->Target(), Panel().GetDlgItem(1005));
+    // Another panel, and the program coming to the front at an end point.
+    m_app->ShowTenKeyPanel();
+    QApplication::processEvents();
+    EXPECT_EQ(focusedId(), START);
+    EXPECT_EQ(CFocusRing::Current()->Target(), Panel().GetDlgItem(START));
+    m_app->ShowSimplePanel();
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(50);
+    EXPECT_GT(focusedId(), 0);
+    EXPECT_TRUE(Panel().isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(CFocusRing::Current()->Target(), QApplication::focusWidget());
 }
 
 }  // namespace
