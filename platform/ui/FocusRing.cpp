@@ -101,7 +101,7 @@ void CFocusRing::paintEvent(QPaintEvent* event)
     // reads as "here" in any colour scheme. It lies inside the control's edge, where no
     // neighbour can cover it.
     const int width =
-        std::max(MIN_WIDTH, m_target ? QFontMetrics(m_target->font()).height() / 12 : MIN_WIDTH);
+        std::max(MIN_WIDTH, m_target ? QFontMetrics(m_target->font()).height() / 8 : MIN_WIDTH);
     QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
