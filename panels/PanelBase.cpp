@@ -329,6 +329,10 @@ void CPanelBase::ApplyDisplayColors()
     uint32_t font = 0;
     uint32_t background = 0;
     Formats().GetDisplayColors(font, background);
+    // The over-time colour marks a count that runs on past its end point; once the count
+    // is stopped the time it stopped at is shown in the plain colours.
+    if (Count().IsPastEnd() && !Count().Engine().IsRunning() && !Count().IsTenKeyEntry())
+        font = Formats().GetPanelFontColor();
     if (CFSDStatic* display = CountDisplay()) {
         display->SetTextColor(font);
         display->SetBkColor(background);
@@ -509,7 +513,8 @@ void CPanelBase::OnStartStop()
 {
     if (Count().IsCountBusy(Busy::CountingOrPlaying)) {
         Count().StopCount(true);
-        Refresh(Repaint::IfChanged, RefreshTarget::Shown);
+        ApplyDisplayColors();
+        Refresh(Repaint::Always, RefreshTarget::Shown);
         m_host.SwitchLedsOff();
         BackToStart();
         uint32_t mode = 0;
@@ -719,6 +724,9 @@ void CPanelBase::OnTimer(uint32_t id)
         if (Count().OnCountTick() == 1) {
             ComeToFront();
             if (Count().IsTimeChanged()) {
+                // The display shows the time the count stopped at while the user reads why.
+                ApplyDisplayColors();
+                Refresh(Repaint::Always, RefreshTarget::Shown);
                 ShowMessageBox(this, IDS_TIME_CHANGED, MbIcon::Exclamation, MbButtons::Ok);
                 // No alert plays after a change of the system time, so no end of one will
                 // set the panel back: do it here, or Stop would start a new count.
@@ -777,6 +785,20 @@ void CPanelBase::showEvent(QShowEvent* event)
     CDialog::showEvent(event);
     if (m_initialised)
         Guarded([this] { OnActivate(); });
+}
+
+void CPanelBase::focusInEvent(QFocusEvent* event)
+{
+    CDialog::focusInEvent(event);
+    // The panel shown (or brought to the front) holds the focus itself, where no one sees
+    // it: the keys act on the control the navigation is on, so that control takes it.
+    if (!m_initialised || !hasFocus())
+        return;
+    OnRestoreFocus();
+    if (hasFocus()) {
+        if (QWidget* start = GetDlgItem(IDC_START))
+            start->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CPanelBase::focusOutEvent(QFocusEvent* event)

@@ -1,7 +1,10 @@
 #include "panels/PanelModeList.h"
 
+#include "count/TimerCount.h"
+
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 void CPanelModeList::ResetContent()
 {
@@ -22,8 +25,18 @@ int CPanelModeList::AddString(const QString& text)
 
 void CPanelModeList::SetItemData(int index, int64_t data)
 {
-    if (m_box && index >= 0 && index < m_box->count())
-        m_box->setItemData(index, QVariant::fromValue<qlonglong>(data), Qt::UserRole);
+    if (!m_box || index < 0 || index >= m_box->count())
+        return;
+    m_box->setItemData(index, QVariant::fromValue<qlonglong>(data), Qt::UserRole);
+    // The separator is no entry: the open list does not let the pointer pick it, and the
+    // keys step past it, as they do past the separators of any list.
+    if (auto* model = qobject_cast<QStandardItemModel*>(m_box->model())) {
+        if (QStandardItem* item = model->item(index)) {
+            const Qt::ItemFlags entry = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+            item->setFlags(data == CTimerCount::DATA_SEPARATOR ? item->flags() & ~entry
+                                                               : item->flags() | entry);
+        }
+    }
 }
 
 void CPanelModeList::SetCurSel(int index)

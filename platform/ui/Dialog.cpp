@@ -1,5 +1,7 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/FocusRing.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +15,9 @@ QSize g_screenSize(240, 320);
 CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId)
 {
     m_hwnd = RegisterWindow(this);
+    // Every panel and dialog is worked by key as well as by touch, so the control with the
+    // focus is marked in all of them.
+    CFocusRing::Install();
 }
 
 CDialog::~CDialog()

@@ -66,6 +66,17 @@ bool CSoftKeyBarWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CSoftKeyBarWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The owner's font reaches the bar after the owner's resize, when the owner's font
+    // follows its size: the bar's height follows its font, so it is placed again, or its
+    // labels would be cut (a larger font) or it would stand over the owner's controls (a
+    // smaller one).
+    if (event->type() == QEvent::FontChange)
+        PlaceAtBottom();
+}
+
 bool CSoftKeyBarWindow::IsInOwnerLayout() const
 {
     const QLayout* ownerLayout = parentWidget() ? parentWidget()->layout() : nullptr;

@@ -5,9 +5,15 @@
 #include "PanelTestFixture.h"
 
 #include "count/TimerCount.h"
+#include "filesel/FSDComboBox.h"
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/FocusRing.h"
 #include "settings/DisplayFormatList.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <QWindow>
 
@@ -278,6 +284,187 @@ TEST_F(CountingPanelTest, OkSendsTheProgramToTheBackgroundWithTheCountRunning)
     QApplication::processEvents();
     EXPECT_TRUE(m_app->MainFrame()->isMinimized());
     EXPECT_TRUE(m_app->Engine().IsRunning());
+}
+
+// Red marks a count running past its end point; a stopped count is shown in the plain
+// colours, also after a colour reload, and a count started again turns red again.
+TEST_F(CountingPanelTest, StopTakesTheOverTimeColourOff)
+{
+    constexpr uint32_t RED = 0x0000FF;
+    for (int64_t mode : {CTimerCount::DATA_CONTINUE, int64_t(SNOOZE_5_MIN)}) {
+        SCOPED_TRACE(mode);
+        Start();
+        CFSDStatic* display = Panel().CountDisplay();
+        const uint32_t plain = m_app->Formats().GetPanelFontColor();
+        ASSERT_NE(plain, RED);
+        ChooseMode(mode);
+        Click(ADD_10_SEC);
+        Click(START);
+        Tick(5 * 13);
+        ASSERT_TRUE(m_app->Count().IsPastEnd());
+        EXPECT_EQ(display->GetTextColor(), RED) << "past the end point";
+        Click(START);
+        ASSERT_FALSE(m_app->Engine().IsRunning());
+        EXPECT_EQ(display->GetTextColor(), plain) << "after Stop";
+        ::SendMessage(Panel().GetSafeHwnd(), WM_PANEL_RELOAD_COLORS);
+        EXPECT_EQ(display->GetTextColor(), plain) << "after a colour reload";
+        Click(START);
+        Tick(5);
+        ASSERT_TRUE(m_app->Count().IsPastEnd());
+        EXPECT_EQ(display->GetTextColor(), RED) << "counting on past the end";
+        Stop();
+    }
+}
+
+// The message of a clock that was set comes with the display showing where the count
+// stopped, not the last second shown before.
+TEST_F(CountingPanelTest, TheTimeChangeMessageShowsTheTimeTheCountStoppedAt)
+{
+    Start();
+    QString shownWithTheBox;
+    SetMessageBoxAnswerer([&](const MessageBoxRecord& box) {
+        m_boxes.push_back(box.stringId);
+        shownWithTheBox = DisplayText();
+        return IDOK;
+    });
+    Click(ADD_10_SEC);
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(5);
+    ASSERT_EQ(DisplayText(), QStringLiteral("00:19"));
+    m_app->Count().Watch().SetTimeChanged();
+    m_clock.AdvanceMs(3000);  // the tick comes late, as after a clock change it may
+    Tick(1);
+    m_app->Count().Watch().ClearTimeChanged();
+    ASSERT_EQ(m_boxes, std::vector<unsigned>{CPanelBase::IDS_TIME_CHANGED});
+    ASSERT_FALSE(m_app->Engine().IsRunning());
+    QString expected;
+    m_app->Formats().GetDisplayText(expected);
+    EXPECT_EQ(expected, QStringLiteral("00:16"));
+    EXPECT_EQ(shownWithTheBox, expected);
+    EXPECT_EQ(DisplayText(), expected);
+}
+
+// The separator of the After Countdown list is no entry: a click on it in the open list
+// picks nothing, while a click on an entry picks it.
+TEST_F(CountingPanelTest, AClickOnTheSeparatorPicksNothing)
+{
+    Start();
+    CFSDComboBox* box = Panel().ModeListBox();
+    ASSERT_NE(box, nullptr);
+    CPanelModeList& list = Panel().ModeList();
+    const int separator = list.FindData(CTimerCount::DATA_SEPARATOR);
+    ASSERT_GT(separator, 0);
+    auto clickEntry = [box](int index) {
+        box->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(view->isVisible());
+        const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+        // The list ignores a release that comes too soon after it opened, as the release of
+        // the press that opened it.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        if (view->isVisible())
+            box->hidePopup();
+        QApplication::processEvents();
+    };
+    clickEntry(list.FindData(CTimerCount::DATA_REPEAT));
+    ASSERT_EQ(SelectedModeData(), CTimerCount::DATA_REPEAT) << "a click on an entry picks it";
+    ASSERT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_REPEAT));
+    clickEntry(separator);
+    EXPECT_EQ(SelectedModeData(), CTimerCount::DATA_REPEAT);
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_REPEAT));
+    // From below the separator as well.
+    clickEntry(separator + 1);
+    ASSERT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_SNOOZE));
+    const int64_t snooze = SelectedModeData();
+    clickEntry(separator);
+    EXPECT_EQ(SelectedModeData(), snooze);
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_SNOOZE));
+}
+
+// What a resize leaves on the screen: the soft-key bar along the bottom at the height its
+// labels need, every control of the panel above it, and the same bar as a start at that size
+// gives. The bar's font follows the window, so its height changes with every resize.
+TEST_F(CountingPanelTest, AResizeKeepsTheSoftKeyBarBelowTheControlsAndItsLabelsWhole)
+{
+    struct Case
+    {
+        int style;
+        QSize from;
+        QSize to;
+    };
+    const Case cases[] = {
+        {0, QSize(1280, 1024), QSize(240, 320)}, {0, QSize(240, 320), QSize(1280, 1000)},
+        {0, QSize(800, 480), QSize(480, 800)},   {0, QSize(480, 800), QSize(800, 480)},
+        {1, QSize(1280, 1024), QSize(240, 320)}, {1, QSize(240, 320), QSize(1280, 1024)},
+        {1, QSize(480, 800), QSize(800, 480)},   {1, QSize(800, 480), QSize(480, 800)},
+    };
+    auto barAt = [this](QSize size) {
+        Start(size);
+        const QRect bar = Panel().MenuBar().Window()->geometry();
+        Stop();
+        return bar;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "style " << c.style << ", " << c.from.width() << "x" << c.from.height()
+                     << " to " << c.to.width() << "x" << c.to.height());
+        WriteInt("PANEL_STYLE", c.style);
+        const QRect fresh = barAt(c.to);
+        Start(c.from);
+        Resize(c.to);
+        CPanelBase& panel = Panel();
+        ASSERT_EQ(panel.size(), c.to);
+        QWidget* bar = panel.MenuBar().Window();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->geometry(), fresh) << "as a start at this size places it";
+        EXPECT_EQ(bar->geometry().bottom(), panel.height() - 1);
+        EXPECT_EQ(bar->width(), panel.width());
+        for (int key = 0; key < CSoftKeyBar::KEY_COUNT; ++key) {
+            QAbstractButton* button = panel.MenuBar().Key(key);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(button->height(), button->sizeHint().height()) << "key " << key << " cut";
+            EXPECT_GE(button->height(), QFontMetrics(button->font()).height()) << "key " << key;
+        }
+        for (QWidget* control : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control == bar || !control->isVisible() || ControlIdOf(control) <= 0)
+                continue;
+            EXPECT_LE(control->geometry().bottom(), bar->geometry().top() - 1)
+                << "control " << ControlIdOf(control) << " under the bar";
+        }
+        Stop();
+    }
+}
+
+// The panel shown gives the focus to a control, where the frame shows it, and the frame
+// follows the arrow keys; the panel itself never sits on the focus unseen.
+TEST_F(CountingPanelTest, TheShownPanelShowsWhereTheFocusIs)
+{
+    Start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    auto focusedId = [] { return ControlIdOf(QApplication::focusWidget()); };
+    EXPECT_EQ(focusedId(), START);
+    ASSERT_NE(CFocusRing::Current(), nullptr);
+    EXPECT_EQ(CFocusRing::Current()->Target(), Panel().GetDlgItem(START));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focusedId(), 1005);
+    EXPECT_EQ(CFocusRing::Current()->Target(), Panel().GetDlgItem(1005));
+    // Another panel, and the program coming to the front at an end point.
+    m_app->ShowTenKeyPanel();
+    QApplication::processEvents();
+    EXPECT_EQ(focusedId(), START);
+    EXPECT_EQ(CFocusRing::Current()->Target(), Panel().GetDlgItem(START));
+    m_app->ShowSimplePanel();
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(50);
+    EXPECT_GT(focusedId(), 0);
+    EXPECT_TRUE(Panel().isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(CFocusRing::Current()->Target(), QApplication::focusWidget());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // convention.
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SettingsDialog.h"
 #include "platform/window/Window.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -145,6 +147,64 @@ TEST_F(DialogLayerTest, EveryStandardClassIsBuiltAndFoundById)
 
     dialog.Item<QPushButton>(1001)->click();
     EXPECT_EQ(dialog.commands, std::vector<int>{1001});
+}
+
+// Every control that takes the focus by key shows it: a frame in the highlight colour along
+// its edge, on the screen as drawn, which leaves with the focus and lets taps through.
+TEST_F(DialogLayerTest, TheControlWithTheFocusIsFramed)
+{
+    QWidget parent;
+    CRecordingDialog dialog(IDD_TEST);
+    parent.resize(400, 800);
+    ASSERT_TRUE(dialog.Create(&parent));
+    parent.show();
+    dialog.show();
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    const QColor highlight = dialog.palette().color(QPalette::Active, QPalette::Highlight);
+    // The middle of each edge, inside the control, in the dialog as it is drawn.
+    auto edges = [&dialog](int id) {
+        const QImage image = dialog.grab().toImage();
+        const QRect r = dialog.GetDlgItem(id)->geometry();
+        std::vector<QColor> colours;
+        for (QPoint at : {QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.bottom()),
+                          QPoint(r.left(), r.center().y()), QPoint(r.right(), r.center().y())})
+            colours.push_back(image.pixelColor(at * image.devicePixelRatio()));
+        return colours;
+    };
+    int previous = 0;
+    for (int id : {1001, 1002, 1003, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1, 2}) {
+        SCOPED_TRACE(id);
+        QWidget* control = dialog.GetDlgItem(id);
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        ASSERT_NE(CFocusRing::Current(), nullptr);
+        EXPECT_EQ(CFocusRing::Current()->Target(), control);
+        for (const QColor& colour : edges(id))
+            EXPECT_EQ(colour, highlight) << qPrintable(colour.name());
+        if (previous != 0) {
+            for (const QColor& colour : edges(previous))
+                EXPECT_NE(colour, highlight) << "the frame left " << previous;
+        }
+        previous = id;
+    }
+    // A frame that follows a control when the layout moves it, and is no target of taps.
+    dialog.GetDlgItem(1001)->setFocus(Qt::TabFocusReason);
+    dialog.resize(200, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(CFocusRing::Current()->geometry(), dialog.GetDlgItem(1001)->geometry());
+    for (const QColor& colour : edges(1001))
+        EXPECT_EQ(colour, highlight);
+    dialog.commands.clear();
+    QTest::mouseClick(dialog.GetDlgItem(1001), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(2, dialog.GetDlgItem(1001)->height() / 2));
+    EXPECT_EQ(dialog.commands, std::vector<int>{1001});
+    // A window with the focus itself gets no frame over all its controls.
+    dialog.setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(CFocusRing::Current(), nullptr);
 }
 
 TEST_F(DialogLayerTest, MissingTemplateIsRefused)
