@@ -3,6 +3,7 @@
 #include "app/TimerApp.h"
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/SetCustomizeTime.h"
 
 namespace {
 const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
@@ -45,6 +46,22 @@ void RunDeviceDialog(QWidget*, CTimerApp& app)
 bool RunOptionDialog(int, QWidget*)
 {
     return false;
+}
+
+bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile)
+{
+    switch (commandId) {
+    case ID_OPTION_SIMPLE_BUTTONS:
+    case ID_OPTION_SNOOZE_INTERVAL: {
+        CSetCustomizeTime dialog(profile, parent);
+        dialog.SetTarget(commandId == ID_OPTION_SIMPLE_BUTTONS
+                             ? CCustomTimeSet::Set::Buttons
+                             : CCustomTimeSet::Set::SnoozeIntervals);
+        return dialog.DoModal() == IDOK;
+    }
+    default:
+        return RunOptionDialog(commandId, parent);
+    }
 }
 
 }  // namespace StartupSeams
