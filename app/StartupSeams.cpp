@@ -4,6 +4,8 @@
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/SetCustomizeTime.h"
+#include "settings/ui/SetGeneralDlg.h"
+#include "settings/ui/SetTodayDlg.h"
 
 namespace {
 const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
@@ -57,6 +59,14 @@ bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile)
         dialog.SetTarget(commandId == ID_OPTION_SIMPLE_BUTTONS
                              ? CCustomTimeSet::Set::Buttons
                              : CCustomTimeSet::Set::SnoozeIntervals);
+        return dialog.DoModal() == IDOK;
+    }
+    case ID_OPTION_GENERAL: {
+        CSetGeneralDlg dialog(profile, parent);
+        return dialog.DoModal() == IDOK;
+    }
+    case ID_OPTION_TODAY: {
+        CSetTodayDlg dialog(parent);
         return dialog.DoModal() == IDOK;
     }
     default:

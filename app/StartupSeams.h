@@ -45,7 +45,7 @@ void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 // The application does what follows an OK (reloads, messages to the panels, saving).
 bool RunOptionDialog(int commandId, QWidget* parent);
 // The same for the dialogs that exist, which read and write the profile: Customize Times
-// (both sets). Other commands go to the form above.
+// (both sets), General and Today. Other commands go to the form above.
 bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile);
 
 }  // namespace StartupSeams

@@ -512,7 +512,7 @@ void CTimerApp::OnCommand(int id)
             m_panelSimple.ReloadButtons();
         break;
     case ID_OPTION_GENERAL:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile)) {
             LoadPlaySettings();
             SendToAllPanels(WM_PANEL_RELOAD_COLORS);
         }
@@ -536,7 +536,7 @@ void CTimerApp::OnCommand(int id)
         }
         break;
     default:
-        StartupSeams::RunOptionDialog(id, m_currentPanel);
+        StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile);
         break;
     }
 }

@@ -5,10 +5,14 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 void CSetDialogBase::OnCommand(int id)
 {
@@ -68,4 +72,45 @@ bool CSetDialogBase::eventFilter(QObject* watched, QEvent* event)
     if (QWidget* target = GetDlgItem(next))
         target->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+void CSetDialogBase::OnSize(int width, int height)
+{
+    CSettingsDialog::OnSize(width, height);
+    if (!m_captions.isEmpty())
+        FitButtonTexts();
+}
+
+void CSetDialogBase::FitButtonTexts()
+{
+    for (QWidget* widget : Controls().all) {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!button || !(qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)))
+            continue;
+        const int id = ControlIdOf(button);
+        if (!m_captions.contains(id))
+            m_captions.insert(id, button->text());
+        const QString caption = m_captions.value(id);
+        // The room beside the mark: the width less the indicator and its spacing.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const int mark = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, button) +
+                         style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, button);
+        const int room = button->width() - mark - 4;
+        const QFontMetrics metrics(button->font());
+        QStringList lines;
+        QString line;
+        for (const QString& word : caption.split(u' ', Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + u' ' + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        if (!line.isEmpty())
+            lines << line;
+        button->setText(lines.join(u'\n'));
+    }
 }

@@ -34,6 +34,11 @@ protected:
     void SetupFocusGrid(int columns, const std::vector<int32_t>& ids);
     // A click on a button, check box or radio button of the dialog other than OK and Cancel.
     virtual void OnControlCommand(int id) { Q_UNUSED(id); }
+    // Breaks the captions of the check boxes and radio buttons into lines that fit their
+    // width, since the toolkit's check boxes do not wrap; run again after a relayout.
+    void FitButtonTexts();
+
+    void OnSize(int width, int height) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,4 +47,6 @@ private:
 
     CSoftKeyBar m_softKeyBar;
     CFocusGrid m_focusGrid;
+    // The captions as the template gives them, by control id, before any line break.
+    QHash<int, QString> m_captions;
 };

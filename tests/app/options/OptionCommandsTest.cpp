@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/SetCustomizeTime.h"
+#include "settings/ui/SetGeneralDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -159,6 +160,27 @@ TEST_F(OptionCommandsTest, SnoozeIntervalRebuildsTheAfterCountdownLists)
         EXPECT_TRUE(texts.contains(QStringLiteral("Short nap"))) << texts.join(", ").toStdString();
         EXPECT_FALSE(texts.contains(QStringLiteral("Snooze(1 Min.)")));
     }
+}
+
+TEST_F(OptionCommandsTest, GeneralOptionsTakeEffectAfterOk)
+{
+    ASSERT_FALSE(m_app->PlayFullScreen());
+    ASSERT_EQ(m_app->CountAfterFormat(), 0x80);
+    RunCommand<CSetGeneralDlg>(ID_OPTION_GENERAL, [&](CSetGeneralDlg& dialog) {
+        QTest::mouseClick(dialog.Item<QAbstractButton>(CSetGeneralDlg::IDC_FULL_SCREEN),
+                          Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        Choose(dialog, CSetGeneralDlg::IDC_MINUS_VALUE, 3);
+        Tap(dialog, CSoftKeyBar::KEY_LEFT);
+    });
+    EXPECT_TRUE(m_app->PlayFullScreen());
+    EXPECT_EQ(m_app->CountAfterFormat(), 0x81);
+}
+
+// Today stays greyed: the command opens nothing.
+TEST_F(OptionCommandsTest, TodayStaysGreyed)
+{
+    m_app->OnCommand(ID_OPTION_TODAY);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

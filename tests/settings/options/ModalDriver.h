@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +28,10 @@ inline void WhenModal(std::function<void(QWidget*)> body)
             ADD_FAILURE() << "no modal dialog was opened";
             return;
         }
+        // Keys go to the active window, as they do when the person looks at the dialog.
+        modal->activateWindow();
+        if (!QTest::qWaitForWindowActive(modal))
+            ADD_FAILURE() << "the modal dialog did not become the active window";
         body(modal);
     });
     timer->start();
