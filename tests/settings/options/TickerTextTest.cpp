@@ -96,7 +96,8 @@ TEST(TickerTextTest, WidthFollowsTheEastAsianWidthOfTheCharacter)
         {0x00A7, false},                                   // ambiguous counts narrow
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CTickerText::IsDoubleWidth(c.codePoint), c.wide) << std::hex << uint32_t(c.codePoint);
+        EXPECT_EQ(CTickerText::IsDoubleWidth(c.codePoint), c.wide)
+            << std::hex << uint32_t(c.codePoint);
 }
 
 }  // namespace
