@@ -217,22 +217,30 @@ TEST_F(SetCustomizeTimeTest, DirectionPadMovesBetweenTheRows)
     });
 }
 
-TEST_F(SetCustomizeTimeTest, LargerScreenPicture)
+// Portrait and landscape screens: every control lies inside the area above the soft keys and
+// keeps the height of a line of text.
+TEST_F(SetCustomizeTimeTest, FitsLargerAndLandscapeScreens)
 {
-    CDialog::SetScreenSize(QSize(480, 800));
-    Run(CCustomTimeSet::Set::SnoozeIntervals, [&](Dlg& dialog) {
-        Click(&dialog, Dlg::IDC_FIXED);
-        Type(&dialog, Dlg::IDC_FIXED_TEXT, QStringLiteral("Long nap"));
-        EXPECT_EQ(dialog.size(), QSize(480, 800));
-        // Every control lies inside the area above the soft keys.
-        const QRect area = dialog.TemplateArea();
-        for (int id : {Dlg::IDC_TITLE, Dlg::IDC_TARGET, Dlg::IDC_COUNT, Dlg::IDC_SPIN,
-                       Dlg::IDC_UNIT, Dlg::IDC_LABEL_GROUP, Dlg::IDC_FIXED_TEXT})
-            EXPECT_TRUE(area.contains(dialog.GetDlgItem(id)->geometry())) << id;
-        Shoot(&dialog, QStringLiteral("customize-times-480x800"));
-        m_answer = IDYES;
-        PressCancel(&dialog);
-    });
+    for (const QSize screen : {QSize(480, 800), QSize(480, 640), QSize(320, 240)}) {
+        CDialog::SetScreenSize(screen);
+        Run(CCustomTimeSet::Set::SnoozeIntervals, [&](Dlg& dialog) {
+            Click(&dialog, Dlg::IDC_FIXED);
+            Type(&dialog, Dlg::IDC_FIXED_TEXT, QStringLiteral("Long nap"));
+            EXPECT_EQ(dialog.size(), screen);
+            const QRect area = dialog.TemplateArea();
+            const int line = dialog.fontMetrics().height();
+            for (int id : {Dlg::IDC_TITLE, Dlg::IDC_TARGET, Dlg::IDC_COUNT, Dlg::IDC_SPIN,
+                           Dlg::IDC_UNIT, Dlg::IDC_LABEL_GROUP, Dlg::IDC_FIXED_TEXT}) {
+                const QRect place = dialog.GetDlgItem(id)->geometry();
+                EXPECT_TRUE(area.contains(place)) << id << " at " << screen.width();
+                EXPECT_GE(place.height(), line) << id << " at " << screen.width();
+            }
+            Shoot(&dialog,
+                  QStringLiteral("customize-times-%1x%2").arg(screen.width()).arg(screen.height()));
+            m_answer = IDYES;
+            PressCancel(&dialog);
+        });
+    }
 }
 
 }  // namespace
