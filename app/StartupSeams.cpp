@@ -3,6 +3,9 @@
 #include "app/TimerApp.h"
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/SetCustomizeTime.h"
+#include "settings/ui/SetGeneralDlg.h"
+#include "settings/ui/SetTodayDlg.h"
 
 namespace {
 const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
@@ -24,6 +27,30 @@ void RunDeviceDialog(QWidget*, CTimerApp& app)
 bool RunOptionDialog(int, QWidget*)
 {
     return false;
+}
+
+bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile)
+{
+    switch (commandId) {
+    case ID_OPTION_SIMPLE_BUTTONS:
+    case ID_OPTION_SNOOZE_INTERVAL: {
+        CSetCustomizeTime dialog(profile, parent);
+        dialog.SetTarget(commandId == ID_OPTION_SIMPLE_BUTTONS
+                             ? CCustomTimeSet::Set::Buttons
+                             : CCustomTimeSet::Set::SnoozeIntervals);
+        return dialog.DoModal() == IDOK;
+    }
+    case ID_OPTION_GENERAL: {
+        CSetGeneralDlg dialog(profile, parent);
+        return dialog.DoModal() == IDOK;
+    }
+    case ID_OPTION_TODAY: {
+        CSetTodayDlg dialog(parent);
+        return dialog.DoModal() == IDOK;
+    }
+    default:
+        return RunOptionDialog(commandId, parent);
+    }
 }
 
 }  // namespace StartupSeams

@@ -23,5 +23,8 @@ void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 // dialog of the command and returns true when it closed with OK; false while it is missing.
 // The application does what follows an OK (reloads, messages to the panels, saving).
 bool RunOptionDialog(int commandId, QWidget* parent);
+// The same for the dialogs that exist, which read and write the profile: Customize Times
+// (both sets), General and Today. Other commands go to the form above.
+bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile);
 
 }  // namespace StartupSeams

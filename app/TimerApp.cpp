@@ -528,7 +528,7 @@ void CTimerApp::OnCommand(int id)
         break;
     case ID_OPTION_SNOOZE_INTERVAL:
         // The counting panels rebuild their After Countdown lists at the same position.
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile)) {
             m_count.SetOptions(ReadCountOptions(m_profile));
             m_panelSimple.ReloadModeList();
             m_panelTenKey.ReloadModeList();
@@ -536,11 +536,11 @@ void CTimerApp::OnCommand(int id)
         }
         break;
     case ID_OPTION_SIMPLE_BUTTONS:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel))
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile))
             m_panelSimple.ReloadButtons();
         break;
     case ID_OPTION_GENERAL:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile)) {
             LoadPlaySettings();
             SendToAllPanels(WM_PANEL_RELOAD_COLORS);
         }
@@ -564,7 +564,7 @@ void CTimerApp::OnCommand(int id)
         }
         break;
     default:
-        StartupSeams::RunOptionDialog(id, m_currentPanel);
+        StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile);
         break;
     }
 }

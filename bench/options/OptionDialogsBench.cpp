@@ -1,0 +1,104 @@
+// The time from an option command to the first paint of its dialog on the offscreen platform,
+// against an empty dialog of the toolkit opened and painted the same way in the same run. Each
+// iteration opens the dialog modally through the command's own path and closes it as soon as
+// its window has painted once.
+#include "app/StartupSeams.h"
+#include "app/TimerApp.h"
+#include "platform/store/Profile.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/Dialog.h"
+#include "settings/SettingNames.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+// Notes the first paint of any modal window and closes it from the event loop.
+class CFirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            QWidget* window = widget ? widget->window() : nullptr;
+            if (window && window == QApplication::activeModalWidget()) {
+                m_painted = true;
+                m_elapsedNs = m_clock.nsecsElapsed();
+                QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+    void Start()
+    {
+        m_painted = false;
+        m_clock.start();
+    }
+    double Seconds() const { return double(m_elapsedNs) / 1e9; }
+
+private:
+    QElapsedTimer m_clock;
+    bool m_painted = false;
+    qint64 m_elapsedNs = 0;
+};
+
+void Measure(benchmark::State& state, const std::function<void()>& open)
+{
+    CFirstPaint watch;
+    qApp->installEventFilter(&watch);
+    for (auto _ : state) {
+        watch.Start();
+        open();
+        state.SetIterationTime(watch.Seconds());
+    }
+    qApp->removeEventFilter(&watch);
+}
+
+std::unique_ptr<CRegistryStore> g_store = CRegistryStore::OpenInMemory();
+CProfile g_profile(*g_store, SettingNames::PROFILE_ROOT);
+
+void BM_EmptyDialog(benchmark::State& state)
+{
+    Measure(state, [] {
+        QDialog dialog;
+        dialog.resize(CDialog::ScreenSize());
+        dialog.exec();
+    });
+}
+
+void BM_OptionDialog(benchmark::State& state)
+{
+    const int command = int(state.range(0));
+    Measure(state, [command] { StartupSeams::RunOptionDialog(command, nullptr, g_profile); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_EmptyDialog)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionDialog)
+    ->Arg(ID_OPTION_SIMPLE_BUTTONS)
+    ->Arg(ID_OPTION_SNOOZE_INTERVAL)
+    ->Arg(ID_OPTION_GENERAL)
+    ->Arg(ID_OPTION_TODAY)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    CDialog::SetScreenSize(QSize(480, 800));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,186 @@
+// The option commands of the main menu open their dialogs, and what OK stored reaches the
+// panels: the whole application on the offscreen platform with a store in memory.
+#include "tests/support/ModalDriver.h"
+#include "app/TimerApp.h"
+#include "output/EngineOutput.h"
+#include "panels/PanelSimple.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/store/Profile.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/MessageBox.h"
+#include "settings/SettingNames.h"
+#include "settings/ui/SetCustomizeTime.h"
+#include "settings/ui/SetGeneralDlg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace SettingNames;
+
+namespace {
+
+// An alarm output that does nothing: these tests never reach an end point.
+class CQuietOutput : public IEngineOutput
+{
+public:
+    uint32_t PlayAction(const CActionRecord&, bool, HWND, bool) override { return 0; }
+    void StopOutput() override {}
+    bool IsOutputActive() const override { return false; }
+    bool WaitResourceMutex(uint32_t) override { return true; }
+    void ReleaseResourceMutex() override {}
+    uint32_t ScheduleWakeUp(uint32_t) override { return 1; }
+    void CancelWakeUp() override {}
+    void HoldBacklightOff() override {}
+    void ReleaseBacklight() override {}
+    void ResetIdleTimer() override {}
+};
+
+class OptionCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxAnswerer([this](const MessageBoxRecord& box) {
+            m_boxes.push_back(box.stringId);
+            return IDYES;
+        });
+        CProfile(*m_store, PROFILE_ROOT)
+            .WriteProfileInt(SETTINGS_SECTION, LED_DEVICE_REGISTED.name, 1);
+        CAppEnvironment environment;
+        environment.store = m_store.get();
+        environment.clock = &m_clock;
+        environment.output = &m_output;
+        environment.windowSize = QSize(240, 320);
+        // No LEDs, vibrators or backlight: folders of the test's own, empty.
+        environment.deviceRoots.sysfsRoot = m_devices.path();
+        environment.deviceRoots.devfsRoot = m_devices.path();
+        m_app = std::make_unique<CTimerApp>(environment);
+        ASSERT_TRUE(m_app->InitInstance());
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        SetMessageBoxAnswerer({});
+        QApplication::processEvents();
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window was left over";
+    }
+
+    // Runs the menu command with the user's actions on the dialog it opens.
+    template <class Dialog> void RunCommand(int command, std::function<void(Dialog&)> actions)
+    {
+        bool opened = false;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<Dialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << "command " << command << " opened another window";
+            opened = true;
+            actions(*dialog);
+        });
+        m_app->OnCommand(command);
+        EXPECT_TRUE(opened) << command;
+    }
+
+    static void Type(CDialog& dialog, int id, const QString& text)
+    {
+        auto* edit = dialog.Item<QLineEdit>(id);
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+    static void Choose(CDialog& dialog, int id, int index)
+    {
+        auto* box = dialog.Item<QComboBox>(id);
+        ASSERT_NE(box, nullptr);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void Tap(CSetDialogBase& dialog, int key)
+    {
+        QTest::mouseClick(dialog.SoftKeyBar().Key(key), Qt::LeftButton);
+    }
+    QStringList ModeListTexts(CDialog& panel) const
+    {
+        QStringList texts;
+        if (auto* box = panel.Item<QComboBox>(CPanelBase::IDC_MODE_LIST)) {
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        }
+        return texts;
+    }
+
+    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
+    QTemporaryDir m_devices;
+    CManualClock m_clock;
+    CQuietOutput m_output;
+    std::unique_ptr<CTimerApp> m_app;
+    std::vector<unsigned> m_boxes;
+};
+
+TEST_F(OptionCommandsTest, ButtonsOfSimpleStyleReachTheSimplePanelAfterOk)
+{
+    CDialog& simple = m_app->PanelSimple();
+    const int firstButton = CPanelSimple::ADD_BUTTONS[0];
+    ASSERT_EQ(simple.GetDlgItemText(firstButton), QStringLiteral("1 Sec"));
+    RunCommand<CSetCustomizeTime>(ID_OPTION_SIMPLE_BUTTONS, [&](CSetCustomizeTime& dialog) {
+        Type(dialog, CSetCustomizeTime::IDC_COUNT, QStringLiteral("2"));
+        Choose(dialog, CSetCustomizeTime::IDC_UNIT, 2);
+        Tap(dialog, CSoftKeyBar::KEY_LEFT);
+    });
+    EXPECT_EQ(simple.GetDlgItemText(firstButton), QStringLiteral("2 Hour"));
+    // Cancel leaves the panel as it is.
+    RunCommand<CSetCustomizeTime>(ID_OPTION_SIMPLE_BUTTONS, [&](CSetCustomizeTime& dialog) {
+        Type(dialog, CSetCustomizeTime::IDC_COUNT, QStringLiteral("5"));
+        Tap(dialog, CSoftKeyBar::KEY_RIGHT);
+    });
+    EXPECT_EQ(simple.GetDlgItemText(firstButton), QStringLiteral("2 Hour"));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(OptionCommandsTest, SnoozeIntervalRebuildsTheAfterCountdownLists)
+{
+    ASSERT_TRUE(ModeListTexts(m_app->PanelSimple()).contains(QStringLiteral("Snooze(1 Min.)")));
+    RunCommand<CSetCustomizeTime>(ID_OPTION_SNOOZE_INTERVAL, [&](CSetCustomizeTime& dialog) {
+        QTest::mouseClick(dialog.Item<QAbstractButton>(CSetCustomizeTime::IDC_FIXED),
+                          Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        Type(dialog, CSetCustomizeTime::IDC_FIXED_TEXT, QStringLiteral("Short nap"));
+        Tap(dialog, CSoftKeyBar::KEY_LEFT);
+    });
+    for (CDialog* panel : {static_cast<CDialog*>(&m_app->PanelSimple()),
+                           static_cast<CDialog*>(&m_app->PanelTenKey())}) {
+        const QStringList texts = ModeListTexts(*panel);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Short nap"))) << texts.join(", ").toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Snooze(1 Min.)")));
+    }
+}
+
+TEST_F(OptionCommandsTest, GeneralOptionsTakeEffectAfterOk)
+{
+    ASSERT_FALSE(m_app->PlayFullScreen());
+    ASSERT_EQ(m_app->CountAfterFormat(), 0x80);
+    RunCommand<CSetGeneralDlg>(ID_OPTION_GENERAL, [&](CSetGeneralDlg& dialog) {
+        QTest::mouseClick(dialog.Item<QAbstractButton>(CSetGeneralDlg::IDC_FULL_SCREEN),
+                          Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        Choose(dialog, CSetGeneralDlg::IDC_MINUS_VALUE, 3);
+        Tap(dialog, CSoftKeyBar::KEY_LEFT);
+    });
+    EXPECT_TRUE(m_app->PlayFullScreen());
+    EXPECT_EQ(m_app->CountAfterFormat(), 0x81);
+}
+
+// Today stays greyed: the command opens nothing.
+TEST_F(OptionCommandsTest, TodayStaysGreyed)
+{
+    m_app->OnCommand(ID_OPTION_TODAY);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
