@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -121,7 +122,9 @@ int RunProgram(int argc, char* argv[])
         rawArguments << QString::fromLocal8Bit(argv[i]);
     const bool plainRun = CommandLine::Parse(rawArguments).action == CommandLine::Action::Run;
     CSingleInstance instance;
-    if (plainRun) {
+    // The exit status when this start is not to run the program (another instance was asked
+    // to show itself, or none can be had), nothing when it is the running instance now.
+    const auto becomeInstance = [&instance]() -> std::optional<int> {
         switch (instance.Start()) {
         case CSingleInstance::Role::Forwarded:
             return 0;
@@ -131,6 +134,11 @@ int RunProgram(int argc, char* argv[])
         case CSingleInstance::Role::Primary:
             break;
         }
+        return std::nullopt;
+    };
+    if (plainRun) {
+        if (const std::optional<int> status = becomeInstance())
+            return *status;
     }
     InstallEndSignals();
     // The toolkit opens the session bus for accessibility; without one it must not start one.
@@ -153,15 +161,8 @@ int RunProgram(int argc, char* argv[])
     if (commandLine.action != CommandLine::Action::Run)
         return RunCommandLine(commandLine);
     if (!plainRun) {
-        switch (instance.Start()) {
-        case CSingleInstance::Role::Forwarded:
-            return 0;
-        case CSingleInstance::Role::Failed:
-            QTextStream(stderr) << "tavrel: " << instance.Error() << "\n";
-            return 1;
-        case CSingleInstance::Role::Primary:
-            break;
-        }
+        if (const std::optional<int> status = becomeInstance())
+            return *status;
     }
     if (!instance.Error().isEmpty())
         QTextStream(stderr) << "tavrel: " << instance.Error() << "\n";

@@ -1,8 +1,6 @@
 // The option commands of the main menu open their dialogs, and what OK stored reaches the
 // panels: the whole application on the offscreen platform with a store in memory.
-#include "tests/support/ModalDriver.h"
 #include "app/TimerApp.h"
-#include "output/EngineOutput.h"
 #include "panels/PanelSimple.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/Profile.h"
@@ -11,6 +9,8 @@
 #include "settings/SettingNames.h"
 #include "settings/ui/SetCustomizeTime.h"
 #include "settings/ui/SetGeneralDlg.h"
+#include "tests/support/FakeEngineOutput.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,22 +24,6 @@
 using namespace SettingNames;
 
 namespace {
-
-// An alarm output that does nothing: these tests never reach an end point.
-class CQuietOutput : public IEngineOutput
-{
-public:
-    uint32_t PlayAction(const CActionRecord&, bool, HWND, bool) override { return 0; }
-    void StopOutput() override {}
-    bool IsOutputActive() const override { return false; }
-    bool WaitResourceMutex(uint32_t) override { return true; }
-    void ReleaseResourceMutex() override {}
-    uint32_t ScheduleWakeUp(uint32_t) override { return 1; }
-    void CancelWakeUp() override {}
-    void HoldBacklightOff() override {}
-    void ReleaseBacklight() override {}
-    void ResetIdleTimer() override {}
-};
 
 class OptionCommandsTest : public ::testing::Test
 {
@@ -120,7 +104,8 @@ protected:
     std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
     QTemporaryDir m_devices;
     CManualClock m_clock;
-    CQuietOutput m_output;
+    // These tests never reach an end point; the recording output keeps the machine quiet.
+    CFakeEngineOutput m_output;
     std::unique_ptr<CTimerApp> m_app;
     std::vector<unsigned> m_boxes;
 };
