@@ -402,9 +402,12 @@ void CResourceModule::LoadStrings() const
 {
     m_stringsLoaded = true;
     const QDir folder(m_root + QStringLiteral("/strings"));
-    const QStringList names =
-        folder.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
+    // The names are filtered here rather than by a name filter of the listing, which would
+    // compile a regular expression for the wildcard.
+    const QStringList names = folder.entryList(QDir::Files | QDir::Readable, QDir::Name);
     for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+            continue;
         const QString path = folder.filePath(name);
         const std::optional<QByteArray> data = ReadResourceFile(path);
         QString error = QStringLiteral("cannot be read");
