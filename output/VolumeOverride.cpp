@@ -202,7 +202,11 @@ void CVolumeOverride::RestoreAndApply()
 
 void CVolumeOverride::RecoverAndSeed()
 {
-    if (LoadPersisted())
-        RestoreAndApply();
+    // Without an override left behind there is nothing to give back, and the audio server is
+    // not asked anything: an override reads the sink itself when it begins, so keys seeded
+    // now would only be read again then.
+    if (!LoadPersisted())
+        return;
+    RestoreAndApply();
     m_audio.SeedFromSink();
 }

@@ -42,7 +42,8 @@ public:
     void RestoreAndApply();
 
     // At start-up: finishes an override that a previous run left behind (the program died
-    // while a sound played), then reads the sink into the keys.
+    // while a sound played), then reads the sink into the keys. Without one left behind it
+    // does nothing, and does not talk to the audio server.
     void RecoverAndSeed();
 
 private:

@@ -1,6 +1,6 @@
 #include "platform/audio/PulseConnection.h"
 
-#include <pulse/pulseaudio.h>
+#include "platform/audio/AudioLibraries.h"
 
 namespace {
 
@@ -12,38 +12,43 @@ constexpr std::chrono::milliseconds WAIT_SLICE(2);
 
 CPulseConnection::CPulseConnection(std::string server) : m_server(std::move(server))
 {
-    m_loop = pa_threaded_mainloop_new();
+    // Without libpulse there is no server to reach, as when none answers.
+    if (!PulseLibrary::Get()) {
+        m_broken = true;
+        return;
+    }
+    m_loop = Pulse().pa_threaded_mainloop_new();
     if (!m_loop) {
         m_broken = true;
         return;
     }
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Tavrel");
+    m_context = Pulse().pa_context_new(Pulse().pa_threaded_mainloop_get_api(m_loop), "Tavrel");
     if (!m_context) {
         m_broken = true;
         return;
     }
-    pa_context_set_state_callback(m_context, &CPulseConnection::OnContextState, this);
-    if (pa_threaded_mainloop_start(m_loop) < 0)
+    Pulse().pa_context_set_state_callback(m_context, &CPulseConnection::OnContextState, this);
+    if (Pulse().pa_threaded_mainloop_start(m_loop) < 0)
         m_broken = true;
 }
 
 CPulseConnection::~CPulseConnection()
 {
     if (m_loop)
-        pa_threaded_mainloop_stop(m_loop);
+        Pulse().pa_threaded_mainloop_stop(m_loop);
     if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+        Pulse().pa_context_set_state_callback(m_context, nullptr, nullptr);
+        Pulse().pa_context_disconnect(m_context);
+        Pulse().pa_context_unref(m_context);
     }
     if (m_loop)
-        pa_threaded_mainloop_free(m_loop);
+        Pulse().pa_threaded_mainloop_free(m_loop);
 }
 
 void CPulseConnection::OnContextState(pa_context* context, void* user)
 {
     auto* self = static_cast<CPulseConnection*>(user);
-    switch (pa_context_get_state(context)) {
+    switch (Pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
         self->m_ready = true;
         break;
@@ -62,8 +67,8 @@ bool CPulseConnection::Connect(std::chrono::milliseconds timeout, const StopTest
     if (m_broken)
         return false;
     Lock();
-    const int rc = pa_context_connect(m_context, m_server.empty() ? nullptr : m_server.c_str(),
-                                      PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    const int rc = Pulse().pa_context_connect(
+        m_context, m_server.empty() ? nullptr : m_server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr);
     Unlock();
     if (rc < 0) {
         m_broken = true;
@@ -74,12 +79,12 @@ bool CPulseConnection::Connect(std::chrono::milliseconds timeout, const StopTest
 
 void CPulseConnection::Lock()
 {
-    pa_threaded_mainloop_lock(m_loop);
+    Pulse().pa_threaded_mainloop_lock(m_loop);
 }
 
 void CPulseConnection::Unlock()
 {
-    pa_threaded_mainloop_unlock(m_loop);
+    Pulse().pa_threaded_mainloop_unlock(m_loop);
 }
 
 void CPulseConnection::Notify()
@@ -151,8 +156,8 @@ void CPulseConnection::Release(pa_operation* op)
     if (!op)
         return;
     Lock();
-    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-        pa_operation_cancel(op);
-    pa_operation_unref(op);
+    if (Pulse().pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        Pulse().pa_operation_cancel(op);
+    Pulse().pa_operation_unref(op);
     Unlock();
 }

@@ -3,7 +3,7 @@
 #include "platform/audio/PulseConnection.h"
 #include "platform/audio/VolumeWord.h"
 
-#include <pulse/pulseaudio.h>
+#include "platform/audio/AudioLibraries.h"
 
 #include <mutex>
 
@@ -61,7 +61,8 @@ bool QuerySink(CPulseConnection& connection, SinkQuery& query)
 {
     query.connection = &connection;
     connection.Lock();
-    pa_operation* op = pa_context_get_server_info(connection.Context(), &OnServerInfo, &query);
+    pa_operation* op =
+        Pulse().pa_context_get_server_info(connection.Context(), &OnServerInfo, &query);
     connection.Unlock();
     const bool gotServer = connection.WaitUntil(
         [&] {
@@ -78,7 +79,8 @@ bool QuerySink(CPulseConnection& connection, SinkQuery& query)
     if (!gotServer || name.empty())
         return false;
     connection.Lock();
-    op = pa_context_get_sink_info_by_name(connection.Context(), name.c_str(), &OnSinkInfo, &query);
+    op = Pulse().pa_context_get_sink_info_by_name(connection.Context(), name.c_str(), &OnSinkInfo,
+                                                  &query);
     connection.Unlock();
     connection.WaitUntil(
         [&] {
@@ -122,7 +124,7 @@ bool CSinkControl::SetVolume(uint32_t volumeWord) const
     }
     return connection.RunSuccessOperation(
         [&](CPulseConnection::SuccessCallback done, void* user) {
-            return pa_context_set_sink_volume_by_name(
+            return Pulse().pa_context_set_sink_volume_by_name(
                 connection.Context(), query.defaultSink.c_str(), &volume, done, user);
         },
         QUERY_TIMEOUT);
@@ -138,8 +140,8 @@ bool CSinkControl::SetMute(bool muted) const
         return false;
     return connection.RunSuccessOperation(
         [&](CPulseConnection::SuccessCallback done, void* user) {
-            return pa_context_set_sink_mute_by_name(connection.Context(), query.defaultSink.c_str(),
-                                                    muted ? 1 : 0, done, user);
+            return Pulse().pa_context_set_sink_mute_by_name(
+                connection.Context(), query.defaultSink.c_str(), muted ? 1 : 0, done, user);
         },
         QUERY_TIMEOUT);
 }

@@ -4,7 +4,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/VolumeWord.h"
 
-#include <pulse/pulseaudio.h>
+#include "platform/audio/AudioLibraries.h"
 
 #include <vector>
 
@@ -49,7 +49,7 @@ void OnDrained(pa_stream*, int success, void* user)
 void OnStreamState(pa_stream* stream, void* user)
 {
     auto* play = static_cast<PlayStream*>(user);
-    switch (pa_stream_get_state(stream)) {
+    switch (Pulse().pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
         play->ready = true;
         break;
@@ -79,8 +79,8 @@ void OnWritable(pa_stream* stream, size_t bytes, void* user)
         const int64_t got = play->source->Read(play->buffer.data(), int64_t(chunk));
         if (got <= 0)
             break;
-        if (pa_stream_write(stream, play->buffer.data(), size_t(got) * frameBytes, nullptr, 0,
-                            PA_SEEK_RELATIVE) < 0) {
+        if (Pulse().pa_stream_write(stream, play->buffer.data(), size_t(got) * frameBytes, nullptr,
+                                    0, PA_SEEK_RELATIVE) < 0) {
             play->failed = true;
             play->connection->Notify();
             return;
@@ -91,7 +91,7 @@ void OnWritable(pa_stream* stream, size_t bytes, void* user)
     }
     if (frames > 0) {
         // The data ended: nothing more will be written.
-        play->drain = pa_stream_drain(stream, &OnDrained, play);
+        play->drain = Pulse().pa_stream_drain(stream, &OnDrained, play);
         if (!play->drain) {
             play->failed = true;
             play->connection->Notify();
@@ -141,10 +141,10 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     sampleFormat.format = PA_SAMPLE_S16LE;
     sampleFormat.rate = uint32_t(source.SampleRate());
     sampleFormat.channels = uint8_t(source.Channels());
-    if (!pa_sample_spec_valid(&sampleFormat))
+    if (!Pulse().pa_sample_spec_valid(&sampleFormat))
         return Result::UNPLAYABLE;
     pa_channel_map map;
-    if (!pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT))
+    if (!Pulse().pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT))
         return Result::UNPLAYABLE;
     const pa_cvolume volume = CVolumeFromWord(volumeWord, map);
 
@@ -153,7 +153,7 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     play.source = &source;
     play.Touch();
 
-    const uint32_t bytesPerMs = uint32_t(pa_bytes_per_second(&sampleFormat) / 1000);
+    const uint32_t bytesPerMs = uint32_t(Pulse().pa_bytes_per_second(&sampleFormat) / 1000);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = std::max<uint32_t>(bytesPerMs * TARGET_LENGTH_MS, 256);
@@ -162,12 +162,13 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     attr.fragsize = uint32_t(-1);
 
     connection.Lock();
-    play.stream = pa_stream_new(connection.Context(), "Alarm", &sampleFormat, &map);
+    play.stream = Pulse().pa_stream_new(connection.Context(), "Alarm", &sampleFormat, &map);
     if (play.stream) {
-        pa_stream_set_state_callback(play.stream, &OnStreamState, &play);
-        pa_stream_set_write_callback(play.stream, &OnWritable, &play);
+        Pulse().pa_stream_set_state_callback(play.stream, &OnStreamState, &play);
+        Pulse().pa_stream_set_write_callback(play.stream, &OnWritable, &play);
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
-        if (pa_stream_connect_playback(play.stream, nullptr, &attr, flags, &volume, nullptr) < 0)
+        if (Pulse().pa_stream_connect_playback(play.stream, nullptr, &attr, flags, &volume,
+                                               nullptr) < 0)
             play.failed = true;
     }
     connection.Unlock();
@@ -199,15 +200,15 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     // Disconnecting drops what is still queued at the server, which is what makes a stop
     // immediate.
     connection.Lock();
-    pa_stream_set_state_callback(play.stream, nullptr, nullptr);
-    pa_stream_set_write_callback(play.stream, nullptr, nullptr);
+    Pulse().pa_stream_set_state_callback(play.stream, nullptr, nullptr);
+    Pulse().pa_stream_set_write_callback(play.stream, nullptr, nullptr);
     if (play.drain) {
-        pa_operation_cancel(play.drain);
-        pa_operation_unref(play.drain);
+        Pulse().pa_operation_cancel(play.drain);
+        Pulse().pa_operation_unref(play.drain);
         play.drain = nullptr;
     }
-    pa_stream_disconnect(play.stream);
-    pa_stream_unref(play.stream);
+    Pulse().pa_stream_disconnect(play.stream);
+    Pulse().pa_stream_unref(play.stream);
     connection.Unlock();
     return result;
 }

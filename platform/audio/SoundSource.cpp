@@ -1,6 +1,6 @@
 #include "platform/audio/SoundSource.h"
 
-#include <sndfile.h>
+#include "platform/audio/AudioLibraries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,7 +58,7 @@ struct SoundSourceVirtualIo
 CSoundSource::~CSoundSource()
 {
     if (m_file)
-        sf_close(m_file);
+        m_library->sf_close(m_file);
 }
 
 bool CSoundSource::Attach(SNDFILE* file, int format, int rate, int channels, int64_t frames)
@@ -74,7 +74,7 @@ bool CSoundSource::Attach(SNDFILE* file, int format, int rate, int channels, int
     m_channels = channels;
     m_frames = std::max<int64_t>(frames, 0);
     // Keep 8-bit and float data on the scale libsndfile documents for shorts.
-    sf_command(m_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    m_library->sf_command(m_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     return true;
 }
 
@@ -82,12 +82,16 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenFile(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
+    const SndfileLibrary* library = SndfileLibrary::Get();
+    if (!library)
+        return nullptr;
     SF_INFO info{};
     const QByteArray native = path.toLocal8Bit();
-    SNDFILE* file = sf_open(native.constData(), SFM_READ, &info);
+    SNDFILE* file = library->sf_open(native.constData(), SFM_READ, &info);
     if (!file)
         return nullptr;
     std::unique_ptr<CSoundSource> source(new CSoundSource);
+    source->m_library = library;
     if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames))
         return nullptr;
     return source;
@@ -100,11 +104,15 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenMemory(const QByteArray& image)
     static SF_VIRTUAL_IO io = {&SoundSourceVirtualIo::Length, &SoundSourceVirtualIo::Seek,
                                &SoundSourceVirtualIo::Read, &SoundSourceVirtualIo::Write,
                                &SoundSourceVirtualIo::Tell};
+    const SndfileLibrary* library = SndfileLibrary::Get();
+    if (!library)
+        return nullptr;
     std::unique_ptr<CSoundSource> source(new CSoundSource);
+    source->m_library = library;
     source->m_image = std::make_unique<MemoryImage>();
     source->m_image->bytes = image;
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, source->m_image.get());
+    SNDFILE* file = library->sf_open_virtual(&io, SFM_READ, &info, source->m_image.get());
     if (!file)
         return nullptr;
     if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames))
@@ -116,7 +124,7 @@ int64_t CSoundSource::Read(int16_t* out, int64_t maxFrames)
 {
     if (!m_file || m_failed || maxFrames <= 0)
         return 0;
-    const sf_count_t got = sf_readf_short(m_file, out, maxFrames);
+    const sf_count_t got = m_library->sf_readf_short(m_file, out, maxFrames);
     if (got <= 0) {
         m_failed = true;
         return 0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 struct sf_private_tag;
+struct SndfileLibrary;
 
 // A decoded view of one sound: a WAV file on disk or a WAV image in memory, read through
 // libsndfile as interleaved signed 16-bit frames. Whatever the header claims, only what the
@@ -48,6 +49,7 @@ private:
     CSoundSource() = default;
     bool Attach(sf_private_tag* file, int format, int rate, int channels, int64_t frames);
 
+    const SndfileLibrary* m_library = nullptr;  // set before m_file
     sf_private_tag* m_file = nullptr;
     std::unique_ptr<MemoryImage> m_image;  // the bytes a memory source reads; outlives m_file
     int m_rate = 0;

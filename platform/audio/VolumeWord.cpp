@@ -51,8 +51,8 @@ pa_cvolume CVolumeFromWord(uint32_t word, const pa_channel_map& map)
 {
     const pa_volume_t left = VolumeFromWordHalf(uint16_t(word & 0xFFFF));
     const pa_volume_t right = VolumeFromWordHalf(uint16_t(word >> 16));
-    pa_cvolume volume;
-    pa_cvolume_init(&volume);
+    // Filled here rather than by pa_cvolume_init, so that this arithmetic needs no libpulse.
+    pa_cvolume volume{};
     volume.channels = map.channels;
     for (unsigned i = 0; i < map.channels; ++i) {
         const pa_channel_position_t position = map.map[i];

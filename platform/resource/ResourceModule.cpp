@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -26,6 +25,59 @@ constexpr int MAX_COORD = 32767;
 // Pop-ups inside pop-ups: deeper nesting is no menu anyone can use, and the limit keeps the
 // recursive reader safe on hostile data.
 constexpr int MAX_MENU_DEPTH = 8;
+
+// The word shapes of the data are checked by hand rather than with regular expressions: the
+// regular-expression engine and its compiled patterns would stay in memory for the whole run
+// for three checks made while the data is read.
+bool IsAsciiLower(QChar c)
+{
+    return c >= QLatin1Char('a') && c <= QLatin1Char('z');
+}
+bool IsAsciiUpper(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A lower-case letter, then lower-case letters, digits and hyphens.
+bool IsStyleWord(const QString& text)
+{
+    if (text.isEmpty() || !IsAsciiLower(text.front()))
+        return false;
+    for (const QChar c : text) {
+        if (!IsAsciiLower(c) && !IsAsciiDigit(c) && c != QLatin1Char('-'))
+            return false;
+    }
+    return true;
+}
+
+// "C", an upper-case letter, then letters and digits: the C++ name of a class of our own.
+bool IsCustomClassName(const QString& text)
+{
+    if (text.size() < 2 || text.front() != QLatin1Char('C') || !IsAsciiUpper(text.at(1)))
+        return false;
+    for (qsizetype i = 2; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!IsAsciiLower(c) && !IsAsciiUpper(c) && !IsAsciiDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// "0", or one to five decimal digits without a leading zero.
+bool IsDecimalId(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 5 || (text.front() == QLatin1Char('0') && text.size() > 1))
+        return false;
+    for (const QChar c : text) {
+        if (!IsAsciiDigit(c))
+            return false;
+    }
+    return true;
+}
 
 // Reads a whole resource file, or nothing when it is missing or too large.
 std::optional<QByteArray> ReadResourceFile(const QString& path)
@@ -139,7 +191,6 @@ bool ReadBoolMember(const QJsonObject& object, const QString& key, bool& out, co
 // res/README.md. Unknown words are kept, since classes of our own define words of their own.
 bool ReadStyle(const QJsonObject& object, QStringList& out, const QString& where, ParseError& fault)
 {
-    static const QRegularExpression WORD(QStringLiteral("^[a-z][a-z0-9-]*$"));
     const QJsonValue value = object.value(QStringLiteral("style"));
     if (value.isUndefined())
         return true;
@@ -150,7 +201,7 @@ bool ReadStyle(const QJsonObject& object, QStringList& out, const QString& where
     const QJsonArray words = value.toArray();
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QJsonValue word = words.at(i);
-        if (!word.isString() || !WORD.match(word.toString()).hasMatch()) {
+        if (!word.isString() || !IsStyleWord(word.toString())) {
             fault = {where, QStringLiteral("style word %1 must be a lower-case word").arg(i)};
             return false;
         }
@@ -207,8 +258,7 @@ bool IsKnownClass(const QString& cls)
         QStringLiteral("spin"),
     };
     // Classes of our own keep their C++ name (CFSDStatic, CFSDComboBox, ...).
-    static const QRegularExpression CUSTOM(QStringLiteral("^C[A-Z][A-Za-z0-9]*$"));
-    return STANDARD.contains(cls) || CUSTOM.match(cls).hasMatch();
+    return STANDARD.contains(cls) || IsCustomClassName(cls);
 }
 
 bool ReadControl(const QJsonValue& value, const QString& where, ControlTemplate& control,
@@ -352,9 +402,12 @@ void CResourceModule::LoadStrings() const
 {
     m_stringsLoaded = true;
     const QDir folder(m_root + QStringLiteral("/strings"));
-    const QStringList names =
-        folder.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
+    // The names are filtered here rather than by a name filter of the listing, which would
+    // compile a regular expression for the wildcard.
+    const QStringList names = folder.entryList(QDir::Files | QDir::Readable, QDir::Name);
     for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+            continue;
         const QString path = folder.filePath(name);
         const std::optional<QByteArray> data = ReadResourceFile(path);
         QString error = QStringLiteral("cannot be read");
@@ -492,13 +545,12 @@ std::optional<QHash<unsigned, QString>> CResourceModule::ParseStrings(const QByt
         SetError(error, fault);
         return std::nullopt;
     }
-    static const QRegularExpression DECIMAL(QStringLiteral("^(0|[1-9][0-9]{0,4})$"));
     QHash<unsigned, QString> table;
     for (auto it = object->constBegin(); it != object->constEnd(); ++it) {
         const QString key = it.key();
         if (key.startsWith(QLatin1Char('_')))
             continue;
-        const bool keyOk = DECIMAL.match(key).hasMatch() && key.toUInt() <= unsigned(MAX_ID);
+        const bool keyOk = IsDecimalId(key) && key.toUInt() <= unsigned(MAX_ID);
         if (!keyOk) {
             SetError(
                 error,

@@ -426,7 +426,7 @@ TEST_F(AlertSound, TheActionsVolumeUnmutesAndRaisesTheSinkOnlyWhileItPlays)
     ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));  // 30 %
     ASSERT_TRUE(m_sink->SetMute(true));
     CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
-    CVolumeOverride(*m_store, m_state, audio).RecoverAndSeed();
+    audio.SeedFromSink();
     m_store->WriteDword(CAudioUpdate::SHELL_OVERRIDES_KEY, QStringLiteral("Mode"), 1);
     const uint32_t muteBefore = *m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Mute");
     EXPECT_EQ(muteBefore & 2, 0u);
@@ -473,12 +473,25 @@ TEST_F(AlertSound, WithoutSeededVolumeKeysTheSinkGetsItsOwnVolumeBack)
     EXPECT_FALSE(after->muted);
 }
 
+// A start with no override left behind leaves the sink and the store as they are.
+TEST_F(AlertSound, AStartWithoutALeftOverrideChangesNothing)
+{
+    ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));  // 30 %
+    ASSERT_TRUE(m_sink->SetMute(true));
+    m_store->WriteDword(CAudioUpdate::SHELL_OVERRIDES_KEY, QStringLiteral("Mode"), 1);
+    const QString exported = m_store->ExportReg();
+    StartProgram();
+    EXPECT_EQ(m_store->ExportReg(), exported);
+    EXPECT_FALSE(m_store->KeyExists(CAudioUpdate::VOLUME_KEY));
+    EXPECT_TRUE(SinkIs(*m_sink, 30, true));
+}
+
 TEST_F(AlertSound, PlayVolumeOneLeavesTheSinkAlone)
 {
     ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));
     ASSERT_TRUE(m_sink->SetMute(true));
     CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
-    CVolumeOverride(*m_store, m_state, audio).RecoverAndSeed();
+    audio.SeedFromSink();
     const QString exported = m_store->ExportReg();
 
     m_runner->PlayAction(SoundRecord(3, m_tone, 1, 1), false, m_owner.Handle(), true);

@@ -47,6 +47,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"StyleString", R"({"id": 100, "size": [240, 320], "style": "popup"})", "\"style\""},
         BadCase{"StyleUpper", R"({"id": 100, "size": [240, 320], "style": ["Popup"]})",
                 "style word 0"},
+        BadCase{"StyleDigitFirst", R"({"id": 100, "size": [240, 320], "style": ["2col"]})",
+                "style word 0"},
+        BadCase{"StyleSpace", R"({"id": 100, "size": [240, 320], "style": ["a", "pop up"]})",
+                "style word 1"},
+        BadCase{"StyleNewline", R"({"id": 100, "size": [240, 320], "style": ["popup\n"]})",
+                "style word 0"},
+        BadCase{"StyleEmpty", R"({"id": 100, "size": [240, 320], "style": [""]})", "style word 0"},
+        BadCase{
+            "ClassLowerAfterC",
+            R"({"id": 1, "size": [9, 9], "controls": [{"class": "Cfoo", "rect": [0, 0, 1, 1]}]})",
+            "\"class\""},
+        BadCase{
+            "ClassUnderscore",
+            R"({"id": 1, "size": [9, 9], "controls": [{"class": "CFoo_Bar", "rect": [0, 0, 1, 1]}]})",
+            "\"class\""},
+        BadCase{"ClassOnlyC",
+                R"({"id": 1, "size": [9, 9], "controls": [{"class": "C", "rect": [0, 0, 1, 1]}]})",
+                "\"class\""},
         BadCase{"UnknownMember", R"({"id": 100, "size": [240, 320], "contols": []})",
                 "unknown member \"contols\""},
         BadCase{"ControlsObject", R"({"id": 100, "size": [240, 320], "controls": {}})",
@@ -133,7 +151,8 @@ TEST(ResourceParserTest, DialogReadsEveryMember)
         "controls": [
             {"id": 1004, "class": "button", "text": "&Start", "style": ["default", "tabstop"],
              "rect": [-5, 10, 60, 20]},
-            {"class": "CFSDStatic", "rect": [0, 0, 0, 0]}
+            {"class": "CFSDStatic", "rect": [0, 0, 0, 0]},
+            {"class": "CX2", "style": ["a-2"], "rect": [0, 0, 0, 0]}
         ]})";
     QString error;
     const std::optional<DialogTemplate> dialog = CResourceModule::ParseDialog(json, &error);
@@ -143,7 +162,7 @@ TEST(ResourceParserTest, DialogReadsEveryMember)
     EXPECT_EQ(dialog->size, QSize(320, 240));
     EXPECT_EQ(dialog->style, QStringList({"popup", "fullscreen"}));
     EXPECT_EQ(dialog->menuId, 143);
-    ASSERT_EQ(dialog->controls.size(), 2);
+    ASSERT_EQ(dialog->controls.size(), 3);
     const ControlTemplate& start = dialog->controls[0];
     EXPECT_EQ(start.id, 1004);
     EXPECT_EQ(start.cls, QStringLiteral("button"));
@@ -156,6 +175,8 @@ TEST(ResourceParserTest, DialogReadsEveryMember)
     EXPECT_EQ(display.cls, QStringLiteral("CFSDStatic"));
     EXPECT_TRUE(display.text.isEmpty());
     EXPECT_TRUE(display.style.isEmpty());
+    EXPECT_EQ(dialog->controls[2].cls, QStringLiteral("CX2"));
+    EXPECT_EQ(dialog->controls[2].style, QStringList({"a-2"}));
 }
 
 TEST(ResourceParserTest, MenuReadsNestingAndStates)
@@ -221,6 +242,11 @@ TEST(ResourceParserTest, StringsRejectBadIdsAndValues)
         {R"({"-1": "negative"})", false},
         {R"({"3e4": "exponent"})", false},
         {R"({"start": "name"})", false},
+        {R"({"123456": "six digits"})", false},
+        {R"({"00": "two zeros"})", false},
+        {R"({"": "empty"})", false},
+        {R"({"7\n": "newline"})", false},
+        {R"({" 7": "space"})", false},
         {R"(["Start"])", false},
         {"{", false},
     };
