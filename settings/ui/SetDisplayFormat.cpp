@@ -388,7 +388,8 @@ void CSetDisplayFormat::OnCommand(int id)
 void CSetDisplayFormat::OnUpdateCommand(CCmdUI& cmdUI)
 {
     QLineEdit* edit = Edit();
-    const bool editFocused = edit && edit->hasFocus();
+    // The pop-up holds the keyboard while it is open; the edit box is the dialog's focus.
+    const bool editFocused = edit && focusWidget() == edit;
     switch (cmdUI.Id()) {
     case ID_FORMAT_DELETE: {
         QTreeWidget* list = List();
@@ -472,8 +473,31 @@ void CSetDisplayFormat::StopPreview()
 void CSetDisplayFormat::OnSize(int width, int height)
 {
     CSetDialogBase::OnSize(width, height);
-    if (IsCreated())
-        LayoutKeywordOptions();
+    if (!IsCreated())
+        return;
+    // The rows keep their proportions on a tall screen, but every control takes the whole
+    // width: on a wide screen the keyword row and the list need the room more than height.
+    const DialogTemplate& form = Template();
+    const QRect area = TemplateArea();
+    if (form.size.width() > 0 && form.size.height() > 0) {
+        const int proportional = area.width() * form.size.height() / form.size.width();
+        const QRect fitted(area.topLeft(),
+                           QSize(area.width(), std::min(area.height(), proportional)));
+        const BuiltControls& controls = Controls();
+        const int n = std::min<int>(form.controls.size(), controls.all.size());
+        for (int i = 0; i < n; ++i)
+            controls.all[i]->setGeometry(
+                CDialogBuilder::ScaleRect(form.controls[i].rect, form.size, fitted, false));
+        // The height left over below goes to the list, so more formats are in sight.
+        const int extra = area.height() - fitted.height();
+        QWidget* list = GetDlgItem(IDC_FORMATS);
+        QWidget* preview = GetDlgItem(IDC_PREVIEW);
+        if (extra > 0 && list && preview) {
+            list->setGeometry(list->geometry().adjusted(0, 0, 0, extra));
+            preview->move(preview->x(), preview->y() + extra);
+        }
+    }
+    LayoutKeywordOptions();
 }
 
 void CSetDisplayFormat::done(int result)

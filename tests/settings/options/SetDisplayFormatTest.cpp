@@ -135,7 +135,6 @@ TEST_F(SetDisplayFormatTest, OpensOnTheCurrentFormatWithTheKeywordOptionsShown)
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_OPTIONS), QStringLiteral("<<"));
         EXPECT_TRUE(MenuItem(dialog, Dlg::ID_KEYWORD_OPTIONS)->isChecked());
         EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_KEYWORD_INSERT));
-        Shoot(&dialog, QStringLiteral("display-format-240x320"));
 
         Click(&dialog, Dlg::IDC_OPTIONS);
         for (int id : {Dlg::IDC_KEYWORD_LABEL, Dlg::IDC_KEYWORD, Dlg::IDC_INSERT, Dlg::IDC_HELP})
@@ -251,6 +250,16 @@ TEST_F(SetDisplayFormatTest, InsertGoesWhereTheCaretStoodBeforeTheTab)
         EXPECT_EQ(edit->selectedText(), QStringLiteral("%0TM%"));
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(ListTexts(dialog), QStringList({"a%0TM%b"}));
+        // The keyword stays selected, so it can be cut again at once.
+        EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_EDIT_CUT));
+        EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_EDIT_UNDO));
+        Choose(dialog, Dlg::ID_EDIT_CUT);
+        EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+        EXPECT_FALSE(MenuEnabled(dialog, Dlg::ID_EDIT_COPY));
+        EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_EDIT_PASTE));
+        edit->setCursorPosition(1);
+        Choose(dialog, Dlg::ID_EDIT_PASTE);
+        EXPECT_EQ(edit->text(), QStringLiteral("a%0TM%b"));
 
         // With no saved place and the caret at the start, the keyword goes to the start.
         edit->deselect();
@@ -369,21 +378,41 @@ TEST_F(SetDisplayFormatTest, ThePreviewCountsDownOnItsOwnEngine)
     EXPECT_EQ(result, IDCANCEL);
 }
 
-TEST_F(SetDisplayFormatTest, LaidOutOnALargeScreen)
+TEST_F(SetDisplayFormatTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScreen)
 {
-    CDialog::SetScreenSize(QSize(480, 800));
-    Run(0, [&](Dlg& dialog) {
-        for (int id : {Dlg::IDC_FORMAT_EDIT, Dlg::IDC_OPTIONS, Dlg::IDC_KEYWORD, Dlg::IDC_INSERT,
-                       Dlg::IDC_HELP, Dlg::IDC_FORMATS, Dlg::IDC_PREVIEW}) {
-            QWidget* control = dialog.GetDlgItem(id);
-            EXPECT_TRUE(dialog.rect().contains(control->geometry())) << id;
-        }
-        EXPECT_LT(dialog.GetDlgItem(Dlg::IDC_PREVIEW)->geometry().bottom(),
-                  dialog.SoftKeyBar().Window()->geometry().top());
-        QTest::qWait(600);
-        Shoot(&dialog, QStringLiteral("display-format-480x800"));
-        Choose(dialog, IDCANCEL);
-    });
+    for (const QSize screen :
+         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800)}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+        CDialog::SetScreenSize(screen);
+        Run(0, [&](Dlg& dialog) {
+            const int bar = dialog.SoftKeyBar().Window()->geometry().top();
+            const int ids[] = {Dlg::IDC_FORMAT_EDIT, Dlg::IDC_OPTIONS, Dlg::IDC_KEYWORD_LABEL,
+                               Dlg::IDC_KEYWORD,     Dlg::IDC_INSERT,  Dlg::IDC_HELP,
+                               Dlg::IDC_FORMATS,     Dlg::IDC_PREVIEW};
+            for (const int id : ids) {
+                const QRect place = dialog.GetDlgItem(id)->geometry();
+                EXPECT_TRUE(dialog.rect().contains(place)) << id;
+                EXPECT_LE(place.bottom(), bar) << id;
+                for (const int other : ids) {
+                    if (other != id)
+                        EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
+                            << id << " " << other;
+                }
+            }
+            // The button texts are not cut.
+            for (const int id : {Dlg::IDC_INSERT, Dlg::IDC_OPTIONS}) {
+                auto* button = dialog.Item<QAbstractButton>(id);
+                EXPECT_GE(button->width(),
+                          button->fontMetrics().horizontalAdvance(button->text()) + 8)
+                    << id;
+            }
+            QTest::qWait(600);
+            Shoot(&dialog,
+                  QStringLiteral("display-format-%1x%2").arg(screen.width()).arg(screen.height()));
+            Choose(dialog, IDCANCEL);
+        });
+    }
 }
 
 }  // namespace
