@@ -378,6 +378,27 @@ TEST_F(SetDisplayFormatTest, ThePreviewCountsDownOnItsOwnEngine)
     EXPECT_EQ(result, IDCANCEL);
 }
 
+TEST_F(SetDisplayFormatTest, ALongStoredListAndWildOptionsOpenAWorkingDialog)
+{
+    QStringList rows;
+    for (int i = 0; i < 10000; ++i)
+        rows << QStringLiteral("%0TM% #%1").arg(i);
+    StoreFormats(rows.join(u'\n'));
+    WriteInt(SHOW_PANEL_FORMAT_OPTION.name, -7);
+    const int result = Run(-3, [&](Dlg& dialog) {
+        EXPECT_EQ(ListTexts(dialog).size(), 10000);
+        EXPECT_EQ(CurrentRow(dialog), 0);
+        EXPECT_TRUE(dialog.KeywordOptionsShown());
+        Choose(dialog, Dlg::ID_FORMAT_DOWN);
+        PressOk(&dialog);
+    });
+    EXPECT_EQ(result, IDOK);
+    rows.swapItemsAt(0, 1);
+    EXPECT_EQ(StoredText(DISPLAY_FORMATS.name), rows.join(u'\n'));
+    EXPECT_EQ(StoredInt(DISPLAY_FORMAT_INDEX.name), 1);
+    EXPECT_EQ(StoredInt(SHOW_PANEL_FORMAT_OPTION.name), 1);
+}
+
 TEST_F(SetDisplayFormatTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScreen)
 {
     for (const QSize screen :
