@@ -4,6 +4,7 @@
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/SetCustomizeTime.h"
+#include "settings/ui/SetDisplayFormat.h"
 #include "settings/ui/SetGeneralDlg.h"
 #include "settings/ui/SetTodayDlg.h"
 
@@ -29,7 +30,8 @@ bool RunOptionDialog(int, QWidget*)
     return false;
 }
 
-bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile)
+bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int formatIndex,
+                     int languageId)
 {
     switch (commandId) {
     case ID_OPTION_SIMPLE_BUTTONS:
@@ -42,6 +44,10 @@ bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile)
     }
     case ID_OPTION_GENERAL: {
         CSetGeneralDlg dialog(profile, parent);
+        return dialog.DoModal() == IDOK;
+    }
+    case ID_OPTION_DISPLAY_FORMAT: {
+        CSetDisplayFormat dialog(profile, formatIndex, languageId, parent);
         return dialog.DoModal() == IDOK;
     }
     case ID_OPTION_TODAY: {

@@ -24,7 +24,10 @@ void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 // The application does what follows an OK (reloads, messages to the panels, saving).
 bool RunOptionDialog(int commandId, QWidget* parent);
 // The same for the dialogs that exist, which read and write the profile: Customize Times
-// (both sets), General and Today. Other commands go to the form above.
-bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile);
+// (both sets), General, Today and Display Format (which opens on the application's current
+// format, formatIndex, with the default list of languageId). Other commands go to the form
+// above.
+bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int formatIndex = 0,
+                     int languageId = 0);
 
 }  // namespace StartupSeams

@@ -557,7 +557,8 @@ void CTimerApp::OnCommand(int id)
         }
         break;
     case ID_OPTION_DISPLAY_FORMAT:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile,
+                                          m_formats.GetDisplayFormatIndex(), m_languageId)) {
             LoadDisplayFormats();
             m_formats.LoadDisplayFormatIndex(m_profile);
             SendToAllPanels(WM_PANEL_RELOAD_COLORS);

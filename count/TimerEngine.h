@@ -108,6 +108,8 @@ public:
     int64_t GetStartTime() const { return m_startTime; }
     int32_t GetElapsed() const { return m_elapsed; }
     int32_t GetAccumulated() const { return m_accumulated; }
+    // Earlier running time, for a preview that shows an elapsed time from the first tick.
+    void SetAccumulated(int32_t ms) { m_accumulated = ms; }
     int32_t GetRepeatCount() const { return m_repeatCount; }
     int64_t GetReference() const { return m_reference; }
     int64_t GetDuration() const { return m_duration; }

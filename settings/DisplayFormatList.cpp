@@ -48,7 +48,12 @@ void CDisplayFormatList::LoadDisplayFormats(const CProfile& profile, int languag
 
 void CDisplayFormatList::SetDisplayFormats(const QString& stored)
 {
-    m_formats.clear();
+    m_formats = SplitDisplayFormats(stored);
+}
+
+QStringList CDisplayFormatList::SplitDisplayFormats(const QString& stored)
+{
+    QStringList formats;
     const QString& text = stored.isEmpty() ? FallbackFormat() : stored;
     // One pass over the text: each line feed ends a format, the rest after the last one is
     // the last format when it is not empty.
@@ -56,12 +61,13 @@ void CDisplayFormatList::SetDisplayFormats(const QString& stored)
     while (start < text.size()) {
         const qsizetype feed = text.indexOf(u'\n', start);
         if (feed < 0) {
-            m_formats.append(text.mid(start));
+            formats.append(text.mid(start));
             break;
         }
-        m_formats.append(text.mid(start, feed - start));
+        formats.append(text.mid(start, feed - start));
         start = feed + 1;
     }
+    return formats;
 }
 
 const QString* CDisplayFormatList::GetDisplayFormat(int index) const

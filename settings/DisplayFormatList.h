@@ -36,6 +36,8 @@ public:
     // value gives the fallback format, an empty line an empty format, a line feed at the end
     // nothing.
     void SetDisplayFormats(const QString& stored);
+    // The formats of a stored value, split as SetDisplayFormats does.
+    static QStringList SplitDisplayFormats(const QString& stored);
 
     // The panel text for format, or for the current format when format is null. While the
     // ten-key entry is open the text is the entered digits.

@@ -88,6 +88,7 @@ BENCHMARK(BM_OptionDialog)
     ->Arg(ID_OPTION_SNOOZE_INTERVAL)
     ->Arg(ID_OPTION_GENERAL)
     ->Arg(ID_OPTION_TODAY)
+    ->Arg(ID_OPTION_DISPLAY_FORMAT)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -95,9 +95,16 @@ int ShowMessageBox(QWidget* parent, unsigned stringId, const QVariantList& args,
 
 int ShowMessageBoxText(QWidget* parent, const QString& text, MbIcon icon, MbButtons buttons)
 {
+    return ShowMessageBoxText(parent, text, LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel")),
+                              icon, buttons);
+}
+
+int ShowMessageBoxText(QWidget* parent, const QString& text, const QString& caption, MbIcon icon,
+                       MbButtons buttons)
+{
     MessageBoxRecord record;
     record.text = text;
-    record.caption = LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
+    record.caption = caption;
     record.icon = icon;
     record.buttons = buttons;
     return Show(parent, record);

@@ -48,6 +48,9 @@ int ShowMessageBox(QWidget* parent, unsigned stringId, MbIcon icon, MbButtons bu
 int ShowMessageBox(QWidget* parent, unsigned stringId, const QVariantList& args, MbIcon icon,
                    MbButtons buttons, const QString& fallback = QString());
 int ShowMessageBoxText(QWidget* parent, const QString& text, MbIcon icon, MbButtons buttons);
+// The same under a title of its own instead of the program's name.
+int ShowMessageBoxText(QWidget* parent, const QString& text, const QString& caption, MbIcon icon,
+                       MbButtons buttons);
 
 // A question with Yes/No: true only for Yes.
 bool AskYesNo(QWidget* parent, unsigned stringId, const QString& fallback = QString());

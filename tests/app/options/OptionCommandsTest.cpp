@@ -7,7 +7,9 @@
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/FSDStatic.h"
 #include "settings/ui/SetCustomizeTime.h"
+#include "settings/ui/SetDisplayFormat.h"
 #include "settings/ui/SetGeneralDlg.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/ModalDriver.h"
@@ -159,6 +161,29 @@ TEST_F(OptionCommandsTest, GeneralOptionsTakeEffectAfterOk)
     });
     EXPECT_TRUE(m_app->PlayFullScreen());
     EXPECT_EQ(m_app->CountAfterFormat(), 0x81);
+}
+
+TEST_F(OptionCommandsTest, AnEditedDisplayFormatReachesEveryPanelAfterOk)
+{
+    const auto shown = [](CDialog& panel) {
+        auto* display = qobject_cast<CFSDStatic*>(panel.GetDlgItem(1000));
+        return display ? display->GetText() : QStringLiteral("<no display>");
+    };
+    ASSERT_EQ(shown(m_app->PanelSimple()), QStringLiteral("00:00"));
+    // Change Display twice: the dialog opens on the format shown, which is not stored yet.
+    m_app->Formats().NextDisplayFormat();
+    m_app->Formats().NextDisplayFormat();
+    RunCommand<CSetDisplayFormat>(ID_OPTION_DISPLAY_FORMAT, [&](CSetDisplayFormat& dialog) {
+        EXPECT_EQ(dialog.Formats().Current(), 2);
+        Type(dialog, CSetDisplayFormat::IDC_FORMAT_EDIT, QStringLiteral("%0TS% s"));
+        Tap(dialog, CSoftKeyBar::KEY_LEFT);
+    });
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(m_app->Formats().GetDisplayFormatIndex(), 2);
+    ASSERT_NE(m_app->Formats().GetDisplayFormat(2), nullptr);
+    EXPECT_EQ(*m_app->Formats().GetDisplayFormat(2), QStringLiteral("%0TS% s"));
+    EXPECT_EQ(shown(m_app->PanelSimple()), QStringLiteral("00 s"));
+    EXPECT_EQ(shown(m_app->PanelTenKey()), QStringLiteral("00 s"));
 }
 
 // Today stays greyed: the command opens nothing.
