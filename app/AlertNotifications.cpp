@@ -1,6 +1,7 @@
 #include "app/AlertNotifications.h"
 
 #include "app/ApplicationId.h"
+#include "count/CountMode.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
 #include "panels/PanelBase.h"
@@ -26,6 +27,13 @@ CAlertNotifications::~CAlertNotifications()
 {
     if (m_state == State::Alerting)
         m_notifier.Withdraw();
+}
+
+bool CAlertNotifications::IsSnoozing() const
+{
+    const CTimerCount& count = m_host.Count();
+    return count.Engine().IsRunning() && count.GetMode() == COUNT_MODE_SNOOZE &&
+           count.GetSnoozeInterval() > 0;
 }
 
 bool CAlertNotifications::IsWindowSeen() const
@@ -77,6 +85,9 @@ void CAlertNotifications::ShowAlert()
     notice.timeoutMs = 0;
     notice.actions = {ACTION_DEFAULT, LoadResString(IDS_ACTION_SHOW, QStringLiteral("Show")),
                       ACTION_STOP, LoadResString(IDS_ACTION_STOP, QStringLiteral("Stop"))};
+    if (IsSnoozing())
+        notice.actions << ACTION_SNOOZE
+                       << LoadResString(IDS_ACTION_SNOOZE, QStringLiteral("Snooze"));
     m_notifier.Show(notice);
     m_state = State::Alerting;
 }
@@ -115,6 +126,14 @@ void CAlertNotifications::OnActionInvoked(const QString& key, const QString& tok
             m_notifier.Withdraw();
             m_state = State::None;
         }
+        return;
+    }
+    if (key == ACTION_SNOOZE) {
+        // The count runs on to its next snooze alert, which is told again.
+        if (IsSnoozing())
+            m_host.Count().Engine().StopOutput();
+        m_notifier.Withdraw();
+        m_state = State::None;
         return;
     }
     if (key == ACTION_DEFAULT) {

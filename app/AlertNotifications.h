@@ -10,9 +10,10 @@
 
 // Reaches a user who does not see the window when an alert begins: a critical, resident
 // desktop notification with the count text as shown and a Stop action, which does what the
-// panel's Stop does. Activating it brings the window forward with the activation token the
-// server gave. It is withdrawn when the alert is stopped in the window; an alert that ends
-// with nobody answering leaves one quiet notice of the time it began.
+// panel's Stop does, and in the Snooze mode a Snooze action, which silences this alert and
+// lets the count run on to the next. Activating it brings the window forward with the activation
+// token the server gave. It is withdrawn when the alert is stopped in the window; an alert that
+// ends with nobody answering leaves one quiet notice of the time it began.
 class CAlertNotifications : public QObject
 {
     Q_OBJECT
@@ -21,7 +22,9 @@ public:
     static constexpr unsigned IDS_ACTION_STOP = 44010;
     static constexpr unsigned IDS_ACTION_SHOW = 44011;
     static constexpr unsigned IDS_MISSED = 44012;  // the time of the alert for %s
+    static constexpr unsigned IDS_ACTION_SNOOZE = 44013;
     static inline const QString ACTION_STOP = QStringLiteral("stop");
+    static inline const QString ACTION_SNOOZE = QStringLiteral("snooze");
     static inline const QString ACTION_DEFAULT = QStringLiteral("default");
 
     // busAddress names a bus for tests; empty is the session bus.
@@ -43,6 +46,8 @@ public:
 
 private:
     bool IsWindowSeen() const;
+    // A count in the Snooze mode with an interval, running past its end point.
+    bool IsSnoozing() const;
     void OnActionInvoked(const QString& key, const QString& token);
     void ShowAlert();
     void ShowMissed();

@@ -90,19 +90,24 @@ protected:
 
     // Starts a count of two seconds in the mode and ticks it to its end point, where its
     // alert begins and plays on.
-    void RunToEndPoint(uint32_t mode)
+    void RunToEndPoint(uint32_t mode, uint32_t snoozeIntervalMs = 0)
     {
         // The end point of a Stop count brings the frame forward: out of sight again.
         m_app->MainFrame()->hide();
         m_app->Count().AddPresetTime(2000, false);
-        ASSERT_GE(m_app->Count().StartCount(m_panel->GetSafeHwnd(), mode, 0), 0);
+        ASSERT_GE(m_app->Count().StartCount(m_panel->GetSafeHwnd(), mode, snoozeIntervalMs), 0);
+        TickToNextAlert(15);
+    }
+
+    void TickToNextAlert(int maxTicks)
+    {
         CTimerEngine& engine = m_app->Engine();
         const size_t playsBefore = m_output.plays.size();
-        for (int tick = 0; tick < 15 && m_output.plays.size() == playsBefore; ++tick) {
+        for (int tick = 0; tick < maxTicks && m_output.plays.size() == playsBefore; ++tick) {
             m_clock.AdvanceMs(200);
             ::SendMessage(engine.GetOwner(), WM_TIMER, engine.GetTickTimerId());
         }
-        ASSERT_EQ(m_output.plays.size(), playsBefore + 1) << "no alert at the end point";
+        ASSERT_EQ(m_output.plays.size(), playsBefore + 1) << "no alert";
         m_output.outputActive = true;
     }
 
@@ -242,6 +247,32 @@ TEST_F(AlertNotifyTest, TheEndOfTheProgramWithdrawsTheAlertsNotice)
     m_app.reset();
     ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
     EXPECT_EQ(server->closed[0], server->notified[0].id);
+}
+
+}  // namespace
+
+namespace {
+
+// Snooze silences this alert and leaves the count to the next one, which is told again.
+TEST_F(AlertNotifyTest, SnoozeOnTheNotificationLetsTheCountRunToItsNextAlert)
+{
+    RunToEndPoint(COUNT_MODE_SNOOZE, 60000);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
+    Settle();
+    EXPECT_EQ(server->notified[0].actions.mid(4),
+              (QStringList{QStringLiteral("snooze"), QStringLiteral("Snooze")}));
+    const int stopsBefore = m_output.stopOutputCalls;
+    server->InvokeAction(server->notified[0].id, QStringLiteral("snooze"));
+    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    EXPECT_GT(m_output.stopOutputCalls, stopsBefore);
+    EXPECT_TRUE(m_app->Engine().IsRunning());
+    EndAlert();
+    Settle();
+    EXPECT_EQ(server->notified.size(), 1u) << "a snoozed alert was called missed";
+
+    TickToNextAlert(60000 / 200 + 5);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 2; }));
+    EXPECT_EQ(server->notified[1].hints.value(QStringLiteral("urgency")).toInt(), 2);
 }
 
 }  // namespace
