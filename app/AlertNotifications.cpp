@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QTimer>
 #include <QWidget>
 
 CAlertNotifications::CAlertNotifications(IPanelHost& host, const QString& busAddress)
@@ -21,6 +22,9 @@ CAlertNotifications::CAlertNotifications(IPanelHost& host, const QString& busAdd
             &CAlertNotifications::OnActionInvoked);
     // Closed by the user is answered: nothing is left behind for it.
     connect(&m_notifier, &CDesktopNotifier::Dismissed, this, [this] { m_state = State::None; });
+    // The bus is reached a while after the start: neither the first paint nor an end point
+    // waits for the bus daemon's answer to the connection.
+    QTimer::singleShot(PREPARE_DELAY_MS, this, [this] { m_notifier.Prepare(); });
 }
 
 CAlertNotifications::~CAlertNotifications()

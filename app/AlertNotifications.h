@@ -23,6 +23,7 @@ public:
     static constexpr unsigned IDS_ACTION_SHOW = 44011;
     static constexpr unsigned IDS_MISSED = 44012;  // the time of the alert for %s
     static constexpr unsigned IDS_ACTION_SNOOZE = 44013;
+    static constexpr int PREPARE_DELAY_MS = 1000;
     static inline const QString ACTION_STOP = QStringLiteral("stop");
     static inline const QString ACTION_SNOOZE = QStringLiteral("snooze");
     static inline const QString ACTION_DEFAULT = QStringLiteral("default");

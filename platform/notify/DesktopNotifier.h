@@ -15,7 +15,8 @@ class QDBusPendingCallWatcher;
 //
 // Every call returns at once: the server answers asynchronously, and without a session bus or
 // a server nothing is shown and nothing fails. The bus is reached only at the first Show, so
-// the start of the program makes no D-Bus call. Used on the user-interface thread only.
+// the start of the program makes no D-Bus call (see Prepare). Used on the user-interface thread
+// only.
 class CDesktopNotifier : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,11 @@ public:
                               QObject* parent = nullptr);
     // Leaves the notice shown where it is.
     ~CDesktopNotifier() override;
+
+    // Connects to the bus now, so that a later Show finds it connected. Connecting waits for
+    // the bus daemon's answer; the program calls this after its start, away from both the
+    // start-up path and the end points. Show connects by itself when this was not called.
+    void Prepare() { Connect(); }
 
     void Show(const Notice& notice);
     // Withdraws the notice shown, also one whose id the server has not given yet.
