@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/ApplicationId.h"
 #include "app/CommandLine.h"
 #include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
@@ -148,7 +149,7 @@ int RunProgram(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("tavrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrel"));
     QApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("tavrel"));
+    QApplication::setDesktopFileName(ApplicationId());
     // Named as PNG, the icon is read by the toolkit's own reader; a file name alone has the
     // image plugins loaded, one after the other, to ask which of them knows the format.
     QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/res/icons/tavrel.png"), "PNG")));

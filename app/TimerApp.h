@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AlertNotifications.h"
 #include "app/MainFrame.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
@@ -117,6 +118,8 @@ public:
     void RestoreBacklightOnInput() override;
     void SwitchLedsOff() override { m_devices.AllLedsOff(); }
     void SwitchVibratorOff() override { m_devices.VibratorOff(); }
+    // IPanelHost: the alerts, told on the desktop while the window is not seen.
+    void OnAlertEvent(AlertEvent event) override { m_alertNotifications.OnAlertEvent(event); }
     // IPanelHost: the store.
     CProfile& Profile() override { return m_profile; }
 
@@ -230,6 +233,10 @@ private:
     CActionRecord m_checkPointAction;
     int m_restoreStartTime = 1;
     int m_keyNavigation = 1;
+
+    // The desktop notifications of the alerts; the end of an alert still reaches them while
+    // the output below goes.
+    CAlertNotifications m_alertNotifications{*this};
 
     // The alarm output of the machine: power devices, wake-up, idle inhibitor, backlight,
     // LED and vibrator, and the alert runner over them. Declared last, so it goes first:

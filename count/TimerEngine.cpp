@@ -237,6 +237,7 @@ void CTimerEngine::IncrementRepeat()
 
 uint32_t CTimerEngine::PlayAction(const CActionRecord& record, bool force)
 {
+    ++m_alertsPlayed;
     return m_output ? m_output->PlayAction(record, force, m_owner, m_notifyOwner) : 0;
 }
 

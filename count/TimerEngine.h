@@ -79,6 +79,9 @@ public:
 
     // The alarm output (all do nothing without an output).
     uint32_t PlayAction(const CActionRecord& record, bool force = true);
+    // How many alerts PlayAction has started (end points and check points alike), so a caller
+    // of Update can tell that one began on it.
+    uint32_t GetAlertsPlayed() const { return m_alertsPlayed; }
     void StopOutput();
     bool IsOutputActive() const;
     uint32_t ScheduleWakeUp(uint32_t ms);  // unless marked no wake-up
@@ -138,6 +141,7 @@ private:
 
     const IClock& m_clock;
     IEngineOutput* m_output;
+    uint32_t m_alertsPlayed = 0;   // alerts PlayAction started
     bool m_idleResetDone = false;  // the idle timer was reset at least once
     int64_t m_lastIdleReset = 0;   // wall clock of the last idle reset, in s
 };

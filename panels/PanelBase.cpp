@@ -513,6 +513,7 @@ void CPanelBase::OnStartStop()
 {
     if (Count().IsCountBusy(Busy::CountingOrPlaying)) {
         Count().StopCount(true);
+        m_host.OnAlertEvent(AlertEvent::StoppedByUser);
         ApplyDisplayColors();
         Refresh(Repaint::Always, RefreshTarget::Shown);
         m_host.SwitchLedsOff();
@@ -687,6 +688,7 @@ LRESULT CPanelBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_ACTION_FINISHED:
         Guarded([this, wParam] {
+            m_host.OnAlertEvent(AlertEvent::Ended);
             OnActionFinished();
             NotifySoundFailure(this, uint32_t(wParam), [this] { ComeToFront(); });
         });
@@ -721,7 +723,11 @@ void CPanelBase::OnTimer(uint32_t id)
         return;
     }
     Guarded([this] {
-        if (Count().OnCountTick() == 1) {
+        const uint32_t alertsBefore = Count().Engine().GetAlertsPlayed();
+        const int stopped = Count().OnCountTick();
+        if (Count().Engine().GetAlertsPlayed() != alertsBefore)
+            m_host.OnAlertEvent(AlertEvent::Started);
+        if (stopped == 1) {
             ComeToFront();
             if (Count().IsTimeChanged()) {
                 // The display shows the time the count stopped at while the user reads why.

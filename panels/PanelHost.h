@@ -12,6 +12,15 @@ class CProfile;
 class CTimerCount;
 class QWidget;
 
+// What a panel tells the program of an alert: an alert of an end point or a check point began
+// on a tick, the user stopped the count (and its alert) with Stop, or an alert ended.
+enum class AlertEvent
+{
+    Started,
+    StoppedByUser,
+    Ended,
+};
+
 // What the panels need from the program that shows them. The application implements it;
 // tests give a small host of their own. As an ICommandTarget it takes the commands a panel
 // does not handle itself.
@@ -56,6 +65,9 @@ public:
     virtual void RestoreBacklightOnInput() = 0;
     virtual void SwitchLedsOff() = 0;
     virtual void SwitchVibratorOff() = 0;
+
+    // The alerts, so the program can reach a user who does not see the window.
+    virtual void OnAlertEvent(AlertEvent event) = 0;
 
     // The settings store, for what the panels remember themselves (SNOOZE_MODE, appearance).
     virtual CProfile& Profile() = 0;

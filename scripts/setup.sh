@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils sox dbus
   fonts-dejavu-core xdg-utils desktop-file-utils
+  # tests/data: the metainfo's validator
+  appstream
   # scripts/measure-exit.py: a private X server and the window-close helper
   xvfb libxcb1-dev
 )

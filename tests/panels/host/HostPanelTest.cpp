@@ -11,6 +11,7 @@
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/window/Window.h"
 #include "settings/DisplayFormatList.h"
 #include "settings/ui/FSDStatic.h"
 #include "tests/support/FakeEngineOutput.h"
@@ -54,6 +55,7 @@ public:
     void SwitchLedsOff() override { ++ledsOff; }
     void SwitchVibratorOff() override { ++vibratorOff; }
     CProfile& Profile() override { return m_profile; }
+    void OnAlertEvent(AlertEvent event) override { alertEvents.push_back(event); }
     void OnCommand(int id) override { commands.push_back(id); }
 
     CManualClock m_clock{1'700'000'000, 5000};
@@ -67,6 +69,7 @@ public:
     int ledsOff = 0;
     int vibratorOff = 0;
     std::vector<int> commands;
+    std::vector<AlertEvent> alertEvents;
 
 private:
     std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
@@ -161,4 +164,33 @@ TEST_F(HostPanelTest, StartAndStopRunTheHostsCountAndSwitchTheLedsOff)
     // The count's engine scheduled the end point's wake-up and withdrew it on the stop.
     EXPECT_EQ(host.output.wakeUps, std::vector<uint32_t>{60000});
     EXPECT_FALSE(host.output.wakeUpInForce);
+}
+
+// The host hears of an alert once, on the tick it begins, of the user's Stop and of the end of
+// an alert, so that it can tell a user who does not see the window.
+TEST_F(HostPanelTest, TheHostHearsOfAnAlertItsStopAndItsEnd)
+{
+    host.Count().AddPresetTime(2000, false);
+    Click(CPanelBase::IDC_START);
+    CTimerEngine& engine = host.Count().Engine();
+    for (int tick = 0; tick < 15 && host.Count().IsCountBusy(Busy::Counting); ++tick) {
+        host.m_clock.AdvanceMs(200);
+        ::SendMessage(engine.GetOwner(), WM_TIMER, engine.GetTickTimerId());
+    }
+    ASSERT_FALSE(host.Count().IsCountBusy(Busy::Counting));
+    EXPECT_EQ(host.output.plays.size(), 1u);
+    EXPECT_EQ(host.alertEvents, std::vector<AlertEvent>{AlertEvent::Started});
+    ::SendMessage(panel.GetSafeHwnd(), WM_ACTION_FINISHED, 0);
+    EXPECT_EQ(host.alertEvents, (std::vector<AlertEvent>{AlertEvent::Started, AlertEvent::Ended}));
+
+    host.alertEvents.clear();
+    host.Count().AddPresetTime(60000, false);
+    Click(CPanelBase::IDC_START);
+    for (int tick = 0; tick < 5; ++tick) {
+        host.m_clock.AdvanceMs(200);
+        ::SendMessage(engine.GetOwner(), WM_TIMER, engine.GetTickTimerId());
+    }
+    EXPECT_TRUE(host.alertEvents.empty()) << "a tick without an alert was told of";
+    Click(CPanelBase::IDC_START);
+    EXPECT_EQ(host.alertEvents, std::vector<AlertEvent>{AlertEvent::StoppedByUser});
 }

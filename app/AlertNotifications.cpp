@@ -1,0 +1,151 @@
+#include "app/AlertNotifications.h"
+
+#include "app/ApplicationId.h"
+#include "count/CountMode.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
+#include "panels/PanelBase.h"
+#include "platform/clock/Clock.h"
+#include "platform/resource/ResourceModule.h"
+#include "settings/DisplayFormatList.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QTimer>
+#include <QWidget>
+
+CAlertNotifications::CAlertNotifications(IPanelHost& host, const QString& busAddress)
+    : m_host(host), m_notifier(QStringLiteral("Tavrel"), busAddress)
+{
+    connect(&m_notifier, &CDesktopNotifier::ActionInvoked, this,
+            &CAlertNotifications::OnActionInvoked);
+    // Closed by the user is answered: nothing is left behind for it.
+    connect(&m_notifier, &CDesktopNotifier::Dismissed, this, [this] { m_state = State::None; });
+    // The bus is reached a while after the start: neither the first paint nor an end point
+    // waits for the bus daemon's answer to the connection.
+    QTimer::singleShot(PREPARE_DELAY_MS, this, [this] { m_notifier.Prepare(); });
+}
+
+CAlertNotifications::~CAlertNotifications()
+{
+    if (m_state == State::Alerting)
+        m_notifier.Withdraw();
+}
+
+bool CAlertNotifications::IsSnoozing() const
+{
+    const CTimerCount& count = m_host.Count();
+    return count.Engine().IsRunning() && count.GetMode() == COUNT_MODE_SNOOZE &&
+           count.GetSnoozeInterval() > 0;
+}
+
+bool CAlertNotifications::IsWindowSeen() const
+{
+    const QWidget* frame = m_host.Frame();
+    return frame && frame->isVisible() && !frame->isMinimized() && frame->isActiveWindow();
+}
+
+void CAlertNotifications::OnAlertEvent(AlertEvent event)
+{
+    switch (event) {
+    case AlertEvent::Started:
+        if (IsWindowSeen()) {
+            if (m_state == State::Alerting) {
+                m_notifier.Withdraw();
+                m_state = State::None;
+            }
+            return;
+        }
+        ShowAlert();
+        return;
+    case AlertEvent::StoppedByUser:
+        if (m_state == State::Alerting) {
+            m_notifier.Withdraw();
+            m_state = State::None;
+        }
+        return;
+    case AlertEvent::Ended:
+        // The end of an alert that a newer one replaced arrives while the newer one plays.
+        if (m_state == State::Alerting && !m_host.Count().Engine().IsOutputActive())
+            ShowMissed();
+        return;
+    }
+}
+
+void CAlertNotifications::ShowAlert()
+{
+    QString text;
+    m_host.Formats().GetDisplayText(text);
+    m_alertUtc = m_host.Count().Engine().Clock().NowUtcSeconds();
+
+    CDesktopNotifier::Notice notice;
+    notice.summary = QStringLiteral("Tavrel");
+    notice.body = text;
+    notice.icon = ApplicationId();
+    notice.desktopEntry = ApplicationId();
+    notice.urgency = CDesktopNotifier::Urgency::Critical;
+    notice.resident = true;
+    notice.timeoutMs = 0;
+    notice.actions = {ACTION_DEFAULT, LoadResString(IDS_ACTION_SHOW, QStringLiteral("Show")),
+                      ACTION_STOP, LoadResString(IDS_ACTION_STOP, QStringLiteral("Stop"))};
+    if (IsSnoozing())
+        notice.actions << ACTION_SNOOZE
+                       << LoadResString(IDS_ACTION_SNOOZE, QStringLiteral("Snooze"));
+    m_notifier.Show(notice);
+    m_state = State::Alerting;
+}
+
+void CAlertNotifications::ShowMissed()
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(m_alertUtc).toLocalTime();
+    const QString time = QLocale().toString(at.time(), QLocale::ShortFormat);
+    CDesktopNotifier::Notice notice;
+    notice.summary = QStringLiteral("Tavrel");
+    notice.body = LoadResString(IDS_MISSED, QStringLiteral("Missed alert at %s"))
+                      .replace(QStringLiteral("%s"), time);
+    notice.icon = ApplicationId();
+    notice.desktopEntry = ApplicationId();
+    notice.urgency = CDesktopNotifier::Urgency::Low;
+    notice.suppressSound = true;
+    notice.timeoutMs = 0;
+    notice.actions = {ACTION_DEFAULT, LoadResString(IDS_ACTION_SHOW, QStringLiteral("Show"))};
+    m_notifier.Show(notice);
+    m_state = State::Missed;
+}
+
+void CAlertNotifications::OnActionInvoked(const QString& key, const QString& token)
+{
+    if (key == ACTION_STOP) {
+        // What the panel's Stop does; the panel then tells of the stop, which withdraws the
+        // notice.
+        auto* panel = dynamic_cast<CPanelBase*>(m_host.CurrentPanel());
+        if (m_host.Count().IsCountBusy(Busy::CountingOrPlaying)) {
+            if (panel)
+                panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+            else
+                m_host.Count().StopCount(true);
+        }
+        if (m_state == State::Alerting) {
+            m_notifier.Withdraw();
+            m_state = State::None;
+        }
+        return;
+    }
+    if (key == ACTION_SNOOZE) {
+        // The count runs on to its next snooze alert, which is told again.
+        if (IsSnoozing())
+            m_host.Count().Engine().StopOutput();
+        m_notifier.Withdraw();
+        m_state = State::None;
+        return;
+    }
+    if (key == ACTION_DEFAULT) {
+        // The compositor lets the window come forward with the token the server was given.
+        if (!token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+        m_host.BringFrameToFront();
+        m_notifier.Withdraw();
+        m_state = State::None;
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "panels/PanelHost.h"
+#include "platform/notify/DesktopNotifier.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+// Reaches a user who does not see the window when an alert begins: a critical, resident
+// desktop notification with the count text as shown and a Stop action, which does what the
+// panel's Stop does, and in the Snooze mode a Snooze action, which silences this alert and
+// lets the count run on to the next. Activating it brings the window forward with the activation
+// token the server gave. It is withdrawn when the alert is stopped in the window; an alert that
+// ends with nobody answering leaves one quiet notice of the time it began.
+class CAlertNotifications : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr unsigned IDS_ACTION_STOP = 44010;
+    static constexpr unsigned IDS_ACTION_SHOW = 44011;
+    static constexpr unsigned IDS_MISSED = 44012;  // the time of the alert for %s
+    static constexpr unsigned IDS_ACTION_SNOOZE = 44013;
+    static constexpr int PREPARE_DELAY_MS = 1000;
+    static inline const QString ACTION_STOP = QStringLiteral("stop");
+    static inline const QString ACTION_SNOOZE = QStringLiteral("snooze");
+    static inline const QString ACTION_DEFAULT = QStringLiteral("default");
+
+    // busAddress names a bus for tests; empty is the session bus.
+    explicit CAlertNotifications(IPanelHost& host, const QString& busAddress = QString());
+    // Withdraws the notice of an alert, whose Stop nobody would answer once the program has
+    // ended; a missed notice stays.
+    ~CAlertNotifications() override;
+
+    void OnAlertEvent(AlertEvent event);
+
+    // What is on the desktop now.
+    enum class State
+    {
+        None,
+        Alerting,
+        Missed,
+    };
+    State GetState() const { return m_state; }
+
+private:
+    bool IsWindowSeen() const;
+    // A count in the Snooze mode with an interval, running past its end point.
+    bool IsSnoozing() const;
+    void OnActionInvoked(const QString& key, const QString& token);
+    void ShowAlert();
+    void ShowMissed();
+
+    IPanelHost& m_host;
+    CDesktopNotifier m_notifier;
+    State m_state = State::None;
+    int64_t m_alertUtc = 0;  // when the alert shown began, in s of the count's clock
+};

@@ -1,0 +1,278 @@
+// An alert that nobody sees in the window reaches the desktop as a notification, whose Stop
+// stops it; a stop in the window withdraws it, and an alert nobody answered leaves a quiet
+// notice of its time.
+#include "app/AlertNotifications.h"
+#include "app/TimerApp.h"
+#include "count/CountMode.h"
+#include "panels/PanelBase.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/window/Window.h"
+#include "settings/DisplayFormatList.h"
+#include "tests/support/FakeEngineOutput.h"
+#include "tests/support/FakeNotificationServer.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+template <typename Condition> bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void Settle()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// One server for the whole run: the session bus of a process is connected once.
+CFakeNotificationServer* Server()
+{
+    static CFakeNotificationServer* server = [] {
+        auto* made = new CFakeNotificationServer;
+        if (!made->Start())
+            ADD_FAILURE() << made->Error().toStdString();
+        return made;
+    }();
+    return server;
+}
+
+class AlertNotifyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = Server();
+        server->notified.clear();
+        server->closed.clear();
+        m_store = CRegistryStore::OpenInMemory();
+        SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
+        CAppEnvironment environment;
+        environment.store = m_store.get();
+        environment.clock = &m_clock;
+        environment.showWindow = false;  // never the active window
+        environment.output = &m_output;
+        environment.deviceRoots.sysfsRoot = m_devices.path();
+        environment.deviceRoots.devfsRoot = m_devices.path();
+        m_app = std::make_unique<CTimerApp>(environment);
+        ASSERT_TRUE(m_app->InitInstance());
+        m_panel = dynamic_cast<CPanelBase*>(m_app->CurrentPanel());
+        ASSERT_NE(m_panel, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        SetMessageBoxAnswerer({});
+    }
+
+    // Starts a count of two seconds in the mode and ticks it to its end point, where its
+    // alert begins and plays on.
+    void RunToEndPoint(uint32_t mode, uint32_t snoozeIntervalMs = 0)
+    {
+        // The end point of a Stop count brings the frame forward: out of sight again.
+        m_app->MainFrame()->hide();
+        m_app->Count().AddPresetTime(2000, false);
+        ASSERT_GE(m_app->Count().StartCount(m_panel->GetSafeHwnd(), mode, snoozeIntervalMs), 0);
+        TickToNextAlert(15);
+    }
+
+    void TickToNextAlert(int maxTicks)
+    {
+        CTimerEngine& engine = m_app->Engine();
+        const size_t playsBefore = m_output.plays.size();
+        for (int tick = 0; tick < maxTicks && m_output.plays.size() == playsBefore; ++tick) {
+            m_clock.AdvanceMs(200);
+            ::SendMessage(engine.GetOwner(), WM_TIMER, engine.GetTickTimerId());
+        }
+        ASSERT_EQ(m_output.plays.size(), playsBefore + 1) << "no alert";
+        m_output.outputActive = true;
+    }
+
+    // The alert ends by itself.
+    void EndAlert()
+    {
+        m_output.outputActive = false;
+        ::SendMessage(m_panel->GetSafeHwnd(), WM_ACTION_FINISHED, 0);
+    }
+
+    CFakeNotificationServer* server = nullptr;
+    CManualClock m_clock{1'700'000'000, 5000};
+    CFakeEngineOutput m_output{&m_clock};
+    QTemporaryDir m_devices;
+    std::unique_ptr<CRegistryStore> m_store;
+    std::unique_ptr<CTimerApp> m_app;
+    CPanelBase* m_panel = nullptr;
+};
+
+// In every mode with an end point the alert is told, with the count text as the panel shows
+// it at that moment.
+TEST_F(AlertNotifyTest, AnUnseenAlertIsACriticalResidentNotificationWithStop)
+{
+    for (const uint32_t mode : {COUNT_MODE_STOP, COUNT_MODE_CONTINUE}) {
+        server->notified.clear();
+        RunToEndPoint(mode);
+        QString shown;
+        m_app->Formats().GetDisplayText(shown);
+        ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; })) << mode;
+        const CFakeNotificationServer::Notified notice = server->notified[0];
+        EXPECT_EQ(notice.appName, QStringLiteral("Tavrel"));
+        EXPECT_EQ(notice.icon, QStringLiteral("org.tavrel.Tavrel"));
+        EXPECT_EQ(notice.summary, QStringLiteral("Tavrel"));
+        EXPECT_EQ(notice.body, shown);
+        EXPECT_EQ(notice.hints.value(QStringLiteral("urgency")).toInt(), 2);
+        EXPECT_TRUE(notice.hints.value(QStringLiteral("resident")).toBool());
+        EXPECT_EQ(notice.hints.value(QStringLiteral("desktop-entry")).toString(),
+                  QStringLiteral("org.tavrel.Tavrel"));
+        EXPECT_EQ(notice.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Show"),
+                                               QStringLiteral("stop"), QStringLiteral("Stop")}));
+        m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+        EXPECT_FALSE(m_app->Count().IsCountBusy(Busy::Counting));
+        Settle();
+    }
+}
+
+TEST_F(AlertNotifyTest, StopOnTheNotificationStopsTheAlertAsThePanelsStopDoes)
+{
+    RunToEndPoint(COUNT_MODE_CONTINUE);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
+    Settle();
+    ASSERT_TRUE(m_app->Count().IsCountBusy(Busy::CountingOrPlaying));
+    const int stopsBefore = m_output.stopOutputCalls;
+    server->InvokeAction(server->notified[0].id, QStringLiteral("stop"));
+    ASSERT_TRUE(Eventually([&] { return !m_app->Count().IsCountBusy(Busy::CountingOrPlaying); }));
+    EXPECT_GT(m_output.stopOutputCalls, stopsBefore);
+    EXPECT_FALSE(m_app->Engine().IsRunning()) << "the count runs on past its end point";
+    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    EXPECT_EQ(server->closed[0], server->notified[0].id);
+    // The end of the stopped alert leaves nothing behind.
+    EndAlert();
+    Settle();
+    EXPECT_EQ(server->notified.size(), 1u);
+}
+
+TEST_F(AlertNotifyTest, AStopInTheWindowWithdrawsTheNotification)
+{
+    RunToEndPoint(COUNT_MODE_STOP);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
+    Settle();
+    m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    EXPECT_EQ(server->closed[0], server->notified[0].id);
+    EndAlert();
+    Settle();
+    EXPECT_EQ(server->notified.size(), 1u) << "a stopped alert was called missed";
+}
+
+TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
+{
+    RunToEndPoint(COUNT_MODE_STOP);
+    const QString time = QLocale().toString(
+        QDateTime::fromSecsSinceEpoch(m_clock.NowUtcSeconds()).toLocalTime().time(),
+        QLocale::ShortFormat);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
+    Settle();
+    m_clock.AdvanceMs(120000);  // the alert rings on for two minutes
+    EndAlert();
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 2; }));
+    const CFakeNotificationServer::Notified missed = server->notified[1];
+    EXPECT_EQ(missed.replacesId, server->notified[0].id) << "the alert's notice stayed too";
+    EXPECT_EQ(missed.body, QStringLiteral("Missed alert at ") + time);
+    EXPECT_EQ(missed.hints.value(QStringLiteral("urgency")).toInt(), 0);
+    EXPECT_TRUE(missed.hints.value(QStringLiteral("suppress-sound")).toBool());
+    EXPECT_FALSE(missed.hints.contains(QStringLiteral("resident")));
+    EXPECT_FALSE(missed.actions.contains(QStringLiteral("stop")));
+    EXPECT_TRUE(server->closed.empty());
+    // A later Stop or Start in the window leaves the missed notice where it is.
+    m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+    m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+    Settle();
+    EXPECT_TRUE(server->closed.empty());
+    EXPECT_EQ(server->notified.size(), 2u);
+}
+
+TEST_F(AlertNotifyTest, ActivationBringsTheWindowForwardWithTheServersToken)
+{
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    RunToEndPoint(COUNT_MODE_CONTINUE);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
+    Settle();
+    ASSERT_FALSE(m_app->MainFrame()->isVisible());
+    server->InvokeAction(server->notified[0].id, QStringLiteral("default"),
+                         QStringLiteral("activation-42"));
+    ASSERT_TRUE(Eventually([&] { return m_app->MainFrame()->isVisible(); }));
+    EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("activation-42"));
+    // Seen now: no missed notice when the alert ends.
+    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    EndAlert();
+    Settle();
+    EXPECT_EQ(server->notified.size(), 1u);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    m_app->MainFrame()->hide();
+}
+
+}  // namespace
+
+namespace {
+
+// The notice of an alert offers a Stop that nobody would answer once the program has ended.
+TEST_F(AlertNotifyTest, TheEndOfTheProgramWithdrawsTheAlertsNotice)
+{
+    RunToEndPoint(COUNT_MODE_CONTINUE);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
+    Settle();
+    m_app->ExitInstance();
+    m_app.reset();
+    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    EXPECT_EQ(server->closed[0], server->notified[0].id);
+}
+
+}  // namespace
+
+namespace {
+
+// Snooze silences this alert and leaves the count to the next one, which is told again.
+TEST_F(AlertNotifyTest, SnoozeOnTheNotificationLetsTheCountRunToItsNextAlert)
+{
+    RunToEndPoint(COUNT_MODE_SNOOZE, 60000);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
+    Settle();
+    EXPECT_EQ(server->notified[0].actions.mid(4),
+              (QStringList{QStringLiteral("snooze"), QStringLiteral("Snooze")}));
+    const int stopsBefore = m_output.stopOutputCalls;
+    server->InvokeAction(server->notified[0].id, QStringLiteral("snooze"));
+    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    EXPECT_GT(m_output.stopOutputCalls, stopsBefore);
+    EXPECT_TRUE(m_app->Engine().IsRunning());
+    EndAlert();
+    Settle();
+    EXPECT_EQ(server->notified.size(), 1u) << "a snoozed alert was called missed";
+
+    TickToNextAlert(60000 / 200 + 5);
+    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 2; }));
+    EXPECT_EQ(server->notified[1].hints.value(QStringLiteral("urgency")).toInt(), 2);
+}
+
+}  // namespace
