@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -150,9 +151,12 @@ int RunProgram(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrel"));
     QApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
     QApplication::setDesktopFileName(ApplicationId());
-    // Named as PNG, the icon is read by the toolkit's own reader; a file name alone has the
-    // image plugins loaded, one after the other, to ask which of them knows the format.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/res/icons/tavrel.png"), "PNG")));
+    // The icon is read by the toolkit's own PNG reader, with the format named and no guessing:
+    // otherwise the image plugins are loaded, one after the other, to ask which of them knows
+    // the file.
+    QImageReader iconReader(QStringLiteral(":/res/icons/tavrel.png"), "PNG");
+    iconReader.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
     // The painter spreads large fills over pooled threads, which otherwise stay for 30 s
     // doing nothing after every repaint.
     QThreadPool::globalInstance()->setExpiryTimeout(POOLED_THREAD_EXPIRY_MS);
