@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "settings/DisplayFormatList.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/FakeNotificationServer.h"
 
@@ -20,30 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
-
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-void Settle()
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (std::chrono::steady_clock::now() < until)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // One server for the whole run: the session bus of a process is connected once.
 CFakeNotificationServer* Server()
@@ -136,7 +116,7 @@ TEST_F(AlertNotifyTest, AnUnseenAlertIsACriticalResidentNotificationWithStop)
         RunToEndPoint(mode);
         QString shown;
         m_app->Formats().GetDisplayText(shown);
-        ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; })) << mode;
+        ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; })) << mode;
         const CFakeNotificationServer::Notified notice = server->notified[0];
         EXPECT_EQ(notice.appName, QStringLiteral("Tavrel"));
         EXPECT_EQ(notice.icon, QStringLiteral("org.tavrel.Tavrel"));
@@ -150,39 +130,39 @@ TEST_F(AlertNotifyTest, AnUnseenAlertIsACriticalResidentNotificationWithStop)
                                                QStringLiteral("stop"), QStringLiteral("Stop")}));
         m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
         EXPECT_FALSE(m_app->Count().IsCountBusy(Busy::Counting));
-        Settle();
+        ProcessFor(200);
     }
 }
 
 TEST_F(AlertNotifyTest, StopOnTheNotificationStopsTheAlertAsThePanelsStopDoes)
 {
     RunToEndPoint(COUNT_MODE_CONTINUE);
-    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+    ProcessFor(200);
     ASSERT_TRUE(m_app->Count().IsCountBusy(Busy::CountingOrPlaying));
     const int stopsBefore = m_output.stopOutputCalls;
     server->InvokeAction(server->notified[0].id, QStringLiteral("stop"));
-    ASSERT_TRUE(Eventually([&] { return !m_app->Count().IsCountBusy(Busy::CountingOrPlaying); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !m_app->Count().IsCountBusy(Busy::CountingOrPlaying); }));
     EXPECT_GT(m_output.stopOutputCalls, stopsBefore);
     EXPECT_FALSE(m_app->Engine().IsRunning()) << "the count runs on past its end point";
-    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EXPECT_EQ(server->closed[0], server->notified[0].id);
     // The end of the stopped alert leaves nothing behind.
     EndAlert();
-    Settle();
+    ProcessFor(200);
     EXPECT_EQ(server->notified.size(), 1u);
 }
 
 TEST_F(AlertNotifyTest, AStopInTheWindowWithdrawsTheNotification)
 {
     RunToEndPoint(COUNT_MODE_STOP);
-    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+    ProcessFor(200);
     m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
-    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EXPECT_EQ(server->closed[0], server->notified[0].id);
     EndAlert();
-    Settle();
+    ProcessFor(200);
     EXPECT_EQ(server->notified.size(), 1u) << "a stopped alert was called missed";
 }
 
@@ -192,11 +172,11 @@ TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
     const QString time = QLocale().toString(
         QDateTime::fromSecsSinceEpoch(m_clock.NowUtcSeconds()).toLocalTime().time(),
         QLocale::ShortFormat);
-    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+    ProcessFor(200);
     m_clock.AdvanceMs(120000);  // the alert rings on for two minutes
     EndAlert();
-    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 2; }));
     const CFakeNotificationServer::Notified missed = server->notified[1];
     EXPECT_EQ(missed.replacesId, server->notified[0].id) << "the alert's notice stayed too";
     EXPECT_EQ(missed.body, QStringLiteral("Missed alert at ") + time);
@@ -208,7 +188,7 @@ TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
     // A later Stop or Start in the window leaves the missed notice where it is.
     m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
     m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
-    Settle();
+    ProcessFor(200);
     EXPECT_TRUE(server->closed.empty());
     EXPECT_EQ(server->notified.size(), 2u);
 }
@@ -217,17 +197,17 @@ TEST_F(AlertNotifyTest, ActivationBringsTheWindowForwardWithTheServersToken)
 {
     qunsetenv("XDG_ACTIVATION_TOKEN");
     RunToEndPoint(COUNT_MODE_CONTINUE);
-    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+    ProcessFor(200);
     ASSERT_FALSE(m_app->MainFrame()->isVisible());
     server->InvokeAction(server->notified[0].id, QStringLiteral("default"),
                          QStringLiteral("activation-42"));
-    ASSERT_TRUE(Eventually([&] { return m_app->MainFrame()->isVisible(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return m_app->MainFrame()->isVisible(); }));
     EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("activation-42"));
     // Seen now: no missed notice when the alert ends.
-    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EndAlert();
-    Settle();
+    ProcessFor(200);
     EXPECT_EQ(server->notified.size(), 1u);
     qunsetenv("XDG_ACTIVATION_TOKEN");
     m_app->MainFrame()->hide();
@@ -241,11 +221,11 @@ namespace {
 TEST_F(AlertNotifyTest, TheEndOfTheProgramWithdrawsTheAlertsNotice)
 {
     RunToEndPoint(COUNT_MODE_CONTINUE);
-    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+    ProcessFor(200);
     m_app->ExitInstance();
     m_app.reset();
-    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EXPECT_EQ(server->closed[0], server->notified[0].id);
 }
 
@@ -257,21 +237,21 @@ namespace {
 TEST_F(AlertNotifyTest, SnoozeOnTheNotificationLetsTheCountRunToItsNextAlert)
 {
     RunToEndPoint(COUNT_MODE_SNOOZE, 60000);
-    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 1; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+    ProcessFor(200);
     EXPECT_EQ(server->notified[0].actions.mid(4),
               (QStringList{QStringLiteral("snooze"), QStringLiteral("Snooze")}));
     const int stopsBefore = m_output.stopOutputCalls;
     server->InvokeAction(server->notified[0].id, QStringLiteral("snooze"));
-    ASSERT_TRUE(Eventually([&] { return server->closed.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EXPECT_GT(m_output.stopOutputCalls, stopsBefore);
     EXPECT_TRUE(m_app->Engine().IsRunning());
     EndAlert();
-    Settle();
+    ProcessFor(200);
     EXPECT_EQ(server->notified.size(), 1u) << "a snoozed alert was called missed";
 
     TickToNextAlert(60000 / 200 + 5);
-    ASSERT_TRUE(Eventually([&] { return server->notified.size() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 2; }));
     EXPECT_EQ(server->notified[1].hints.value(QStringLiteral("urgency")).toInt(), 2);
 }
 

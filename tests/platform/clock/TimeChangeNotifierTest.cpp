@@ -4,8 +4,8 @@
 #include "platform/clock/TimeChangeDetector.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ThreadCount.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <dirent.h>
 #include <memory>
 #include <sys/timerfd.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -38,15 +37,6 @@ protected:
         itimerspec soon{};
         soon.it_value.tv_nsec = 1000000;
         timerfd_settime(m_fireFd, 0, &soon, nullptr);
-    }
-
-    template <typename Condition> bool ProcessUntil(Condition condition, int ms = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
     }
 
     int m_argc = 1;

@@ -1,10 +1,10 @@
 // The single instance in one process: two objects on one folder stand for two starts of the
 // program. The requests go through the real lock file and the real socket.
 #include "platform/instance/SingleInstance.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,25 +29,6 @@ protected:
         ASSERT_TRUE(QDir().mkdir(m_folder));
         ASSERT_EQ(::chmod(QFile::encodeName(m_folder).constData(), 0700), 0);
         qunsetenv("XDG_ACTIVATION_TOKEN");
-    }
-
-    // Lets the event loop deliver what has come in, until the condition holds or 5 s pass.
-    template <typename Condition> bool ProcessUntil(Condition condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return condition();
-    }
-
-    // Lets the event loop run for a while, for requests that must not arrive.
-    void ProcessFor(int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     // Connects to the socket as a client of our own and sends the bytes as they are.

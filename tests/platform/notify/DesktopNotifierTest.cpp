@@ -1,4 +1,5 @@
 #include "platform/notify/DesktopNotifier.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeNotificationServer.h"
 
 #include <QCoreApplication>
@@ -7,31 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
-
-// Runs the event loop until the condition holds or ten seconds pass.
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// Lets the event loop run a while, for what must not happen.
-void Settle()
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 CDesktopNotifier::Notice AlertNotice()
 {
@@ -61,7 +38,7 @@ TEST_F(DesktopNotifierTest, TheNoticeCarriesItsHintsAndActionsAndReplacesTheOneB
     CDesktopNotifier notifier(QStringLiteral("Tavrel"), server.Address());
     notifier.Show(AlertNotice());
     EXPECT_TRUE(notifier.IsShown()) << "shown already while the server has not answered";
-    ASSERT_TRUE(Eventually([&] { return server.notified.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 1; }));
     const CFakeNotificationServer::Notified first = server.notified[0];
     EXPECT_EQ(first.appName, QStringLiteral("Tavrel"));
     EXPECT_EQ(first.replacesId, 0u);
@@ -79,25 +56,25 @@ TEST_F(DesktopNotifierTest, TheNoticeCarriesItsHintsAndActionsAndReplacesTheOneB
               QStringLiteral("org.tavrel.Tavrel"));
     EXPECT_FALSE(first.hints.contains(QStringLiteral("suppress-sound")));
 
-    Settle();  // the id comes back
+    ProcessFor(200);  // the id comes back
     CDesktopNotifier::Notice quiet;
     quiet.summary = QStringLiteral("Tavrel");
     quiet.urgency = CDesktopNotifier::Urgency::Low;
     quiet.suppressSound = true;
     notifier.Show(quiet);
-    ASSERT_TRUE(Eventually([&] { return server.notified.size() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 2; }));
     EXPECT_EQ(server.notified[1].replacesId, first.id);
     EXPECT_EQ(server.notified[1].hints.value(QStringLiteral("urgency")).toInt(), 0);
     EXPECT_TRUE(server.notified[1].hints.value(QStringLiteral("suppress-sound")).toBool());
     EXPECT_FALSE(server.notified[1].hints.contains(QStringLiteral("resident")));
 
-    Settle();
+    ProcessFor(200);
     notifier.Withdraw();
     EXPECT_FALSE(notifier.IsShown());
-    ASSERT_TRUE(Eventually([&] { return server.closed.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server.closed.size() == 1; }));
     EXPECT_EQ(server.closed[0], first.id);
     notifier.Withdraw();  // nothing is shown: nothing is sent
-    Settle();
+    ProcessFor(200);
     EXPECT_EQ(server.closed.size(), 1u);
 }
 
@@ -108,16 +85,16 @@ TEST_F(DesktopNotifierTest, ANoticeWithdrawnBeforeItsIdCameIsClosedWhenItComes)
     CDesktopNotifier notifier(QStringLiteral("Tavrel"), server.Address());
     notifier.Show(AlertNotice());
     notifier.Withdraw();
-    ASSERT_TRUE(Eventually([&] { return server.closed.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server.closed.size() == 1; }));
     ASSERT_EQ(server.notified.size(), 1u);
     EXPECT_EQ(server.closed[0], server.notified[0].id);
 
     notifier.Show(AlertNotice());
     notifier.Show(AlertNotice());
-    ASSERT_TRUE(Eventually([&] { return server.closed.size() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return server.closed.size() == 2; }));
     ASSERT_EQ(server.notified.size(), 3u);
     EXPECT_EQ(server.closed[1], server.notified[1].id);
-    Settle();
+    ProcessFor(200);
     EXPECT_EQ(server.closed.size(), 2u) << "the notice shown last was closed";
 }
 
@@ -127,31 +104,31 @@ TEST_F(DesktopNotifierTest, ActionsCarryTheActivationTokenAndOnlyTheUsersCloseIs
     QSignalSpy actions(&notifier, &CDesktopNotifier::ActionInvoked);
     QSignalSpy dismissed(&notifier, &CDesktopNotifier::Dismissed);
     notifier.Show(AlertNotice());
-    ASSERT_TRUE(Eventually([&] { return server.notified.size() == 1; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 1; }));
+    ProcessFor(200);
     const uint id = server.notified[0].id;
 
     server.InvokeAction(id + 100, QStringLiteral("stop"));  // another program's notice
     server.InvokeAction(id, QStringLiteral("default"), QStringLiteral("token-7"));
-    ASSERT_TRUE(Eventually([&] { return actions.size() >= 1; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return actions.size() >= 1; }));
+    ProcessFor(200);
     ASSERT_EQ(actions.size(), 1);
     EXPECT_EQ(actions[0][0].toString(), QStringLiteral("default"));
     EXPECT_EQ(actions[0][1].toString(), QStringLiteral("token-7"));
     server.InvokeAction(id, QStringLiteral("stop"));
-    ASSERT_TRUE(Eventually([&] { return actions.size() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return actions.size() == 2; }));
     EXPECT_EQ(actions[1][1].toString(), QString()) << "a token is used for one action only";
 
     server.SendClosed(id, 1);  // expired
-    Settle();
+    ProcessFor(200);
     EXPECT_EQ(dismissed.size(), 0);
     EXPECT_FALSE(notifier.IsShown());
 
     notifier.Show(AlertNotice());
-    ASSERT_TRUE(Eventually([&] { return server.notified.size() == 2; }));
-    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 2; }));
+    ProcessFor(200);
     server.SendClosed(server.notified[1].id, 2);
-    ASSERT_TRUE(Eventually([&] { return dismissed.size() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return dismissed.size() == 1; }));
     EXPECT_FALSE(notifier.IsShown());
 }
 
@@ -164,12 +141,12 @@ TEST(DesktopNotifierNoServerTest, NothingFailsWithoutAServerOrABus)
     {
         CDesktopNotifier notifier(QStringLiteral("Tavrel"), busOnly.Address());
         notifier.Show(AlertNotice());
-        ASSERT_TRUE(Eventually([&] { return !notifier.IsShown(); }))
+        ASSERT_TRUE(ProcessUntil([&] { return !notifier.IsShown(); }))
             << "the error reply did not arrive";
         notifier.Withdraw();
         notifier.Show(AlertNotice());
         notifier.Withdraw();
-        Settle();
+        ProcessFor(200);
     }
     {
         CDesktopNotifier notifier(QStringLiteral("Tavrel"),
