@@ -14,11 +14,6 @@ const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
 
 namespace StartupSeams {
 
-bool LoadLanguageModule(CProfile&, int&)
-{
-    return false;
-}
-
 void RunDeviceDialog(QWidget*, CTimerApp& app)
 {
     app.Profile().WriteProfileInt(SETTINGS, QLatin1String(SettingNames::LED_DEVICE_REGISTED.name),

@@ -9,17 +9,13 @@ class QWidget;
 // named here, so the code that fills it replaces one function.
 namespace StartupSeams {
 
-// FIXME: language modules. Loads the module that UI_LANG_DLL_PATH names, or the one that
-// matches the desktop's language at first start; returns false to keep the built-in strings.
-bool LoadLanguageModule(CProfile& profile, int& languageId);
-
 // FIXME: the LED/vibration device dialog. Until it exists the first-start question is
 // answered by keeping the device numbers found at start and marking it answered, so it is
 // not asked at every start.
 void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 
 // FIXME: the option dialogs (General, Count End Point Action, LED/Vibration Pattern,
-// Display Panel, Display Format, Customize Times, Device Scanning, UI Language). Runs the
+// Display Panel, Display Format, Customize Times, Device Scanning). Runs the
 // dialog of the command and returns true when it closed with OK; false while it is missing.
 // The application does what follows an OK (reloads, messages to the panels, saving).
 bool RunOptionDialog(int commandId, QWidget* parent);

@@ -1,10 +1,13 @@
 #include "app/TimerApp.h"
 
 #include "app/AboutDlg.h"
+#include "app/LanguageChoice.h"
 #include "app/PanelTemplates.h"
 #include "app/StartupSeams.h"
 #include "app/StoreNotice.h"
 #include "filesel/SelectionControls.h"
+#include "language/DesktopLanguage.h"
+#include "language/LanguageStartup.h"
 #include "output/ActionDefaults.h"
 #include "output/LedPattern.h"
 #include "output/OutputState.h"
@@ -146,10 +149,8 @@ void CTimerApp::RegisterControlClasses()
 
 void CTimerApp::LoadLanguage()
 {
-    // A module that loads becomes the resource module.
-    int languageId = ReadInt(UI_LANG_ID);
-    StartupSeams::LoadLanguageModule(m_profile, languageId);
-    m_languageId = languageId;
+    // A module that loads becomes the resource module, and stays loaded to the end.
+    m_languageId = ChooseStartupLanguage(m_profile, DesktopLanguageId()).languageId;
 }
 
 void CTimerApp::LoadDevicesAndPlaySettings()
@@ -525,6 +526,9 @@ void CTimerApp::OnCommand(int id)
         break;
     case ID_APP_EXIT:
         RequestExit();
+        break;
+    case ID_OPTION_UI_LANGUAGE:
+        RunLanguageDialog(m_currentPanel, m_profile);
         break;
     case ID_OPTION_SNOOZE_INTERVAL:
         // The counting panels rebuild their After Countdown lists at the same position.

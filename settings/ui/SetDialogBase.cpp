@@ -13,6 +13,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
+
+#include <algorithm>
 
 void CSetDialogBase::OnCommand(int id)
 {
@@ -97,20 +100,19 @@ void CSetDialogBase::FitButtonTexts()
         const int mark = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, button) +
                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, button);
         const int room = button->width() - mark - 4;
-        const QFontMetrics metrics(button->font());
+        // Lines break between words, and anywhere in texts without spaces between their
+        // words (Japanese) or where a word alone is wider than the room.
         QStringList lines;
-        QString line;
-        for (const QString& word : caption.split(u' ', Qt::SkipEmptyParts)) {
-            const QString longer = line.isEmpty() ? word : line + u' ' + word;
-            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
-                lines << line;
-                line = word;
-            } else {
-                line = longer;
-            }
+        QTextLayout layout(caption.simplified(), button->font());
+        QTextOption wrapping;
+        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(wrapping);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(room, 1));
+            lines << layout.text().mid(line.textStart(), line.textLength()).trimmed();
         }
-        if (!line.isEmpty())
-            lines << line;
+        layout.endLayout();
         button->setText(lines.join(u'\n'));
     }
 }

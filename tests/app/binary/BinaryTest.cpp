@@ -382,3 +382,23 @@ TEST_F(BinaryTest, OfTwoSimultaneousStartsOneRunsAndTheOtherForwards)
 }
 
 }  // namespace
+
+TEST_F(BinaryTest, FirstStartOnAJapaneseDesktopChoosesJapaneseAndKeepsIt)
+{
+    m_env.remove(QStringLiteral("LC_ALL"));
+    m_env.remove(QStringLiteral("LC_MESSAGES"));
+    m_env.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
+    for (int start = 0; start < 2; ++start) {
+        QProcess tavrel;
+        StartFirst(tavrel);
+        ::kill(pid_t(tavrel.processId()), SIGTERM);
+        ASSERT_TRUE(tavrel.waitForFinished(15000));
+        const QString settings = Export();
+        EXPECT_TRUE(settings.contains(QLatin1String("\"UI_LANG_ID\"=dword:00000411")))
+            << settings.toStdString();
+        EXPECT_TRUE(settings.contains(QString::fromUtf8("/Language/日本語.so\"")))
+            << settings.toStdString();
+        // The second start runs on a German desktop and keeps the stored choice.
+        m_env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    }
+}

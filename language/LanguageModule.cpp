@@ -1,0 +1,196 @@
+#include "language/LanguageModule.h"
+
+#include "language/DesktopLanguage.h"
+
+#include "platform/resource/ResourceModule.h"
+#include "platform/store/Profile.h"
+#include "settings/SettingNames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+#ifndef TAVREL_LANGUAGE_INSTALL_DIR
+#define TAVREL_LANGUAGE_INSTALL_DIR ""
+#endif
+
+namespace {
+
+QStringList g_testFolders;
+QString g_testProgramPath;
+
+using IdFunction = unsigned short (*)();
+using VersionFunction = unsigned int (*)();
+using TextFunction = const char* (*)();
+
+template <typename F> F Export(void* handle, const char* name)
+{
+    return reinterpret_cast<F>(dlsym(handle, name));
+}
+
+// The modules' file names are in the desktop's code page, which on Linux is UTF-8.
+QString TextOf(void* handle, const char* name)
+{
+    const auto function = Export<TextFunction>(handle, name);
+    const char* text = function ? function() : nullptr;
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString Canonical(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+// A stored or listed path is loaded only when the file sits directly in a language folder:
+// loading runs the module's code, so a path that the store names elsewhere is refused.
+bool InLanguageFolder(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return false;
+    const QString folder = Canonical(file.absolutePath());
+    for (const QString& allowed : LanguageFolders()) {
+        if (Canonical(allowed) == folder)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CLanguageLibrary::~CLanguageLibrary()
+{
+    if (m_handle)
+        dlclose(m_handle);
+}
+
+std::shared_ptr<CResourceModule>
+CLanguageLibrary::Resources(std::shared_ptr<CLanguageLibrary> self) const
+{
+    if (m_resourceRoot.isEmpty())
+        return nullptr;
+    // The resource data lives in the module's memory, so the module is kept loaded for as
+    // long as anyone holds its resources.
+    auto* resources = new CResourceModule(m_resourceRoot);
+    return std::shared_ptr<CResourceModule>(resources,
+                                            [self](CResourceModule* module) { delete module; });
+}
+
+QStringList LanguageFolders()
+{
+    if (!g_testFolders.isEmpty())
+        return g_testFolders;
+    QStringList folders;
+    folders << QCoreApplication::applicationDirPath() + QLatin1String("/Language");
+    const QString installed = QString::fromUtf8(TAVREL_LANGUAGE_INSTALL_DIR);
+    if (!installed.isEmpty() && Canonical(installed) != Canonical(folders.front()))
+        folders << installed;
+    return folders;
+}
+
+void SetLanguageFoldersForTest(const QStringList& folders, const QString& programPath)
+{
+    g_testFolders = folders;
+    g_testProgramPath = programPath;
+}
+
+QString ProgramModulePath()
+{
+    if (!g_testProgramPath.isEmpty())
+        return g_testProgramPath;
+    return QCoreApplication::applicationFilePath();
+}
+
+bool OpenLanguageModule(const QString& givenPath, LanguageModuleInfo& info)
+{
+    info = LanguageModuleInfo();
+    const QString path = givenPath.trimmed();
+    if (path.isEmpty())
+        return false;
+    if (path.compare(ProgramModulePath(), Qt::CaseInsensitive) == 0) {
+        info.languageId = LanguageContract::BUILTIN_ID;
+        info.helpBriefFileName = QLatin1String(LanguageContract::BUILTIN_HELP_BRIEF);
+        info.strResourceFileName = QLatin1String(LanguageContract::BUILTIN_STR_RESOURCE);
+        return true;
+    }
+    if (!InLanguageFolder(path))
+        return false;
+
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return false;
+    std::shared_ptr<CLanguageLibrary> library(new CLanguageLibrary(handle, path));
+
+    const auto languageId = Export<IdFunction>(handle, "GetLanguageID");
+    const auto version = Export<VersionFunction>(handle, "GetVersion");
+    const auto appName = Export<TextFunction>(handle, "GetBASEAppName");
+    if (!languageId || !version || !appName)
+        return false;
+    info.languageId = languageId();
+    const unsigned int moduleVersion = version();
+    const char* name = appName();
+    if (!name || qstrcmp(name, LanguageContract::BASE_APP_NAME) != 0 ||
+        moduleVersion != unsigned(LanguageContract::VERSION))
+        return false;
+
+    info.helpBriefFileName = TextOf(handle, "GetHelpBriefFileName");
+    info.strResourceFileName = TextOf(handle, "GetStrResourceFileName");
+    library->m_resourceRoot = TextOf(handle, "GetResourceRoot");
+    info.module = std::move(library);
+    return true;
+}
+
+int EnumLanguages(InstalledLanguages& languages, int deviceLanguageId)
+{
+    languages = InstalledLanguages();
+    languages.paths << ProgramModulePath();
+    languages.names << QLatin1String(LanguageContract::BUILTIN_NAME);
+
+    const QString suffix = QLatin1String(LanguageContract::MODULE_SUFFIX);
+    bool matchIsExact = false;
+    for (const QString& folder : LanguageFolders()) {
+        const QDir dir(folder);
+        const QStringList files =
+            dir.entryList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Readable, QDir::Name);
+        for (const QString& file : files) {
+            const QString path = dir.filePath(file);
+            LanguageModuleInfo info;
+            const bool accepted = OpenLanguageModule(path, info);
+            // The first module of the desktop's id wins; failing that, the first of its
+            // language for another country.
+            if (info.languageId != 0 && !matchIsExact) {
+                if (info.languageId == deviceLanguageId) {
+                    matchIsExact = true;
+                    languages.matchingPath = path;
+                } else if (languages.matchingPath.isEmpty() &&
+                           LanguageMatches(info.languageId, deviceLanguageId)) {
+                    languages.matchingPath = path;
+                }
+            }
+            if (!accepted)
+                continue;
+            languages.paths << path;
+            languages.names << file.left(file.size() - suffix.size());
+        }
+    }
+    return int(languages.paths.size());
+}
+
+bool SaveLanguageChoice(CProfile& profile, const QString& path)
+{
+    LanguageModuleInfo info;
+    if (!OpenLanguageModule(path, info))
+        return false;
+    const QString section = QLatin1String(SettingNames::SETTINGS_SECTION);
+    profile.WriteProfileString(section, QLatin1String(SettingNames::UI_LANG_DLL_PATH.name),
+                               path.trimmed());
+    profile.WriteProfileInt(section, QLatin1String(SettingNames::UI_LANG_ID.name), info.languageId);
+    profile.WriteProfileString(section, QLatin1String(SettingNames::HELP_BRIEF_PATH.name),
+                               info.helpBriefFileName);
+    profile.WriteProfileString(section, QLatin1String(SettingNames::CMD_RESOURCE_PATH.name),
+                               info.strResourceFileName);
+    return true;
+}
