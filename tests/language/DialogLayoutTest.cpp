@@ -20,23 +20,26 @@
 
 namespace {
 
-// The lines text takes at width, broken as the dialogs break their captions.
-int LinesAt(const QString& text, const QFont& font, int width)
+// The height text takes at width, broken as the dialogs break their captions (or only at
+// its line feeds), with the line heights of the fonts that draw it: a Japanese text may come
+// from a fallback font whose lines are higher than those of the control's font.
+qreal HeightAt(const QString& text, const QFont& font, int width, bool wrap = true)
 {
-    int lines = 0;
+    qreal height = 0;
     for (const QString& paragraph : text.split(u'\n')) {
         QTextLayout layout(paragraph, font);
         QTextOption wrapping;
-        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        wrapping.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : QTextOption::NoWrap);
         layout.setTextOption(wrapping);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(width, 1));
-            ++lines;
+            height += line.height();
         }
         layout.endLayout();
     }
-    return lines;
+    return height;
 }
 
 QString Plain(QString text)
@@ -44,46 +47,43 @@ QString Plain(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
-// Whether the control shows all of its text.
-bool Fits(QWidget* control)
+// How far the control's text overflows it, in pixels across or down (0 or less: it fits).
+qreal Overflow(QWidget* control)
 {
     const QFontMetrics metrics(control->font());
+    auto widest = [&metrics](const QString& text) {
+        int width = 0;
+        for (const QString& line : text.split(u'\n'))
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
     if (auto* label = qobject_cast<QLabel*>(control)) {
         const QString text = Plain(label->text());
+        const qreal down = HeightAt(text, label->font(), label->width(), label->wordWrap()) -
+                           label->height() - metrics.descent();
         if (label->wordWrap())
-            return LinesAt(text, label->font(), label->width()) * metrics.lineSpacing() <=
-                   label->height() + metrics.descent();
-        for (const QString& line : text.split(u'\n')) {
-            if (metrics.horizontalAdvance(line) > label->width())
-                return false;
-        }
-        return true;
+            return down;
+        return std::max<qreal>(down, widest(text) - label->width());
     }
     if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
         auto* button = static_cast<QAbstractButton*>(control);
         const int mark = control->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                          control->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-        const int lines =
-            LinesAt(Plain(button->text()), button->font(), button->width() - mark - 4);
-        return lines * metrics.lineSpacing() <= button->height() + metrics.descent();
+        return HeightAt(Plain(button->text()), button->font(), button->width() - mark - 4) -
+               button->height() - metrics.descent();
     }
-    if (auto* button = qobject_cast<QPushButton*>(control)) {
-        // A caption may take two lines where the button is high enough for them.
-        const QString text = Plain(button->text());
-        const int room = button->width() - 4;
-        if (metrics.horizontalAdvance(text) <= room)
-            return true;
-        return LinesAt(text, button->font(), room) * metrics.lineSpacing() <= button->height() - 4;
-    }
+    // Push buttons do not wrap: each line of the caption must fit beside the frame.
+    if (auto* button = qobject_cast<QPushButton*>(control))
+        return widest(Plain(button->text())) - (button->width() - 6);
     if (auto* group = qobject_cast<QGroupBox*>(control))
-        return metrics.horizontalAdvance(Plain(group->title())) <= group->width() - 16;
-    return true;
+        return widest(Plain(group->title())) - (group->width() - 16);
+    return 0;
 }
 
-// id -> whether it fits, for every control with text of dialog templateId.
-std::map<int, bool> FitOfDialog(int templateId, QSize screen)
+// id -> how far its text overflows it, for every control of dialog templateId.
+std::map<int, qreal> FitOfDialog(int templateId, QSize screen)
 {
-    std::map<int, bool> fit;
+    std::map<int, qreal> fit;
     CDialog::SetScreenSize(screen);
     CDialog dialog(templateId);
     if (!dialog.Create(nullptr))
@@ -98,7 +98,18 @@ std::map<int, bool> FitOfDialog(int templateId, QSize screen)
         // Controls without an id are told apart by their order, the same in both builds.
         const QVariant property = control->property("controlId");
         const int id = property.isValid() ? property.toInt() : -1;
-        fit[id == -1 ? unnamed-- : id] = Fits(control);
+        fit[id == -1 ? unnamed-- : id] = Overflow(control);
+    }
+    // With TAVREL_DIALOG_SHOTS set to a folder, the pictures of the dialogs land there.
+    const QString folder = qEnvironmentVariable("TAVREL_DIALOG_SHOTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        dialog.grab().save(
+            QDir(folder).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                      .arg(QFileInfo(CResources::Current().Root()).fileName())
+                                      .arg(templateId)
+                                      .arg(screen.width())
+                                      .arg(screen.height())));
     }
     dialog.close();
     return fit;
@@ -122,7 +133,7 @@ protected:
     }
 };
 
-TEST_F(DialogLayoutTest, TranslatedTextsFitWhereTheEnglishOnesDo)
+TEST_F(DialogLayoutTest, TranslatedTextsNeedNoMoreRoomThanTheControlsOrTheEnglishTexts)
 {
     const QString german = InstallGerman();
     const QString japanese = InstallJapanese();
@@ -134,16 +145,23 @@ TEST_F(DialogLayoutTest, TranslatedTextsFitWhereTheEnglishOnesDo)
         ASSERT_TRUE(OpenLanguageModule(path, info));
         const auto module = info.module->Resources(info.module);
         for (int id = 1; id < 1000; ++id) {
-            if (!builtin->Dialog(id))
+            const auto dialogTemplate = builtin->Dialog(id);
+            if (!dialogTemplate)
                 continue;
+            // A template is shown on screens of its own shape: the program picks the
+            // landscape forms for landscape screens and the portrait forms otherwise.
+            const bool landscape = dialogTemplate->size.width() > dialogTemplate->size.height();
             for (const QSize& screen : screens) {
+                if ((screen.width() > screen.height()) != landscape)
+                    continue;
                 CResources::SetCurrent(builtin);
                 const auto english = FitOfDialog(id, screen);
                 CResources::SetCurrent(module);
                 const auto translated = FitOfDialog(id, screen);
-                for (const auto& [control, fits] : translated) {
+                // A translation may overflow only where the English text overflows as far.
+                for (const auto& [control, overflow] : translated) {
                     const auto it = english.find(control);
-                    if (it == english.end() || !it->second || fits)
+                    if (it == english.end() || overflow <= 0 || overflow <= it->second)
                         continue;
                     ADD_FAILURE() << QFileInfo(path).fileName().toStdString() << ": dialog " << id
                                   << " control " << control << " is clipped at " << screen.width()

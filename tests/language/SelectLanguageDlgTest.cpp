@@ -58,6 +58,9 @@ TEST_F(SelectLanguageDlgTest, EmptyLinesSeparateTheNamesAndOnlyANameCanBeChosen)
                   QStringList({QStringLiteral("English"), QString(), QStringLiteral("Deutsch"),
                                QString(), QStringLiteral("Nihongo")}));
         EXPECT_EQ(list->currentRow(), 2) << "the current language, ignoring case";
+        if (qEnvironmentVariableIsSet("TAVREL_DIALOG_SHOTS"))
+            modal->grab().save(qEnvironmentVariable("TAVREL_DIALOG_SHOTS") +
+                               QStringLiteral("/select-language.png"));
         EXPECT_TRUE(static_cast<CDialog*>(modal)
                         ->GetDlgItem(CSelectLanguageDlg::IDC_RESTART_NOTE)
                         ->isVisible());
