@@ -167,6 +167,8 @@ CFSDColorSelectDlg::CFSDColorSelectDlg(CProfile* profile, QWidget* parent)
 
 CFSDColorSelectDlg::~CFSDColorSelectDlg()
 {
+    // The focus leaves the controls while the widgets are destroyed, after this object.
+    disconnect(m_focusWatch);
     if (m_profile) {
         m_profile->WriteProfileInt(
             SettingsSection(), QLatin1String(SettingNames::FSD_COLOR_SELECT_STYLE.name), g_style);
@@ -335,8 +337,8 @@ bool CFSDColorSelectDlg::OnInitDialog()
 
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     return true;
 }
 

@@ -164,4 +164,5 @@ private:
     int m_style = STYLE_BOTH;
     bool m_syncing = false;       // the code moves a slider to follow its edit
     QList<int> m_consumedKeyUps;  // keys whose release is not passed on
+    QMetaObject::Connection m_focusWatch;
 };
