@@ -136,4 +136,26 @@ TEST_F(FontSelectDlgTest, SizeChecks)
     EXPECT_EQ(dialog.GetSize(), 200);
 }
 
+// At the screen sizes of phones and in landscape every control lies in the area above the
+// soft-key bar.
+TEST_F(FontSelectDlgTest, FitsEveryScreen)
+{
+    for (const QSize size :
+         {QSize(240, 320), QSize(480, 640), QSize(480, 800), QSize(800, 480), QSize(320, 240)}) {
+        CDialog::SetScreenSize(size);
+        Dlg dialog;
+        dialog.SetUp(nullptr, QString(), 14, 0, 0, AFamily());
+        Run<Dlg>(dialog, [&](Dlg& d) {
+            const QRect area = d.TemplateArea();
+            for (QWidget* child : d.findChildren<QWidget*>()) {
+                if (ControlIdOf(child) > 0 && child->isVisible())
+                    EXPECT_TRUE(area.contains(child->geometry()))
+                        << ControlIdOf(child) << " at " << size.width() << "x" << size.height();
+            }
+            Shoot(&d, QStringLiteral("font-%1x%2").arg(size.width()).arg(size.height()));
+            d.EndDialog(IDCANCEL);
+        });
+    }
+}
+
 }  // namespace
