@@ -267,6 +267,24 @@ TEST_F(ColorSelectDlgTest, RemembersLayoutAndTapActionInTheStore)
     EXPECT_EQ(StoredInt(FSD_COLOR_SELECT_TAP_ACTION.name), Dlg::TAP_MOVE_FOCUS);
 }
 
+// The mark is white on dark colours and black on light ones, by the weighted squares of the
+// colour's parts; the cases sit on both sides of the limit.
+TEST_F(ColorSelectDlgTest, TheMarkIsWhiteOnDarkColours)
+{
+    struct Case
+    {
+        uint32_t color;  // 0x00BBGGRR
+        bool dark;
+    };
+    const Case cases[] = {
+        {0x000000, true},  {0xFFFFFF, false}, {0xFF0000, true},   // blue counts six tenths
+        {0x00FF00, false}, {0x0000DC, true},  {0x0000DD, false},  // 220 and 221 of red
+        {0xFF009F, true},  {0xFF00A0, false},  // with blue: 153^2 + 159^2 and + 160^2
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFSDSwatchButton::IsDark(c.color), c.dark) << std::hex << c.color;
+}
+
 // The window of the dialog at the screen sizes of phones and in landscape: every control
 // that shows lies inside the area above the soft-key bar.
 TEST_F(ColorSelectDlgTest, FitsEveryScreen)
