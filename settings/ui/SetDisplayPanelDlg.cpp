@@ -189,7 +189,8 @@ void CSetDisplayPanelDlg::ChooseFont()
     chooser.SetModeValue(CHOOSER_MODE);
     if (chooser.DoModal() == IDOK) {
         m_fontName = chooser.GetFaceName();
-        m_fontSize = chooser.GetSize();
+        // The chooser takes any size above 0 by OK; the panels keep to sizes a font can have.
+        m_fontSize = std::clamp(chooser.GetSize(), 1, int(MAX_FONT_SIZE));
         m_bold = chooser.IsBold();
         m_italic = chooser.IsItalic();
         ShowFontDescription();

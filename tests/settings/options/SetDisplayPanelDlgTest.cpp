@@ -165,6 +165,15 @@ TEST_F(SetDisplayPanelDlgTest, AChosenFontIsDescribedPreviewedAndStored)
     EXPECT_EQ(StoredInt(QLatin1String(PANEL_FONT_SIZE.name)), 20);
     EXPECT_EQ(StoredInt(QLatin1String(PANEL_FONT_BOLD.name)), 1);
     EXPECT_EQ(StoredInt(QLatin1String(PANEL_FONT_ITALIC.name)), 0);
+    // A size the chooser accepts past what a font can have is stored as the largest.
+    Run([&](Dlg& d) {
+        OpenChooser<CFSDFontSelectDlg>(d, Dlg::IDC_FONT_BUTTON, [&](CFSDFontSelectDlg& c) {
+            c.SetDlgItemText(CFSDFontSelectDlg::IDC_SIZE, QStringLiteral("999999999999"));
+            c.OnCommand(IDOK);
+        });
+        PressOk(&d);
+    });
+    EXPECT_EQ(StoredInt(QLatin1String(PANEL_FONT_SIZE.name)), Dlg::MAX_FONT_SIZE);
 }
 
 // Wild stored values open a working dialog on the fallbacks, and OK stores only values that
