@@ -5,8 +5,10 @@
 #include "filesel/FSDSliderCtrl.h"
 #include "filesel/FSDSwatchButton.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace SettingNames;
 
@@ -265,6 +267,56 @@ TEST_F(ColorSelectDlgTest, RemembersLayoutAndTapActionInTheStore)
     }
     EXPECT_EQ(StoredInt(FSD_COLOR_SELECT_STYLE.name), Dlg::STYLE_CUSTOM);
     EXPECT_EQ(StoredInt(FSD_COLOR_SELECT_TAP_ACTION.name), Dlg::TAP_MOVE_FOCUS);
+}
+
+// The menu's items as they show when their pop-ups open: enabled and check marks follow the
+// layout, the focus and the tap action; Pickup Color focuses the red edit after it.
+TEST_F(ColorSelectDlgTest, MenuItemsFollowLayoutFocusAndTapAction)
+{
+    const auto item = [](Dlg& d, int command) -> QAction* {
+        std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+            CSoftKeyBar::PreparePopup(&d, menu);
+            for (QAction* action : menu->actions()) {
+                if (QMenu* sub = action->menu()) {
+                    if (QAction* found = find(sub))
+                        return found;
+                } else if (action->data().toInt() == command) {
+                    return action;
+                }
+            }
+            return nullptr;
+        };
+        return find(d.SoftKeyBar().Popup(CSoftKeyBar::KEY_RIGHT));
+    };
+    Dlg dialog(nullptr);
+    dialog.SetColor(0x010203);
+    Run<Dlg>(dialog, [&](Dlg& d) {
+        // Both layouts, a basic button focused.
+        EXPECT_TRUE(item(d, Dlg::ID_STYLE_BOTH)->isChecked());
+        EXPECT_TRUE(item(d, Dlg::ID_EDIT_BASIC)->isChecked());
+        EXPECT_FALSE(item(d, Dlg::ID_EDIT_CUSTOM)->isChecked());
+        EXPECT_TRUE(item(d, Dlg::ID_PICKUP)->isEnabled());
+        EXPECT_FALSE(item(d, Dlg::ID_RESET_CUSTOM)->isEnabled());
+        EXPECT_TRUE(item(d, Dlg::ID_TAP_PICKUP)->isChecked());
+        item(d, Dlg::ID_PICKUP)->trigger();
+        EXPECT_EQ(FocusedId(d), Dlg::IDC_RED_EDIT);
+        EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_RED_EDIT), QStringLiteral("255"));  // 5504
+        EXPECT_FALSE(item(d, Dlg::ID_PICKUP)->isEnabled());
+        EXPECT_TRUE(item(d, Dlg::ID_EDIT_CUSTOM)->isChecked());
+        // Custom only: the palette's target is greyed.
+        item(d, Dlg::ID_STYLE_CUSTOM)->trigger();
+        EXPECT_FALSE(item(d, Dlg::ID_EDIT_BASIC)->isEnabled());
+        EXPECT_TRUE(item(d, Dlg::ID_STYLE_CUSTOM)->isChecked());
+        EXPECT_FALSE(item(d, Dlg::ID_STYLE_BOTH)->isChecked());
+        item(d, Dlg::ID_TAP_SELECT)->trigger();
+        EXPECT_TRUE(item(d, Dlg::ID_TAP_SELECT)->isChecked());
+        EXPECT_FALSE(item(d, Dlg::ID_TAP_PICKUP)->isChecked());
+        // Basic only: the custom target is greyed and Edit Target Basic focuses the palette.
+        item(d, Dlg::ID_STYLE_BASIC)->trigger();
+        EXPECT_FALSE(item(d, Dlg::ID_EDIT_CUSTOM)->isEnabled());
+        EXPECT_TRUE(Dlg::IsBasicButton(FocusedId(d)));
+        d.EndDialog(IDCANCEL);
+    });
 }
 
 // The mark is white on dark colours and black on light ones, by the weighted squares of the
