@@ -381,7 +381,7 @@ void CFSDColorSelectDlg::ApplyStyle(int style)
         FocusControl(m_lastBasic);
     } else if (style == STYLE_CUSTOM) {
         const int current = m_focusGrid.CurrentId();
-        const int target = current != 0 && current != IDC_STYLE ? current : int(IDC_RED_EDIT);
+        const int target = current != 0 ? current : int(IDC_RED_EDIT);
         if (m_focusId != 0 && m_focusId != target)
             SetMark(m_focusId, false);
         if (isVisible())
