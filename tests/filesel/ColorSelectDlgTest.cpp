@@ -258,9 +258,12 @@ TEST_F(ColorSelectDlgTest, RemembersLayoutAndTapActionInTheStore)
         Run<Dlg>(dialog, [&](Dlg& d) {
             auto* styles = d.Item<QComboBox>(Dlg::IDC_STYLE);
             ASSERT_EQ(styles->count(), 3);
+            styles->setFocus();
             styles->setCurrentIndex(2);
             emit styles->activated(2);
             EXPECT_FALSE(d.GetDlgItem(5504)->isVisible());
+            // The list that was chosen from keeps the focus.
+            EXPECT_EQ(FocusedId(d), Dlg::IDC_STYLE);
             d.OnCommand(Dlg::ID_TAP_MOVE_FOCUS);
             d.EndDialog(IDCANCEL);
         });
