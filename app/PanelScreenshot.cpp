@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
@@ -44,6 +45,15 @@ public:
         CDialog* panel = m_app.CurrentPanel();
         if (step.startsWith(QLatin1String("wait:"))) {
             delay = std::max(0, step.mid(5).toInt());
+        } else if (step.startsWith(QLatin1String("open:"))) {
+            // A command that opens a modal dialog runs from the event loop, so the steps go
+            // on inside the dialog's own loop.
+            const int command = step.mid(5).toInt();
+            QTimer::singleShot(0, this, [this, command] {
+                if (auto* target = dynamic_cast<ICommandTarget*>(m_app.CurrentPanel()))
+                    target->OnCommand(command);
+            });
+            delay = 300;
         } else if (step.startsWith(QLatin1String("cmd:"))) {
             if (auto* target = dynamic_cast<ICommandTarget*>(panel))
                 target->OnCommand(step.mid(4).toInt());
@@ -60,6 +70,17 @@ public:
             if (size.isValid() && m_app.MainFrame())
                 m_app.MainFrame()->resize(size);
             delay = 200;
+        } else if (auto* modal = qobject_cast<CDialog*>(QApplication::activeModalWidget());
+                   modal && !step.isEmpty()) {
+            // On an open dialog a button may open another one, so it is clicked from the
+            // event loop too.
+            QPointer<QAbstractButton> button =
+                qobject_cast<QAbstractButton*>(modal->GetDlgItem(step.toInt()));
+            if (button)
+                QTimer::singleShot(0, button, [button] { button->click(); });
+            else
+                QTextStream(stderr) << "tavrel: screenshot step not understood: " << step << "\n";
+            delay = 300;
         } else if (!step.isEmpty()) {
             bool ok = false;
             const int id = step.toInt(&ok);
@@ -76,7 +97,10 @@ public:
 private:
     void Save()
     {
-        QWidget* frame = m_app.MainFrame();
+        // An open dialog is what the user sees; otherwise the main window.
+        QWidget* frame = QApplication::activeModalWidget();
+        if (!frame)
+            frame = m_app.MainFrame();
         const bool saved = frame && frame->grab().save(m_file, "PNG");
         if (!saved)
             QTextStream(stderr) << "tavrel: cannot write the screenshot " << m_file << "\n";

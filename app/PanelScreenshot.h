@@ -11,6 +11,8 @@ class CTimerApp;
 //   TAVREL_SCREENSHOT_STEPS=...        what to do first, comma-separated:
 //       1006            click control 1006 of the panel shown
 //       cmd:32871       send command 32871 to the panel shown (a menu command)
+//       open:32820      the same for a command that opens a dialog; the picture is then of
+//                       the dialog, and a number clicks a control of the dialog
 //       panel:simple    show the Simple panel (panel:tenkey the 10 Key panel, panel:custom
 //                       the Custom Alarm panel, panel:alarm the Alarm Clock panel)
 //       size:800x480    resize the window (turn the device)

@@ -5,6 +5,7 @@
 #include "settings/SettingNames.h"
 #include "settings/ui/SetCustomizeTime.h"
 #include "settings/ui/SetDisplayFormat.h"
+#include "settings/ui/SetDisplayPanelDlg.h"
 #include "settings/ui/SetGeneralDlg.h"
 #include "settings/ui/SetTodayDlg.h"
 
@@ -52,6 +53,15 @@ bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int form
     default:
         return RunOptionDialog(commandId, parent);
     }
+}
+
+bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile,
+                     const CDisplayFormatList& formats)
+{
+    if (commandId != ID_OPTION_DISPLAY_PANEL)
+        return RunOptionDialog(commandId, parent, profile);
+    CSetDisplayPanelDlg dialog(profile, &formats, parent);
+    return dialog.DoModal() == IDOK;
 }
 
 }  // namespace StartupSeams

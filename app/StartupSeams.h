@@ -1,6 +1,7 @@
 #pragma once
 
 class CActionRecord;
+class CDisplayFormatList;
 class CProfile;
 class CTimerApp;
 class QWidget;
@@ -25,5 +26,9 @@ bool RunOptionDialog(int commandId, QWidget* parent);
 // above.
 bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int formatIndex = 0,
                      int languageId = 0);
+// The same for the dialogs that show the display formats: Display Panel, whose preview steps
+// through formats from the one shown now.
+bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile,
+                     const CDisplayFormatList& formats);
 
 }  // namespace StartupSeams

@@ -555,7 +555,7 @@ void CTimerApp::OnCommand(int id)
             m_endAction.SaveAction(*m_environment.store, SettingNames::EndActionKeyPath());
         break;
     case ID_OPTION_DISPLAY_PANEL:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
+        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile, m_formats)) {
             SendToAllPanels(WM_PANEL_RELOAD_APPEARANCE);
             m_formats.LoadPanelColors(m_profile);
         }

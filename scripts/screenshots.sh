@@ -72,3 +72,8 @@ shoot tenkey-portrait 480x800 "panel:tenkey,1014,1015,1016,1017"
 shoot tenkey-landscape 800x480 "panel:tenkey,1014,1015,1016,1017"
 # A running count full screen.
 shoot fullscreen 480x800 "1006,1006,1006,1012,1004,1029,wait:1300"
+# The Display Panel dialog and the two choosers it opens.
+shoot display-panel 480x800 "open:32820"
+shoot display-panel-240x320 240x320 "open:32820"
+shoot color-chooser 480x800 "open:32820,1048"
+shoot font-chooser 480x800 "open:32820,1051"

@@ -4,15 +4,24 @@
 // its window has painted once.
 #include "app/StartupSeams.h"
 #include "app/TimerApp.h"
+#include "count/TimeChangeWatch.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
+#include "filesel/FSDColorSelectDlg.h"
+#include "filesel/FSDFontSelectDlg.h"
+#include "output/ActionRecord.h"
+#include "platform/clock/SystemClock.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/Dialog.h"
+#include "settings/DisplayFormatList.h"
 #include "settings/SettingNames.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontDatabase>
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +89,40 @@ void BM_OptionDialog(benchmark::State& state)
     Measure(state, [command] { StartupSeams::RunOptionDialog(command, nullptr, g_profile); });
 }
 
+// The Display Panel command with the default formats, as the application opens it.
+void BM_DisplayPanelDialog(benchmark::State& state)
+{
+    static CTimerEngine engine(CSystemClock::Instance(), nullptr);
+    static CActionRecord endAction;
+    static CTimeChangeWatch watch;
+    static CTimerCount count(engine, endAction, watch);
+    static CDisplayFormatList formats(count);
+    formats.LoadDisplayFormats(g_profile, 0);
+    Measure(state, [] {
+        StartupSeams::RunOptionDialog(ID_OPTION_DISPLAY_PANEL, nullptr, g_profile, formats);
+    });
+}
+
+// The two choosers the Display Panel dialog opens; the font chooser lists every family of
+// the machine before its first paint.
+void BM_ColorChooser(benchmark::State& state)
+{
+    Measure(state, [] {
+        CFSDColorSelectDlg dialog(&g_profile);
+        dialog.DoModal();
+    });
+}
+
+void BM_FontChooser(benchmark::State& state)
+{
+    Measure(state, [] {
+        CFSDFontSelectDlg dialog;
+        dialog.SetUp(nullptr, QString(), 32, 0, 0, QString());
+        dialog.DoModal();
+    });
+    state.counters["families"] = double(QFontDatabase::families().size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_EmptyDialog)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -91,6 +134,9 @@ BENCHMARK(BM_OptionDialog)
     ->Arg(ID_OPTION_DISPLAY_FORMAT)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayPanelDialog)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorChooser)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontChooser)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,8 @@
 // The option commands of the main menu open their dialogs, and what OK stored reaches the
 // panels: the whole application on the offscreen platform with a store in memory.
 #include "app/TimerApp.h"
+#include "filesel/FSDColorSelectDlg.h"
+#include "filesel/FSDFontSelectDlg.h"
 #include "panels/PanelSimple.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/Profile.h"
@@ -10,6 +12,7 @@
 #include "settings/ui/FSDStatic.h"
 #include "settings/ui/SetCustomizeTime.h"
 #include "settings/ui/SetDisplayFormat.h"
+#include "settings/ui/SetDisplayPanelDlg.h"
 #include "settings/ui/SetGeneralDlg.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/ModalDriver.h"
@@ -17,7 +20,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -184,6 +189,41 @@ TEST_F(OptionCommandsTest, AnEditedDisplayFormatReachesEveryPanelAfterOk)
     EXPECT_EQ(*m_app->Formats().GetDisplayFormat(2), QStringLiteral("%0TS% s"));
     EXPECT_EQ(shown(m_app->PanelSimple()), QStringLiteral("00 s"));
     EXPECT_EQ(shown(m_app->PanelTenKey()), QStringLiteral("00 s"));
+}
+
+TEST_F(OptionCommandsTest, AChangedFontAndColourReachEveryPanelAfterOk)
+{
+    const QString family = QFontDatabase::families().value(0);
+    ASSERT_FALSE(family.isEmpty());
+    const uint32_t red = 0x0000FF;  // the palette's pure red, 0x00BBGGRR
+    RunCommand<CSetDisplayPanelDlg>(ID_OPTION_DISPLAY_PANEL, [&](CSetDisplayPanelDlg& dialog) {
+        // Each chooser runs modally from its button, answered from inside its own run.
+        WhenModal([&](QWidget* modal) {
+            auto* chooser = qobject_cast<CFSDColorSelectDlg*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            chooser->OnCommand(CFSDColorSelectDlg::ID_TAP_SELECT);
+            QTest::mouseClick(chooser->GetDlgItem(5512), Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog.GetDlgItem(CSetDisplayPanelDlg::IDC_FONT_COLOR_BUTTON),
+                          Qt::LeftButton);
+        WhenModal([&](QWidget* modal) {
+            auto* chooser = qobject_cast<CFSDFontSelectDlg*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            auto* names = chooser->Item<QListWidget>(CFSDFontSelectDlg::IDC_NAME_LIST);
+            names->setCurrentItem(names->findItems(family, Qt::MatchExactly).value(0));
+            chooser->OnCommand(IDOK);
+        });
+        QTest::mouseClick(dialog.GetDlgItem(CSetDisplayPanelDlg::IDC_FONT_BUTTON), Qt::LeftButton);
+        Tap(dialog, CSoftKeyBar::KEY_LEFT);
+    });
+    EXPECT_EQ(m_app->Formats().GetPanelFontColor(), red);
+    for (CDialog* panel : {static_cast<CDialog*>(&m_app->PanelSimple()),
+                           static_cast<CDialog*>(&m_app->PanelTenKey())}) {
+        auto* display = qobject_cast<CFSDStatic*>(panel->GetDlgItem(1000));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->GetTextColor(), red);
+        EXPECT_EQ(display->font().family(), family);
+    }
 }
 
 // Today stays greyed: the command opens nothing.

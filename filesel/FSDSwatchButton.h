@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPushButton>
+
+#include <cstdint>
+
+// A push button painted in one colour: the basic and recent colour buttons of the colour
+// chooser. Its text is the mark of the current button; the mark is white on dark colours and
+// black on light ones, so it stays readable on every colour of the palette.
+class CFSDSwatchButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit CFSDSwatchButton(QWidget* parent = nullptr);
+
+    // Makes the class known to the dialog builder as "CFSDSwatchButton"; harmless when
+    // called again.
+    static void RegisterControlClass();
+
+    void SetColor(uint32_t color);
+    uint32_t Color() const { return m_color; }
+
+    // True when the mark is drawn in white on this colour (0x00BBGGRR): the weighted sum of
+    // the squares of red, green and six tenths of blue stays below 48769.
+    static bool IsDark(uint32_t color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    uint32_t m_color = 0xFFFFFF;
+};
