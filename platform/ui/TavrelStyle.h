@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QProxyStyle>
+
+// The look of every panel and dialog: flat controls over the Fusion style, large enough to
+// hit with a thumb, with pressed and focused states that differ plainly from the resting one,
+// and the default button of a window (Start/Stop on the panels) in the accent colour.
+//
+// The colours follow the desktop: a dark desktop palette gives the dark form, any other the
+// light one. The count display paints with the user's own colours and is not touched.
+class CTavrelStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    enum class Scheme
+    {
+        Light,
+        Dark
+    };
+
+    CTavrelStyle();
+
+    // The scheme a palette is in: dark when its window is darker than its text. Given the
+    // desktop's palette, the scheme the desktop asks for.
+    static Scheme SchemeOf(const QPalette& desktop);
+    // The program's palette in the given scheme.
+    static QPalette PaletteFor(Scheme scheme);
+
+    // The fill of a default button (Start/Stop) and the text on it.
+    static QColor AccentColor(const QPalette& palette);
+    static QColor AccentTextColor(const QPalette& palette);
+    // The background of the soft-key bar and the hairline along its top edge.
+    static QColor SoftKeyBarColor(const QPalette& palette);
+    static QColor SoftKeyBarLineColor(const QPalette& palette);
+
+    // Makes this the style of the application, in the scheme of the desktop palette the
+    // application has now; calling it again does nothing.
+    static void Install();
+    // Gives the application the palette of a scheme (the screenshots show both).
+    static void ApplyScheme(Scheme scheme);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+
+private:
+    void DrawButtonPanel(const QStyleOption* option, QPainter* painter, bool accent) const;
+};
