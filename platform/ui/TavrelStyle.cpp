@@ -155,15 +155,17 @@ void CTavrelStyle::Install()
     if (g_installed || !qApp)
         return;
     g_installed = true;
-    // The palette the application has before any of ours is the desktop's.
-    const Scheme scheme = SchemeOf(QGuiApplication::palette());
     QApplication::setStyle(new CTavrelStyle);
-    ApplyScheme(scheme);
 }
 
 void CTavrelStyle::ApplyScheme(Scheme scheme)
 {
     QApplication::setPalette(PaletteFor(scheme));
+}
+
+void CTavrelStyle::polish(QPalette& palette)
+{
+    palette = PaletteFor(SchemeOf(palette));
 }
 
 void CTavrelStyle::DrawButtonPanel(const QStyleOption* option, QPainter* painter, bool accent) const

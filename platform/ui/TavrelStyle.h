@@ -36,11 +36,19 @@ public:
     static QColor SoftKeyBarColor(const QPalette& palette);
     static QColor SoftKeyBarLineColor(const QPalette& palette);
 
-    // Makes this the style of the application, in the scheme of the desktop palette the
-    // application has now; calling it again does nothing.
+    // Makes this the style of the application; calling it again does nothing. The
+    // application's colours are then the program's palette in the desktop's scheme, and
+    // follow the desktop when it turns from light to dark or back.
     static void Install();
-    // Gives the application the palette of a scheme (the screenshots show both).
+    // Gives the application the palette of a scheme whatever the desktop's (the screenshots
+    // show both); the desktop is no longer followed.
     static void ApplyScheme(Scheme scheme);
+
+    // The toolkit passes the desktop's palette here whenever it takes it up, at the start
+    // and at each change of the desktop's theme: it becomes the program's palette in the
+    // desktop's scheme.
+    void polish(QPalette& palette) override;
+    using QProxyStyle::polish;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;

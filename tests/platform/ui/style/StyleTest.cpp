@@ -236,4 +236,27 @@ TEST(StyleSchemeTest, TheSchemeFollowsTheDesktopPalette)
         EXPECT_EQ(CTavrelStyle::SchemeOf(CTavrelStyle::PaletteFor(scheme)), scheme);
 }
 
+// Installed as the application's style, the program's palette replaces the desktop's in
+// the desktop's scheme (on the offscreen platform Qt's light palette), and a new window
+// takes it up; a scheme chosen for the screenshots then replaces it.
+TEST(StyleSchemeTest, InstalledTheApplicationTakesTheProgramsPalette)
+{
+    const Scheme desktop = CTavrelStyle::SchemeOf(QGuiApplication::palette());
+    CTavrelStyle::Install();
+    EXPECT_EQ(QApplication::style()->objectName(), QStringLiteral("tavrel"));
+    const QPalette expected = CTavrelStyle::PaletteFor(desktop);
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Button, QPalette::Highlight, QPalette::ButtonText}) {
+        SCOPED_TRACE(int(role));
+        EXPECT_EQ(QApplication::palette().color(role), expected.color(role));
+    }
+    QWidget window;
+    EXPECT_EQ(window.palette().color(QPalette::Window), expected.color(QPalette::Window));
+
+    CTavrelStyle::ApplyScheme(Scheme::Dark);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              CTavrelStyle::PaletteFor(Scheme::Dark).color(QPalette::Window));
+    QApplication::setPalette(QPalette());
+}
+
 }  // namespace
