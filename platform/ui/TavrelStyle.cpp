@@ -36,6 +36,19 @@ int FocusWidth(const QStyleOption* option)
     return std::max(2, option->fontMetrics.height() / 8);
 }
 
+// How far a check box or radio button stands from its control's leading edge: clear of
+// the focus ring.
+int BoxInset(const QStyleOption* option)
+{
+    return FocusWidth(option) + 1;
+}
+
+// The space between a check box or radio button and its label.
+int BoxGap(const QStyleOption* option)
+{
+    return std::max(3, option->fontMetrics.height() / 4);
+}
+
 void FillRounded(QPainter* painter, const QRectF& rect, qreal radius, const QColor& fill)
 {
     painter->setPen(Qt::NoPen);
@@ -341,6 +354,24 @@ void CTavrelStyle::drawControl(ControlElement element, const QStyleOption* optio
         proxy()->drawControl(CE_PushButtonBevel, option, painter, widget);
         proxy()->drawControl(CE_PushButtonLabel, option, painter, widget);
         return;
+    case CE_CheckBox:
+    case CE_RadioButton:
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            // The box and the label where this style places them; the focus shows in the
+            // focus ring, not as a dotted rectangle over the label.
+            const bool radio = element == CE_RadioButton;
+            QStyleOptionButton part(*button);
+            part.rect = proxy()->subElementRect(
+                radio ? SE_RadioButtonIndicator : SE_CheckBoxIndicator, button, widget);
+            proxy()->drawPrimitive(radio ? PE_IndicatorRadioButton : PE_IndicatorCheckBox, &part,
+                                   painter, widget);
+            part.rect = proxy()->subElementRect(
+                radio ? SE_RadioButtonContents : SE_CheckBoxContents, button, widget);
+            proxy()->drawControl(radio ? CE_RadioButtonLabel : CE_CheckBoxLabel, &part, painter,
+                                 widget);
+            return;
+        }
+        break;
     case CE_PushButtonBevel:
         proxy()->drawPrimitive(PE_PanelButtonCommand, option, painter, widget);
         return;
@@ -410,6 +441,45 @@ void CTavrelStyle::drawComplexControl(ComplexControl control, const QStyleOption
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
+QRect CTavrelStyle::subElementRect(SubElement element, const QStyleOption* option,
+                                   const QWidget* widget) const
+{
+    switch (element) {
+    case SE_CheckBoxIndicator:
+    case SE_RadioButtonIndicator: {
+        // The box stands clear of the control's left edge, where the focus ring is drawn,
+        // so the ring never covers it. The label spacing this style gives includes the
+        // distance, so whoever fits a label beside the box leaves room for it.
+        const bool radio = element == SE_RadioButtonIndicator;
+        const int width = proxy()->pixelMetric(
+            radio ? PM_ExclusiveIndicatorWidth : PM_IndicatorWidth, option, widget);
+        const int height = proxy()->pixelMetric(
+            radio ? PM_ExclusiveIndicatorHeight : PM_IndicatorHeight, option, widget);
+        const QRect& r = option->rect;
+        const QRect box(r.left() + BoxInset(option), r.top() + (r.height() - height) / 2, width,
+                        height);
+        return visualRect(option->direction, r, box);
+    }
+    case SE_CheckBoxContents:
+    case SE_RadioButtonContents: {
+        const bool radio = element == SE_RadioButtonContents;
+        const QRect box = visualRect(
+            option->direction, option->rect,
+            subElementRect(radio ? SE_RadioButtonIndicator : SE_CheckBoxIndicator, option, widget));
+        const QRect& r = option->rect;
+        const int left = box.right() + 1 + BoxGap(option);
+        return visualRect(option->direction, r,
+                          QRect(left, r.top(), std::max(0, r.right() - left + 1), r.height()));
+    }
+    case SE_CheckBoxClickRect:
+    case SE_RadioButtonClickRect:
+        // The whole control answers a tap, the margin beside the box too.
+        return option->rect;
+    default:
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+}
+
 int CTavrelStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                               const QWidget* widget) const
 {
@@ -426,8 +496,12 @@ int CTavrelStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:
     case PM_ExclusiveIndicatorHeight:
-        // Check marks as tall as the text beside them, so a thumb finds them.
-        return std::max(base, fontHeight() * 4 / 5);
+        // Boxes that grow with the text beside them, so a thumb finds them on a large
+        // screen; on a small one they keep the base size, which leaves the label its room.
+        return std::max(base, fontHeight() * 9 / 10);
+    case PM_CheckBoxLabelSpacing:
+    case PM_RadioButtonLabelSpacing:
+        return option ? BoxInset(option) + BoxGap(option) : base;
     case PM_ScrollBarExtent:
         return std::max(base, fontHeight() * 2 / 3);
     case PM_ButtonShiftHorizontal:

@@ -1,15 +1,19 @@
 // The look of the panels and dialogs, in both colour schemes: the Start/Stop button in the
 // accent colour, pressed and focused states that differ from the resting one, readable
 // texts, and a soft-key bar that stands apart from the window above it.
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/SoftKeyBarWindow.h"
 #include "platform/ui/TavrelStyle.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,6 +162,41 @@ TEST_P(StyleTest, TheFocusedButtonIsFramed)
     ASSERT_TRUE(clear->hasFocus());
     EXPECT_EQ(edgeColour(clear), highlight);
     EXPECT_EQ(edgeColour(start), startResting);
+}
+
+// The focus ring lies along the inside of a control's edge: a check box or radio button
+// keeps its box clear of it, so the focused box stays whole and its state readable.
+TEST_P(StyleTest, CheckBoxesStandClearOfTheFocusRing)
+{
+    auto* check = new QCheckBox(QStringLiteral("Don't suspend"), &m_dialog);
+    auto* radio = new QRadioButton(QStringLiteral("Automatic"), &m_dialog);
+    const QColor highlight = m_palette.color(QPalette::Active, QPalette::Highlight);
+    int y = 10;
+    for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{check, radio}) {
+        box->setStyle(&m_style);
+        box->setChecked(true);
+        box->setGeometry(10, y, 200, 30);
+        y += 40;
+    }
+    m_dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
+    for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{check, radio}) {
+        SCOPED_TRACE(box->text().toStdString());
+        const QImage image = box->grab().toImage();
+        const int ring = std::max(CFocusRing::MIN_WIDTH, QFontMetrics(box->font()).height() / 8);
+        int firstMarked = -1;
+        for (int x = 0; x < image.width() && firstMarked < 0; ++x) {
+            for (int row = 0; row < image.height(); ++row) {
+                if (image.pixelColor(x, row) == highlight) {
+                    firstMarked = x;
+                    break;
+                }
+            }
+        }
+        // The checked box is drawn, and wholly beside the ring.
+        ASSERT_GE(firstMarked, 0);
+        EXPECT_GT(firstMarked, ring);
+    }
 }
 
 // Every text is readable on what it is drawn on, and a disabled text reads as disabled.
