@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -439,6 +440,17 @@ void CTavrelStyle::drawComplexControl(ComplexControl control, const QStyleOption
         }
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QSize CTavrelStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                     const QSize& size, const QWidget* widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    // The rows of a list that drops from a box are chosen with a thumb: each is at least
+    // twice the height of its text. The list scrolls past its visible rows.
+    if (type == CT_MenuItem && option && qobject_cast<const QComboBox*>(widget))
+        result.setHeight(std::max(result.height(), option->fontMetrics.height() * 2));
+    return result;
 }
 
 QRect CTavrelStyle::subElementRect(SubElement element, const QStyleOption* option,

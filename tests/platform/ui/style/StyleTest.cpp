@@ -6,9 +6,11 @@
 #include "platform/ui/TavrelStyle.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QImage>
@@ -273,6 +275,28 @@ TEST(StyleSchemeTest, TheSchemeFollowsTheDesktopPalette)
     EXPECT_EQ(CTavrelStyle::SchemeOf(light), Scheme::Light);
     for (Scheme scheme : {Scheme::Light, Scheme::Dark})
         EXPECT_EQ(CTavrelStyle::SchemeOf(CTavrelStyle::PaletteFor(scheme)), scheme);
+}
+
+// The list that drops from a box has rows a thumb can choose: each at least twice the
+// height of its text.
+TEST(StyleListTest, TheRowsOfADroppedListAreTouchSized)
+{
+    CTavrelStyle style;
+    QWidget window;
+    window.resize(240, 320);
+    auto* combo = new QComboBox(&window);
+    combo->setStyle(&style);
+    combo->addItems({QStringLiteral("Stop"), QStringLiteral("Continue"), QStringLiteral("Repeat")});
+    combo->setGeometry(5, 50, 200, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    const int textHeight = QFontMetrics(list->font()).height();
+    for (int row = 0; row < combo->count(); ++row)
+        EXPECT_GE(list->visualRect(combo->model()->index(row, 0)).height(), 2 * textHeight) << row;
+    combo->hidePopup();
 }
 
 // Installed as the application's style, the program's palette replaces the desktop's in
