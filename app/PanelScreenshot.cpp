@@ -1,6 +1,8 @@
 #include "app/PanelScreenshot.h"
 
+#include "app/StartupSeams.h"
 #include "app/TimerApp.h"
+#include "platform/ui/TavrelStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,20 +45,32 @@ public:
         const QString step = m_steps.takeFirst().trimmed();
         int delay = 50;
         CDialog* panel = m_app.CurrentPanel();
+        // Controls are clicked in the dialog a command opened, while one is open.
+        CDialog* window = TopDialog() ? TopDialog() : panel;
         if (step.startsWith(QLatin1String("wait:"))) {
             delay = std::max(0, step.mid(5).toInt());
-        } else if (step.startsWith(QLatin1String("open:"))) {
-            // A command that opens a modal dialog runs from the event loop, so the steps go
-            // on inside the dialog's own loop.
-            const int command = step.mid(5).toInt();
-            QTimer::singleShot(0, this, [this, command] {
-                if (auto* target = dynamic_cast<ICommandTarget*>(m_app.CurrentPanel()))
-                    target->OnCommand(command);
-            });
-            delay = 300;
         } else if (step.startsWith(QLatin1String("cmd:"))) {
-            if (auto* target = dynamic_cast<ICommandTarget*>(panel))
-                target->OnCommand(step.mid(4).toInt());
+            // A command may open a modal dialog, whose loop runs until the dialog closes: it
+            // is sent from the event loop, so the steps go on inside the dialog's loop.
+            const int id = step.mid(4).toInt();
+            if (auto* target = dynamic_cast<ICommandTarget*>(window)) {
+                QPointer<QObject> alive(window);
+                QTimer::singleShot(0, this, [target, alive, id] {
+                    if (alive)
+                        target->OnCommand(id);
+                });
+            }
+            delay = 400;
+        } else if (step.startsWith(QLatin1String("dialog:"))) {
+            // The option dialog of a command as the command opens it, also while the menu
+            // greys the command (Today is shown but not offered).
+            const int id = step.mid(7).toInt();
+            QPointer<QWidget> parent(panel);
+            QTimer::singleShot(0, this, [this, parent, id] {
+                if (parent)
+                    StartupSeams::RunOptionDialog(id, parent, m_app.Profile());
+            });
+            delay = 400;
         } else if (step == QLatin1String("panel:simple")) {
             m_app.ShowSimplePanel();
         } else if (step == QLatin1String("panel:tenkey")) {
@@ -85,7 +99,7 @@ public:
             bool ok = false;
             const int id = step.toInt(&ok);
             QAbstractButton* button =
-                ok && panel ? qobject_cast<QAbstractButton*>(panel->GetDlgItem(id)) : nullptr;
+                ok && window ? qobject_cast<QAbstractButton*>(window->GetDlgItem(id)) : nullptr;
             if (button)
                 button->click();
             else
@@ -95,15 +109,23 @@ public:
     }
 
 private:
+    // The modal dialog open now, if any.
+    static CDialog* TopDialog()
+    {
+        return qobject_cast<CDialog*>(QApplication::activeModalWidget());
+    }
+
     void Save()
     {
-        // An open dialog is what the user sees; otherwise the main window.
-        QWidget* frame = QApplication::activeModalWidget();
-        if (!frame)
-            frame = m_app.MainFrame();
-        const bool saved = frame && frame->grab().save(m_file, "PNG");
+        // The picture is of the dialog a command opened, else of the main window.
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown)
+            shown = m_app.MainFrame();
+        // The strongest compression keeps the pictures in the repository small.
+        const bool saved = shown && shown->grab().save(m_file, "PNG", 0);
         if (!saved)
             QTextStream(stderr) << "tavrel: cannot write the screenshot " << m_file << "\n";
+        // This ends the loops of open dialogs too; a dialog ended so has been cancelled.
         QCoreApplication::exit(saved ? 0 : 1);
     }
 
@@ -123,6 +145,11 @@ void ApplyEnvironment(CAppEnvironment& environment)
     const QSize size = ParseSize(qEnvironmentVariable("TAVREL_SCREENSHOT_SIZE"));
     if (size.isValid())
         environment.windowSize = size;
+    const QString scheme = qEnvironmentVariable("TAVREL_SCREENSHOT_SCHEME");
+    if (scheme == QLatin1String("dark"))
+        CTavrelStyle::ApplyScheme(CTavrelStyle::Scheme::Dark);
+    else if (scheme == QLatin1String("light"))
+        CTavrelStyle::ApplyScheme(CTavrelStyle::Scheme::Light);
 }
 
 bool Arm(CTimerApp& app)

@@ -6,13 +6,17 @@ class CTimerApp;
 // Pictures of the panels for the documentation, made by the real program on the offscreen
 // platform (scripts/screenshots.sh):
 //
-//   TAVREL_SCREENSHOT=out.png          the picture of the main window to write, then quit
+//   TAVREL_SCREENSHOT=out.png          the picture to write (the main window, or the modal
+//                                      dialog open at the end), then quit
 //   TAVREL_SCREENSHOT_SIZE=480x800     the window size the program starts with
+//   TAVREL_SCREENSHOT_SCHEME=dark      the dark (or light) colours, whatever the desktop's
 //   TAVREL_SCREENSHOT_STEPS=...        what to do first, comma-separated:
-//       1006            click control 1006 of the panel shown
-//       cmd:32871       send command 32871 to the panel shown (a menu command)
-//       open:32820      the same for a command that opens a dialog; the picture is then of
-//                       the dialog, and a number clicks a control of the dialog
+//       1006            click control 1006 of the dialog open, else of the panel shown
+//       cmd:32871       send command 32871 (a menu command) to the dialog open, else to the
+//                       panel shown; a command that opens a dialog leaves it open, and the
+//                       picture is then of that dialog
+//       dialog:32839    open the option dialog of command 32839 as the command does, also
+//                       while the menu greys the command
 //       panel:simple    show the Simple panel (panel:tenkey the 10 Key panel, panel:custom
 //                       the Custom Alarm panel, panel:alarm the Alarm Clock panel)
 //       size:800x480    resize the window (turn the device)

@@ -7,6 +7,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/power/SessionBus.h"
 #include "platform/store/RegistryStore.h"
+#include "platform/ui/TavrelStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -157,6 +158,8 @@ int RunProgram(int argc, char* argv[])
     QImageReader iconReader(QStringLiteral(":/res/icons/tavrel.png"), "PNG");
     iconReader.setAutoDetectImageFormat(false);
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
+    // The look of every window, in the desktop's light or dark colours.
+    CTavrelStyle::Install();
     // The painter spreads large fills over pooled threads, which otherwise stay for 30 s
     // doing nothing after every repaint.
     QThreadPool::globalInstance()->setExpiryTimeout(POOLED_THREAD_EXPIRY_MS);

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Makes the panel pictures of docs/screenshots/ by running Tavrel on the offscreen platform:
-# each picture starts the program at a screen size, presses the buttons named in its steps
-# (see app/PanelScreenshot.h) and writes the main window to a PNG.
+# Makes the pictures of docs/screenshots/ by running Tavrel on the offscreen platform: each
+# picture starts the program at a screen size, presses the buttons and sends the commands
+# named in its steps (see app/PanelScreenshot.h) and writes the main window, or the option
+# dialog the steps opened, to a PNG.
 #
 #   scripts/screenshots.sh [build folder]      (default: build)
 #
@@ -24,6 +25,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 mkdir -p "$out"
 
+# The colour scheme of the next run: light, dark, or empty for the desktop's.
+scheme=
+
 # run PROGRAM PNG SIZE STEPS: one run of the program with settings of its own.
 run() {
     rm -rf "$work/config" "$work/run"
@@ -32,6 +36,7 @@ run() {
     env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" \
         XDG_RUNTIME_DIR="$work/run" HOME="$work" \
         TAVREL_SCREENSHOT="$2" TAVREL_SCREENSHOT_SIZE="$3" TAVREL_SCREENSHOT_STEPS="$4" \
+        TAVREL_SCREENSHOT_SCHEME="$scheme" \
         timeout "$5" "$1" >"$work/log" 2>&1 || true
 }
 
@@ -51,10 +56,13 @@ if [ -z "$chosen" ]; then
     chosen=$driver
 fi
 
-# shoot NAME WIDTHxHEIGHT STEPS
+# shoot NAME WIDTHxHEIGHT STEPS [SCHEME]: SCHEME light or dark sets the colours, else the
+# desktop's (on the offscreen platform the light ones).
 shoot() {
     rm -f "$out/$1.png"
+    scheme=${4:-}
     run "$chosen" "$out/$1.png" "$2" "$3" 60
+    scheme=
     if [ ! -s "$out/$1.png" ]; then
         echo "screenshots.sh: $1.png was not made:" >&2
         cat "$work/log" >&2
@@ -63,17 +71,33 @@ shoot() {
     echo "$1.png ($2) by $(basename "$chosen")"
 }
 
+# dialog NAME STEPS [SCHEME]: an option dialog at the three screen sizes; its steps open it
+# (cmd:ID sends the menu command ID, dialog:ID opens the dialog of a greyed command), and the
+# picture is of the dialog.
+dialog() {
+    shoot "dialog-$1-portrait" 480x800 "$2" "${3:-}"
+    shoot "dialog-$1-240x320" 240x320 "$2" "${3:-}"
+    shoot "dialog-$1-landscape" 800x480 "$2" "${3:-}"
+}
+
 # The Simple panel with 3 min 10 s set (1 Min three times, 10 Sec once).
 shoot simple-portrait 480x800 "1006,1006,1006,1012"
 shoot simple-landscape 800x480 "1006,1006,1006,1012"
 shoot simple-240x320 240x320 "1006,1006,1006,1012"
+shoot simple-portrait-dark 480x800 "1006,1006,1006,1012" dark
 # The 10 Key panel during digit entry (1, 2, 3, 4 typed: the entry colour).
 shoot tenkey-portrait 480x800 "panel:tenkey,1014,1015,1016,1017"
 shoot tenkey-landscape 800x480 "panel:tenkey,1014,1015,1016,1017"
 # A running count full screen.
 shoot fullscreen 480x800 "1006,1006,1006,1012,1004,1029,wait:1300"
+
+# The option dialogs, by the menu commands that open them.
+dialog general cmd:32836
+dialog times cmd:32954
+dialog format cmd:32822
+dialog today dialog:32839
+shoot dialog-general-portrait-dark 480x800 cmd:32836 dark
 # The Display Panel dialog and the two choosers it opens.
-shoot display-panel 480x800 "open:32820"
-shoot display-panel-240x320 240x320 "open:32820"
-shoot color-chooser 480x800 "open:32820,1048"
-shoot font-chooser 480x800 "open:32820,1051"
+dialog display cmd:32820
+shoot color-chooser 480x800 "cmd:32820,1048"
+shoot font-chooser 480x800 "cmd:32820,1051"

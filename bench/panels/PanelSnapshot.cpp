@@ -4,12 +4,14 @@
 #include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
 #include "platform/store/RegistryStore.h"
+#include "platform/ui/TavrelStyle.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    CTavrelStyle::Install();
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CAppEnvironment environment;
     environment.store = store.get();

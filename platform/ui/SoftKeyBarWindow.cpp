@@ -1,8 +1,11 @@
 #include "platform/ui/SoftKeyBarWindow.h"
 
+#include "platform/ui/TavrelStyle.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QPainter>
 #include <QToolButton>
 
 namespace {
@@ -24,8 +27,8 @@ bool LayoutHolds(const QLayout* layout, const QWidget* widget)
 CSoftKeyBarWindow::CSoftKeyBarWindow(QWidget* owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("softKeyBar"));
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Button);
+    // The bar paints its whole surface itself, so nothing shows through it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -75,6 +78,27 @@ void CSoftKeyBarWindow::changeEvent(QEvent* event)
     // smaller one).
     if (event->type() == QEvent::FontChange)
         PlaceAtBottom();
+}
+
+void CSoftKeyBarWindow::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    // The bar reads as the bottom bar of a phone: a band of its own shade across the whole
+    // width, a hairline where it meets the window above, and a short divider between the
+    // keys, so each half is plainly a key of its own.
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    painter.fillRect(rect(), CTavrelStyle::SoftKeyBarColor(colours));
+    const QColor line = CTavrelStyle::SoftKeyBarLineColor(colours);
+    painter.fillRect(QRect(0, 0, width(), 1), line);
+    if (m_keys == 2) {
+        const QWidget* right = layout()->itemAt(1)->widget();
+        if (right) {
+            const int x = right->geometry().left() - layout()->spacing() / 2 - 1;
+            const int inset = height() / 4;
+            painter.fillRect(QRect(x, inset, 1, height() - 2 * inset), line);
+        }
+    }
 }
 
 bool CSoftKeyBarWindow::IsInOwnerLayout() const

@@ -2,6 +2,7 @@
 // alignment from the style bits, its colours and the repaint without erase.
 #include "settings/ui/FSDStatic.h"
 #include "platform/ui/DialogBuilder.h"
+#include "platform/ui/TavrelStyle.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -172,6 +173,33 @@ TEST(FSDStaticTest, PaintsItsColoursWithTheAlignmentOfTheStyleBits)
             EXPECT_GT(first, 150);
         else
             EXPECT_NEAR(middle, 150, 6);
+    }
+}
+
+// The program's look in its dark colours leaves the count display in the user's colours:
+// black on white stays black on white, a chosen pair stays that pair.
+TEST(FSDStaticTest, TheDarkLookKeepsTheUsersColours)
+{
+    CTavrelStyle style;
+    const struct
+    {
+        COLORREF text, background;
+    } cases[] = {{0x000000, 0xFFFFFF}, {0x00FFFF, 0x800000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.background);
+        CFSDStatic display;
+        display.setStyle(&style);
+        display.setPalette(CTavrelStyle::PaletteFor(CTavrelStyle::Scheme::Dark));
+        display.resize(300, 60);
+        display.setFont(PixelFont(20));
+        display.SetFitMode(FIT_FONT_FIXED);
+        display.SetText(QStringLiteral("12:34"));
+        display.SetTextColor(c.text);
+        display.SetBkColor(c.background);
+        const QImage image = display.grab().toImage();
+        EXPECT_EQ(image.pixelColor(0, 0), CFSDStatic::ToColor(c.background));
+        EXPECT_EQ(image.pixelColor(299, 59), CFSDStatic::ToColor(c.background));
+        EXPECT_GE(InkColumns(image, CFSDStatic::ToColor(c.text)).first, 0);
     }
 }
 
