@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -242,6 +243,8 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names)
     }
     const int error = errno;
     ::closedir(dir);
+    // In name order, so the work goes through a folder the same way every time.
+    std::sort(names.begin(), names.end());
     return error;
 }
 

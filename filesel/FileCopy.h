@@ -29,8 +29,8 @@ struct Node
 };
 Node Inspect(const std::string& path);
 
-// The names in a folder except "." and "..", read whole before the caller changes the
-// folder. The folder is opened without following a link.
+// The names in a folder except "." and "..", in byte order, read whole before the caller changes
+// the folder. The folder is opened without following a link.
 int ListFolder(const std::string& folder, std::vector<std::string>& names);
 
 // Copies a file, or a symbolic link as a link, to target. The data goes to a new file under a

@@ -56,7 +56,8 @@ std::string NativeFolder(const QString& folder)
 
 CFSDFileOperation::CFSDFileOperation(QWidget* parent)
     : m_parent(parent), m_boxes(parent),
-      m_threading(QCoreApplication::instance() ? Threading::Worker : Threading::CallingThread)
+      m_threading(QCoreApplication::instance() ? Threading::Worker : Threading::CallingThread),
+      m_progressDelayMs(CFileWorkRunner::PROGRESS_DELAY_MS)
 {
 }
 
@@ -89,7 +90,7 @@ uint32_t CFSDFileOperation::RunWork(const std::function<uint32_t(IFileOperationU
 {
     if (m_threading == Threading::CallingThread)
         return work(Ui());
-    return CFileWorkRunner::Run(m_parent, Ui(), work);
+    return CFileWorkRunner::Run(m_parent, Ui(), work, m_progressDelayMs);
 }
 
 QStringList CFSDFileOperation::Take(int mode, const QString& folder, const QStringList& names)

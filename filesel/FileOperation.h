@@ -45,6 +45,8 @@ public:
     // The boxes go to ui instead of message boxes modal to the parent; null restores those.
     void SetUi(IFileOperationUi* ui);
     void SetThreading(Threading threading) { m_threading = threading; }
+    // The time before the progress dialog of a long operation shows, in milliseconds.
+    void SetProgressDelay(int ms) { m_progressDelayMs = ms; }
 
     // Copy and Cut: the clipboard holds the names of folder that still exist (".." never),
     // replacing what it held. Returns the names taken, which the list marks as ghosted.
@@ -116,6 +118,7 @@ private:
     CMessageBoxFileUi m_boxes;
     IFileOperationUi* m_ui = nullptr;
     Threading m_threading;
+    int m_progressDelayMs;
     int m_mode = MODE_COPY;
     bool m_holdsFolder = false;
     QString m_sourceFolder;

@@ -67,7 +67,7 @@ private:
 
 }  // namespace
 
-uint32_t CFileWorkRunner::Run(QWidget* parent, IFileOperationUi& ui, const Work& work)
+uint32_t CFileWorkRunner::Run(QWidget* parent, IFileOperationUi& ui, const Work& work, int delayMs)
 {
     QEventLoop loop;
     // Declared after the loop, so the queued quit that targets it is dropped with it.
@@ -93,8 +93,8 @@ uint32_t CFileWorkRunner::Run(QWidget* parent, IFileOperationUi& ui, const Work&
     clock.start();
     QTimer wake;
     wake.setSingleShot(true);
-    wake.start(PROGRESS_DELAY_MS);
-    while (!done && clock.elapsed() < PROGRESS_DELAY_MS)
+    wake.start(delayMs);
+    while (!done && clock.elapsed() < delayMs)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
 

@@ -21,5 +21,7 @@ public:
     // The time after which the progress dialog appears, in milliseconds.
     static constexpr int PROGRESS_DELAY_MS = 250;
 
-    static uint32_t Run(QWidget* parent, IFileOperationUi& ui, const Work& work);
+    // delayMs is the time before the progress dialog shows.
+    static uint32_t Run(QWidget* parent, IFileOperationUi& ui, const Work& work,
+                        int delayMs = PROGRESS_DELAY_MS);
 };
