@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QLabel>
 #include <QTimeZone>
 
 #include <sys/stat.h>
@@ -107,6 +108,12 @@ bool CFSDFilePropertyDlg::OnInitDialog()
             line->setFrameStyle(QFrame::HLine | QFrame::Plain);
             line->setLineWidth(1);
         }
+    }
+    // A label and its text share a row whose text may take two lines: both start at the top.
+    for (int id : {IDC_FOLDER_LABEL, IDC_FOLDER, IDC_NAME_LABEL, IDC_NAME, IDC_SIZE_LABEL, IDC_SIZE,
+                   IDC_TIME_LABEL, IDC_TIME}) {
+        if (auto* label = Item<QLabel>(id))
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     SetDlgItemText(IDC_FOLDER, m_folder);
     SetDlgItemText(IDC_NAME, m_name);
