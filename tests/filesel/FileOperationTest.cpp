@@ -2,8 +2,14 @@
 
 #include "filesel/FileProgressDlg.h"
 
+#include "platform/ui/MessageBox.h"
+#include "tests/support/ModalDriver.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -465,6 +471,66 @@ TEST_F(FileOperationTest, ACopyKeepsPermissionsAndTimes)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     ASSERT_EQ(::stat(P("dst/src").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0750u);
+}
+
+TEST_F(FileOperationTest, AReadOnlyFolderMovesOnlyAfterYes)
+{
+    Folder("src");
+    Write("src/a", "a");
+    ReadOnly("src");
+    Folder("dst");
+    const Strings before = Tree();
+    m_operation.Cut(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(30342, IDNO);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30342u, 30401u));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("src"));
+    EXPECT_EQ(Tree(), before);
+
+    m_ui.Clear();
+    m_operation.Cut(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(30342, IDYES);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
+    EXPECT_THAT(Tree(), ElementsAre("d dst", "d dst/src", "f dst/src/a=a"));
+}
+
+// The boxes as the user gets them: composed from the string table with the path, and a box
+// closed without an answer counts as Cancel.
+TEST_F(FileOperationTest, TheRealBoxesNameTheFileAndCloseAsCancel)
+{
+    Folder("to");
+    Write("a", "new");
+    Write("to/a", "old");
+    m_operation.SetUi(nullptr);
+    m_operation.Copy(Q(""), {QStringLiteral("a")});
+
+    std::vector<MessageBoxRecord> records;
+    SetMessageBoxAnswerer([&](const MessageBoxRecord& record) {
+        records.push_back(record);
+        return IDNO;
+    });
+    EXPECT_EQ(m_operation.Paste(Q("to")), FSD_SKIPPED);
+    SetMessageBoxAnswerer({});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].stringId, 30333u);
+    EXPECT_EQ(records[0].buttons, MbButtons::YesNoCancel);
+    EXPECT_EQ(records[0].icon, MbIcon::Question);
+    EXPECT_TRUE(records[0].text.endsWith(QStringLiteral("\n\n") + Q("to/a")))
+        << records[0].text.toStdString();
+    EXPECT_EQ(records[1].stringId, 30401u);
+
+    bool defaultIsNo = false;
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        defaultIsNo =
+            static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::No);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(m_operation.Paste(Q("to")), FSD_CANCELLED);
+    EXPECT_TRUE(defaultIsNo);
+    EXPECT_EQ(Read("to/a"), "old");
 }
 
 }  // namespace
