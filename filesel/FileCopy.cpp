@@ -82,6 +82,7 @@ int WriteAll(int fd, const char* data, size_t size)
 int CopyData(int in, int out, const ByteProgress& progress)
 {
     bool offload = true;
+    off64_t written = 0;
     while (offload) {
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, CHUNK, 0);
         if (copied == 0)
@@ -96,6 +97,10 @@ int CopyData(int in, int out, const ByteProgress& progress)
             offload = false;
             break;
         }
+        // The flush before the rename is part of every copy, so its write-out starts while
+        // the copy goes on instead of all at the end.
+        ::sync_file_range(out, written, copied, SYNC_FILE_RANGE_WRITE);
+        written += copied;
         if (progress)
             progress(static_cast<uint64_t>(copied));
     }
@@ -111,6 +116,8 @@ int CopyData(int in, int out, const ByteProgress& progress)
         }
         if (const int error = WriteAll(out, buffer.data(), static_cast<size_t>(got)))
             return error;
+        ::sync_file_range(out, written, got, SYNC_FILE_RANGE_WRITE);
+        written += got;
         if (progress)
             progress(static_cast<uint64_t>(got));
     }
