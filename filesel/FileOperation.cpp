@@ -6,7 +6,7 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/ui/Dialog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <cerrno>
 
@@ -56,7 +56,9 @@ std::string NativeFolder(const QString& folder)
 
 CFSDFileOperation::CFSDFileOperation(QWidget* parent)
     : m_parent(parent), m_boxes(parent),
-      m_threading(QCoreApplication::instance() ? Threading::Worker : Threading::CallingThread),
+      m_threading(qobject_cast<QApplication*>(QCoreApplication::instance())
+                      ? Threading::Worker
+                      : Threading::CallingThread),
       m_progressDelayMs(CFileWorkRunner::PROGRESS_DELAY_MS)
 {
 }

@@ -29,8 +29,8 @@ public:
         MODE_CUT = 1,
     };
 
-    // Where the work runs: on a worker with the progress dialog (the default where an
-    // application object exists), or on the calling thread.
+    // Where the work runs: on a worker with the progress dialog (the default where a widget
+    // application exists), or on the calling thread.
     enum class Threading
     {
         Worker,

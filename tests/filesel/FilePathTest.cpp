@@ -175,3 +175,29 @@ TEST(FileAttributes, MapTheOwnersWritePermissionAndTheDot)
 }
 
 }  // namespace
+
+#include "FileTreeFixture.h"
+
+namespace {
+
+// A program without a widget application (a tool, this suite) gets the same work on its own
+// thread, with its questions in the same order.
+class CallingThreadTest : public FileTreeFixture
+{
+};
+
+TEST_F(CallingThreadTest, WorksWithoutAWidgetApplication)
+{
+    Write("a", "new");
+    Folder("to");
+    Write("to/a", "old");
+    m_operation.Copy(Q(""), {QStringLiteral("a")});
+    m_ui.Answer(30333, IDYES);
+    EXPECT_EQ(m_operation.Paste(Q("to")), FSD_OK);
+    EXPECT_EQ(m_operation.Paste(Q("")), FSD_OK);
+    EXPECT_EQ(m_ui.Ids(), std::vector<unsigned>{30333});
+    EXPECT_EQ(Tree(),
+              (std::vector<std::string>{"f Copy - a=new", "f a=new", "d to", "f to/a=new"}));
+}
+
+}  // namespace
