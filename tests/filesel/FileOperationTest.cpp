@@ -228,6 +228,9 @@ TEST_F(FileOperationTest, CancelOnTheProgressDialogStopsAtTheNextItem)
             auto* cancel =
                 dialog->findChild<QAbstractButton*>(QString::number(CFileProgressDlg::IDC_CANCEL));
             ASSERT_NE(cancel, nullptr);
+            const QString shots = qEnvironmentVariable("TAVREL_DIALOG_SHOTS");
+            if (!shots.isEmpty())
+                dialog->grab().save(shots + QStringLiteral("/file-progress.png"));
             cancel->click();
             pressed = true;
         }
@@ -446,6 +449,44 @@ TEST_F(FileOperationTest, UnusualNamesAreWorkedOnAsTheyAre)
     m_ui.Answer(30400, IDYES);
     EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("dst")}), FSD_OK);
     EXPECT_FALSE(Exists("dst"));
+}
+
+TEST_F(FileOperationTest, ATreeDeeperThanAPathCanNameIsReportedNotReportedAsDeleted)
+{
+    // Twenty levels of 250-byte names: the deepest paths are longer than PATH_MAX.
+    Folder("deep");
+    int fd = ::open(P("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string level(250, 'd');
+    for (int depth = 0; depth < 20; ++depth) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    ::close(fd);
+    m_ui.Answer(30324, IDYES);
+    m_ui.AlwaysAnswer(30325, IDOK);
+    m_ui.AlwaysAnswer(30334, IDOK);
+    m_ui.AlwaysAnswer(30401, IDOK);
+    const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("deep"));
+    EXPECT_EQ(result.status, FSD_SKIPPED);
+    EXPECT_FALSE(result.removed);
+    EXPECT_TRUE(Exists("deep"));
+    ASSERT_GE(m_ui.AskedBoxes().size(), 3u);
+    EXPECT_FALSE(m_ui.AskedBoxes()[1].reason.isEmpty()) << "the report says why";
+    EXPECT_EQ(m_ui.Ids().back(), 30401u);
+
+    // The fixture cannot remove what no path names; take it down from the inside.
+    fd = ::open(P("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    std::vector<int> fds{fd};
+    for (int depth = 0; depth < 19; ++depth)
+        fds.push_back(::openat(fds.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+    for (int depth = 19; depth >= 0; --depth) {
+        ::unlinkat(fds[size_t(depth)], level.c_str(), AT_REMOVEDIR);
+        ::close(fds[size_t(depth)]);
+    }
 }
 
 TEST_F(FileOperationTest, ACopyKeepsPermissionsAndTimes)
