@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -19,23 +19,26 @@ namespace {
 
 constexpr uint32_t STATUS_OUT_OF_MEMORY = 0x20000004;
 constexpr int REFRESH_MS = 100;
+// How often the user-interface thread looks for a question of the worker or its end.
+constexpr int SERVE_MS = 5;
 
-// The user interface as the worker sees it: questions cross to the user-interface thread and
-// the worker waits for the answer; progress is kept here for the dialog to read.
+// The user interface as the worker sees it. A question waits here until the user-interface
+// thread, which looks every few milliseconds, has shown it and put the answer back; only
+// standard locks pass between the threads, so the hand-over is plain to see for the thread
+// checkers as well. Progress is kept here for the dialog to read.
 class CWorkerUi : public IFileOperationUi
 {
 public:
-    CWorkerUi(IFileOperationUi& target, QObject* uiContext)
-        : m_target(target), m_uiContext(uiContext)
-    {
-    }
+    explicit CWorkerUi(IFileOperationUi& target) : m_target(target) {}
 
     int Ask(const FileMessage& message) override
     {
-        int answer = IDCANCEL;
-        QMetaObject::invokeMethod(
-            m_uiContext, [&] { answer = m_target.Ask(message); }, Qt::BlockingQueuedConnection);
-        return answer;
+        std::unique_lock lock(m_mutex);
+        m_question = &message;
+        m_answered = false;
+        m_changed.wait(lock, [this] { return m_answered; });
+        m_question = nullptr;
+        return m_answer;
     }
     bool CancelRequested() override { return m_cancel.load(); }
     void ItemStarted(const QString& path) override
@@ -45,6 +48,29 @@ public:
     }
     void ItemDone() override { ++m_items; }
     void BytesDone(uint64_t bytes) override { m_bytes += bytes; }
+
+    // On the user-interface thread: shows the waiting question, if there is one.
+    void Serve()
+    {
+        FileMessage message;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_question || m_answered || m_serving)
+                return;
+            message = *m_question;
+            m_serving = true;
+        }
+        // The box runs an event loop of its own, in which this is called again: m_serving
+        // keeps the question from being shown twice.
+        const int answer = m_target.Ask(message);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_answer = answer;
+            m_answered = true;
+            m_serving = false;
+        }
+        m_changed.notify_all();
+    }
 
     void RequestCancel() { m_cancel = true; }
     QString Current() const
@@ -57,11 +83,15 @@ public:
 
 private:
     IFileOperationUi& m_target;
-    QObject* m_uiContext;
     std::atomic<bool> m_cancel{false};
     std::atomic<uint64_t> m_items{0};
     std::atomic<uint64_t> m_bytes{0};
     mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const FileMessage* m_question = nullptr;
+    bool m_answered = false;
+    bool m_serving = false;
+    int m_answer = IDCANCEL;
     QString m_current;
 };
 
@@ -69,10 +99,7 @@ private:
 
 uint32_t CFileWorkRunner::Run(QWidget* parent, IFileOperationUi& ui, const Work& work, int delayMs)
 {
-    QEventLoop loop;
-    // Declared after the loop, so the queued quit that targets it is dropped with it.
-    QObject uiContext;
-    CWorkerUi workerUi(ui, &uiContext);
+    CWorkerUi workerUi(ui);
     std::atomic<bool> done{false};
     uint32_t status = 0;
 
@@ -83,17 +110,22 @@ uint32_t CFileWorkRunner::Run(QWidget* parent, IFileOperationUi& ui, const Work&
             status = STATUS_OUT_OF_MEMORY;
         }
         done = true;
-        QMetaObject::invokeMethod(
-            &uiContext, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
-    // First the work gets its short time without a dialog; the questions it asks still reach
-    // the user, as they come through posted calls rather than input events.
+    QEventLoop loop;
+    QTimer serve;
+    serve.setInterval(SERVE_MS);
+    QObject::connect(&serve, &QTimer::timeout, &loop, [&] {
+        workerUi.Serve();
+        if (done)
+            loop.quit();
+    });
+    serve.start();
+
+    // First the work gets its short time without a dialog, and the window takes no input;
+    // the questions still reach the user, as they come through the timer.
     QElapsedTimer clock;
     clock.start();
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(delayMs);
     while (!done && clock.elapsed() < delayMs)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
@@ -110,11 +142,11 @@ uint32_t CFileWorkRunner::Run(QWidget* parent, IFileOperationUi& ui, const Work&
         dialog.Show(workerUi.Current(), workerUi.Items(), workerUi.Bytes());
         dialog.show();
         refresh.start();
-        if (!done)
-            loop.exec();
+        loop.exec();
         refresh.stop();
         dialog.hide();
     }
+    serve.stop();
     worker.join();
     return status;
 }

@@ -489,6 +489,23 @@ TEST_F(FileOperationTest, ATreeDeeperThanAPathCanNameIsReportedNotReportedAsDele
     }
 }
 
+TEST_F(FileOperationTest, APipeInACopiedFolderIsReportedAndNeverOpened)
+{
+    Folder("src");
+    Write("src/a", "a");
+    ASSERT_EQ(::mkfifo(P("src/pipe").c_str(), 0600), 0);
+    Write("src/z", "z");
+    Folder("dst");
+    m_operation.Copy(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(30334, IDOK);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
+    ASSERT_THAT(m_ui.Ids(), ElementsAre(30334u, 30401u));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("dst/src/pipe"));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].reason, QString::fromLocal8Bit(filecopy::ErrorText(ENOTSUP)));
+    EXPECT_THAT(Tree("dst"), ElementsAre("d src", "f src/a=a", "f src/z=z"));
+}
+
 TEST_F(FileOperationTest, ACopyKeepsPermissionsAndTimes)
 {
     Folder("src");
