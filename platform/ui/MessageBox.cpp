@@ -36,6 +36,9 @@ int Show(QWidget* parent, const MessageBoxRecord& record)
     case MbIcon::Information:
         box.setIcon(QMessageBox::Information);
         break;
+    case MbIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     switch (record.buttons) {
     case MbButtons::Ok:
@@ -47,6 +50,10 @@ int Show(QWidget* parent, const MessageBoxRecord& record)
         break;
     case MbButtons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MbButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::No);
         break;
     }
     switch (box.exec()) {
@@ -105,6 +112,18 @@ int ShowMessageBoxText(QWidget* parent, const QString& text, const QString& capt
     MessageBoxRecord record;
     record.text = text;
     record.caption = caption;
+    record.icon = icon;
+    record.buttons = buttons;
+    return Show(parent, record);
+}
+
+int ShowComposedMessageBox(QWidget* parent, unsigned stringId, const QString& text, MbIcon icon,
+                           MbButtons buttons)
+{
+    MessageBoxRecord record;
+    record.stringId = stringId;
+    record.text = text;
+    record.caption = LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
     record.icon = icon;
     record.buttons = buttons;
     return Show(parent, record);

@@ -16,6 +16,8 @@ enum class MbIcon
     Question,
     Stop,
     Information,
+    // No icon: the OK/Cancel boxes of the file operations.
+    None,
 };
 
 enum class MbButtons
@@ -23,6 +25,9 @@ enum class MbButtons
     Ok,
     YesNo,
     OkCancel,
+    // Yes, No and Cancel with No as the default: No skips one item, Cancel stops the whole
+    // operation.
+    YesNoCancel,
 };
 
 struct MessageBoxRecord
@@ -51,6 +56,11 @@ int ShowMessageBoxText(QWidget* parent, const QString& text, MbIcon icon, MbButt
 // The same under a title of its own instead of the program's name.
 int ShowMessageBoxText(QWidget* parent, const QString& text, const QString& caption, MbIcon icon,
                        MbButtons buttons);
+
+// A box whose text the caller made from string stringId (filled in, or with more added);
+// the record keeps the id.
+int ShowComposedMessageBox(QWidget* parent, unsigned stringId, const QString& text, MbIcon icon,
+                           MbButtons buttons);
 
 // A question with Yes/No: true only for Yes.
 bool AskYesNo(QWidget* parent, unsigned stringId, const QString& fallback = QString());

@@ -1,0 +1,594 @@
+#include "FileTreeFixture.h"
+
+#include "filesel/FileProgressDlg.h"
+
+#include "platform/ui/MessageBox.h"
+#include "tests/support/ModalDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class FileOperationTest : public FileTreeFixture
+{
+};
+
+TEST_F(FileOperationTest, CopiesIntoTheSameFolderTakeTheNextFreeCopyName)
+{
+    Write("song.wav", "abc");
+    ASSERT_EQ(m_operation.Copy(Q(""), {QStringLiteral("song.wav")}).size(), 1);
+    for (int round = 0; round < 3; ++round)
+        ASSERT_EQ(m_operation.Paste(Q("")), FSD_OK);
+    EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("Copy(3)-song.wav")));
+    EXPECT_THAT(Tree(), ElementsAre("f Copy - song.wav=abc", "f Copy(2)-song.wav=abc",
+                                    "f Copy(3)-song.wav=abc", "f song.wav=abc"));
+    EXPECT_THAT(m_ui.Ids(), IsEmpty());
+    // A copy stays on the clipboard for further pastes.
+    EXPECT_TRUE(m_operation.HasClipboard());
+}
+
+TEST_F(FileOperationTest, AFolderCopiedIntoItsOwnFolderIsCopiedWhole)
+{
+    Folder("a");
+    Folder("a/b");
+    Write("a/b/x", "1");
+    Link("a/up", "..");
+    m_operation.Copy(Q(""), {QStringLiteral("a")});
+    ASSERT_EQ(m_operation.Paste(Q("")), FSD_OK);
+    EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("Copy - a")));
+    EXPECT_EQ(Tree("Copy - a"), Tree("a"));
+    EXPECT_THAT(Tree("Copy - a"), ElementsAre("d b", "f b/x=1", "l up->.."));
+}
+
+TEST_F(FileOperationTest, CutAndPasteIntoTheSameFolderChangesNothing)
+{
+    Write("a.wav", "a");
+    Folder("f");
+    const Strings before = Tree();
+    m_operation.Cut(Q(""), {QStringLiteral("a.wav"), QStringLiteral("f")});
+    EXPECT_EQ(m_operation.Paste(Q("") + u'/'), FSD_OK);
+    EXPECT_EQ(Tree(), before);
+    EXPECT_FALSE(m_operation.HasClipboard());
+    EXPECT_THAT(m_ui.Ids(), IsEmpty());
+}
+
+TEST_F(FileOperationTest, AFolderIsNeverPastedIntoItsOwnSubfolder)
+{
+    Folder("a");
+    Folder("a/sub");
+    Write("a/sub/x", "1");
+    Link("via", "a/sub");
+    const Strings before = Tree();
+    for (const bool cut : {true, false}) {
+        for (const char* target : {"a/sub", "a", "via"}) {
+            m_ui.Clear();
+            m_ui.Answer(30508, IDOK);
+            if (cut)
+                m_operation.Cut(Q(""), {QStringLiteral("a")});
+            else
+                m_operation.Copy(Q(""), {QStringLiteral("a")});
+            EXPECT_EQ(m_operation.Paste(Q(target)), FSD_INVALID_ARGUMENT) << target;
+            EXPECT_THAT(m_ui.Ids(), ElementsAre(30508u)) << target;
+            EXPECT_THAT(m_operation.PastedNames(), IsEmpty());
+        }
+    }
+    EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(FileOperationTest, AReadOnlyTargetIsReplacedOnlyAfterYes)
+{
+    Folder("from");
+    Folder("to");
+    Write("from/a.wav", "new");
+    Write("to/a.wav", "old");
+    ReadOnly("to/a.wav");
+    m_operation.Copy(Q("from"), {QStringLiteral("a.wav")});
+
+    m_ui.Answer(44350, IDNO);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("to")), FSD_SKIPPED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(44350u, 30401u));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("to/a.wav"));
+    EXPECT_EQ(Read("to/a.wav"), "old");
+    EXPECT_EQ(Read("from/a.wav"), "new");
+
+    m_ui.Clear();
+    m_ui.Answer(44350, IDYES);
+    EXPECT_EQ(m_operation.Paste(Q("to")), FSD_OK);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(44350u));
+    EXPECT_EQ(Read("to/a.wav"), "new");
+    EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("a.wav")));
+}
+
+TEST_F(FileOperationTest, AnExistingFileIsOverwrittenOnlyAfterYes)
+{
+    Folder("from");
+    Folder("to");
+    Write("from/a", "new");
+    Write("from/b", "new");
+    Write("to/a", "old");
+    Folder("to/b");
+    m_operation.Cut(Q("from"), {QStringLiteral("a"), QStringLiteral("b")});
+    m_ui.Answer(30333, IDNO);
+    m_ui.Answer(30364, IDOK);  // a folder stands where b was to go
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("to")), FSD_SKIPPED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u, 30364u, 30401u));
+    EXPECT_THAT(Tree(), ElementsAre("d from", "f from/a=new", "f from/b=new", "d to", "f to/a=old",
+                                    "d to/b"));
+    EXPECT_FALSE(m_operation.HasClipboard());
+}
+
+TEST_F(FileOperationTest, AMovedFolderKeepsWhatWasSkippedInItsSource)
+{
+    Folder("src");
+    Folder("src/inner");
+    Write("src/inner/keep.wav", "k");
+    Write("src/inner/go.wav", "g");
+    Write("src/top.wav", "t");
+    ReadOnly("src/inner/keep.wav");
+    Folder("dst");
+    m_operation.Cut(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(30358, IDNO);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30358u, 30401u));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("src/inner/keep.wav"));
+    EXPECT_THAT(Tree(), ElementsAre("d dst", "d dst/src", "d dst/src/inner",
+                                    "f dst/src/inner/go.wav=g", "f dst/src/top.wav=t", "d src",
+                                    "d src/inner", "f src/inner/keep.wav=k"));
+    EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("src")));
+}
+
+TEST_F(FileOperationTest, AMoveWithinOneFileSystemKeepsEverything)
+{
+    Folder("src");
+    Folder("src/d");
+    Write("src/d/x", "1");
+    Link("src/l", "/");
+    ::chmod(P("src/d").c_str(), 0700);
+    struct stat before;
+    ASSERT_EQ(::stat(P("src/d/x").c_str(), &before), 0);
+    Folder("dst");
+    m_operation.Cut(Q(""), {QStringLiteral("src")});
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
+    EXPECT_THAT(Tree(), ElementsAre("d dst", "d dst/src", "d dst/src/d", "f dst/src/d/x=1",
+                                    "l dst/src/l->/"));
+    struct stat after;
+    ASSERT_EQ(::stat(P("dst/src/d/x").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a move on one file system is a rename";
+    ASSERT_EQ(::stat(P("dst/src/d").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0700u);
+}
+
+TEST_F(FileOperationTest, CancelInARecursiveCopyStopsAtOnce)
+{
+    Folder("src");
+    for (const char* name : {"a", "b", "c"}) {
+        Folder(std::string("src/") + name);
+        Write(std::string("src/") + name + "/1", name);
+        Write(std::string("src/") + name + "/2", name);
+    }
+    Write("src/z", "z");
+    Folder("dst");
+    Folder("dst/src");
+    Folder("dst/src/b");
+    Write("dst/src/b/2", "old");
+    m_operation.Copy(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(30333, IDCANCEL);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_CANCELLED);
+    // No 30401 after a Cancel, and nothing after b/2 was touched.
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u));
+    EXPECT_THAT(Tree("dst"), ElementsAre("d src", "d src/a", "f src/a/1=a", "f src/a/2=a",
+                                         "d src/b", "f src/b/1=b", "f src/b/2=old"));
+    EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("src")));
+}
+
+TEST_F(FileOperationTest, CancelInARecursiveDeleteLeavesTheRest)
+{
+    Folder("t");
+    Folder("t/a");
+    Write("t/a/1", "1");
+    Write("t/b", "b");
+    ReadOnly("t/b");
+    Write("t/c", "c");
+    m_ui.Answer(30327, IDCANCEL);
+    EXPECT_EQ(m_operation.RecursiveDelete(Q("t")), FSD_CANCELLED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30327u));
+    EXPECT_THAT(Tree(), ElementsAre("d t", "f t/b=b", "f t/c=c"));
+}
+
+TEST_F(FileOperationTest, CancelOnTheProgressDialogStopsAtTheNextItem)
+{
+    Folder("src");
+    for (const char* name : {"1", "2", "3", "4"})
+        Write(std::string("src/") + name, name);
+    Folder("dst");
+    Write("dst/2", "old");
+    m_operation.SetProgressDelay(0);
+    m_operation.Copy(Q("src"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                QStringLiteral("4")});
+    bool pressed = false;
+    m_ui.onAsk = [&](const FileMessage&) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<CFileProgressDlg*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            auto* cancel =
+                dialog->findChild<QAbstractButton*>(QString::number(CFileProgressDlg::IDC_CANCEL));
+            ASSERT_NE(cancel, nullptr);
+            const QString shots = qEnvironmentVariable("TAVREL_DIALOG_SHOTS");
+            if (!shots.isEmpty())
+                dialog->grab().save(shots + QStringLiteral("/file-progress.png"));
+            cancel->click();
+            pressed = true;
+        }
+    };
+    // The person presses Cancel while the question about 2 is open and then says Yes: 2 is
+    // still done, 3 and 4 are not.
+    m_ui.Answer(30333, IDYES);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_CANCELLED);
+    EXPECT_TRUE(pressed);
+    EXPECT_THAT(Tree("dst"), ElementsAre("f 1=1", "f 2=2"));
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u));
+    EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("1"), QStringLiteral("2")));
+}
+
+TEST_F(FileOperationTest, ItemsThatVanishedAreReportedAndSkipped)
+{
+    Write("a", "a");
+    Write("b", "b");
+    Folder("dst");
+    m_operation.Copy(Q(""), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("gone")});
+    EXPECT_EQ(m_operation.Names().size(), 2) << "a name that is gone is not taken";
+    ASSERT_EQ(::unlink(P("a").c_str()), 0);
+    m_ui.Answer(30329, IDOK);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30329u, 30401u));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("a"));
+    EXPECT_THAT(Tree("dst"), ElementsAre("f b=b"));
+
+    m_ui.Clear();
+    ASSERT_EQ(::unlink(P("b").c_str()), 0);
+    m_ui.Answer(30400, IDNO);
+    EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("b")}), FSD_OK);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30400u));
+    m_ui.Clear();
+    m_ui.Answer(30400, IDYES);
+    m_ui.Answer(30329, IDCANCEL);
+    EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("b")}), FSD_CANCELLED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30400u, 30329u));
+}
+
+TEST_F(FileOperationTest, DeletingListItemsAsksForReadOnlyOnes)
+{
+    Write("a", "a");
+    Write("b", "b");
+    ReadOnly("b");
+    Folder("c");
+    Write("c/x", "x");
+    m_ui.Answer(30400, IDYES);
+    m_ui.Answer(30327, IDNO);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral(".."), QStringLiteral("a"),
+                                              QStringLiteral("b"), QStringLiteral("c")}),
+              FSD_SKIPPED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30400u, 30327u, 30401u));
+    // From the last item to the first.
+    EXPECT_THAT(m_operation.DeletedNames(), ElementsAre(QStringLiteral("c"), QStringLiteral("a")));
+    EXPECT_THAT(Tree(), ElementsAre("f b=b"));
+}
+
+TEST_F(FileOperationTest, TheTreesFolderDeleteNeverTakesTheRoot)
+{
+    for (const QString& root : {QStringLiteral("/"), QStringLiteral("//"), QString()}) {
+        const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(root);
+        EXPECT_FALSE(result.asked);
+        EXPECT_FALSE(result.removed);
+    }
+    EXPECT_THAT(m_ui.Ids(), IsEmpty());
+    Folder("f");
+    Write("f/x", "x");
+    m_ui.Answer(30324, IDYES);
+    const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("f") + u'/');
+    EXPECT_EQ(result.status, FSD_OK);
+    EXPECT_TRUE(result.removed);
+    EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("f"));
+    EXPECT_THAT(Tree(), IsEmpty());
+}
+
+TEST_F(FileOperationTest, DeletingATreeOfLinksTouchesNothingOutsideIt)
+{
+    Folder("outside");
+    Write("outside/keep", "k");
+    Folder("t");
+    Folder("t/sub");
+    Link("t/root", "/");
+    Link("t/loop", ".");
+    Link("t/sub/back", "../..");
+    Link("t/out", P("outside"));
+    Link("t/keep", P("outside/keep"));
+    // A link into a loop made by a bind mount of the tree's own folder, where one is allowed.
+    Folder("t/bind");
+    const bool bound =
+        std::system(("mount --bind '" + P("t") + "' '" + P("t/bind") + "' 2>/dev/null").c_str()) ==
+        0;
+    if (bound) {
+        m_ui.AlwaysAnswer(30325, IDOK);  // the mounted folder itself cannot be removed
+        m_ui.AlwaysAnswer(30334, IDOK);
+    }
+    m_ui.Answer(30324, IDYES);
+    m_ui.AlwaysAnswer(30401, IDOK);
+    m_ui.AlwaysAnswer(30509, IDOK);
+    const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("t"));
+    if (bound)
+        std::system(("umount '" + P("t/bind") + "' 2>/dev/null").c_str());
+    EXPECT_THAT(Tree("outside"), ElementsAre("f keep=k"));
+    if (bound) {
+        // The folder met again below itself is reported as a loop and left alone.
+        const auto& asked = m_ui.AskedBoxes();
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const CScriptedUi::Asked& box) {
+            return box.path == Q("t/bind") &&
+                   box.reason == QString::fromLocal8Bit(filecopy::ErrorText(ELOOP));
+        }));
+    } else {
+        EXPECT_EQ(result.status, FSD_OK);
+        EXPECT_TRUE(result.removed);
+        EXPECT_THAT(Tree(), ElementsAre("d outside", "f outside/keep=k"));
+    }
+}
+
+TEST_F(FileOperationTest, NewFolderTakesTheFirstFreeNumber)
+{
+    Folder("NewFolder(1)");
+    Folder("NewFolder(2)");
+    Write("NewFolder(4)", "");
+    const CFSDFileOperation::NewFolderResult result = m_operation.NewFolder(Q(""));
+    EXPECT_EQ(result.status, FSD_OK);
+    EXPECT_EQ(result.name, QStringLiteral("NewFolder(3)"));
+    EXPECT_TRUE(Exists("NewFolder(3)"));
+
+    // A folder that cannot be written gives a report naming it and why.
+    if (::geteuid() != 0) {
+        ReadOnly("NewFolder(3)");
+        m_ui.Answer(30504, IDOK);
+        EXPECT_TRUE(m_operation.NewFolder(Q("NewFolder(3)")).name.isEmpty());
+        EXPECT_FALSE(m_ui.AskedBoxes().at(0).reason.isEmpty());
+    }
+}
+
+TEST_F(FileOperationTest, RenamingAFolder)
+{
+    using Outcome = CFSDFileOperation::RenameOutcome;
+    Folder("Music");
+    Folder("Other");
+    Write("file", "");
+    struct Case
+    {
+        QString typed;
+        Outcome outcome;
+        std::vector<unsigned> boxes;
+        const char* after;  // the folder's name afterwards
+    };
+    const Case cases[] = {
+        {QString(), Outcome::Unchanged, {}, "Music"},
+        {QStringLiteral("   "), Outcome::EditAgain, {}, "Music"},
+        {QStringLiteral("Music"), Outcome::Accepted, {}, "Music"},
+        {QStringLiteral("Mu?sic"), Outcome::EditAgain, {30502}, "Music"},
+        {QStringLiteral("a\\b"), Outcome::EditAgain, {30502}, "Music"},
+        {QStringLiteral("Other"), Outcome::EditAgain, {30500}, "Music"},
+        {QStringLiteral("file"), Outcome::EditAgain, {30501}, "Music"},
+        {QString(256, u'n'), Outcome::Failed, {30510}, "Music"},
+        // Letter case tells names apart here, so another case is a real rename.
+        {QStringLiteral(" music "), Outcome::Accepted, {}, "music"},
+        {QStringLiteral("-rf"), Outcome::Accepted, {}, "-rf"},
+    };
+    QString current = Q("Music");
+    for (const Case& c : cases) {
+        m_ui.Clear();
+        for (unsigned id : c.boxes)
+            m_ui.Answer(id, IDOK);
+        const CFSDFileOperation::RenameResult result = m_operation.RenameFolder(current, c.typed);
+        EXPECT_EQ(result.outcome, c.outcome) << c.typed.toStdString();
+        EXPECT_EQ(m_ui.Ids(), c.boxes) << c.typed.toStdString();
+        EXPECT_TRUE(Exists(c.after)) << c.typed.toStdString();
+        if (result.outcome == Outcome::Accepted) {
+            EXPECT_EQ(result.newPath, Q(c.after));
+            current = result.newPath;
+        }
+    }
+    EXPECT_THAT(Tree(), ElementsAre("d -rf", "d Other", "f file="));
+    m_ui.Clear();
+    m_ui.Answer(30510, IDOK);
+    EXPECT_EQ(m_operation.RenameFolder(QStringLiteral("/"), QStringLiteral("x")).outcome,
+              Outcome::Failed);
+}
+
+TEST_F(FileOperationTest, UnusualNamesAreWorkedOnAsTheyAre)
+{
+    // A name that is not UTF-8, one that begins with "-" and one of 255 bytes, inside a folder
+    // that is copied, then deleted.
+    Folder("src");
+    const std::string latin1 = "caf\xe9.wav";
+    const std::string longName(255, 'x');
+    Write("src/" + latin1, "l");
+    Write("src/-rf", "r");
+    Write("src/" + longName, "n");
+    Folder("dst");
+    m_operation.Copy(Q(""), {QStringLiteral("src")});
+    ASSERT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
+    EXPECT_EQ(Tree("dst/src"), Tree("src"));
+    EXPECT_EQ(Read("dst/src/" + latin1), "l");
+
+    // "Copy - " makes the 255-byte name too long: a report that names the file and says why,
+    // and no file left behind.
+    m_operation.Copy(Q("src"), {QString::fromStdString(longName)});
+    m_ui.Answer(30334, IDOK);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("src")), FSD_SKIPPED);
+    ASSERT_THAT(m_ui.Ids(), ElementsAre(30334u, 30401u));
+    EXPECT_TRUE(
+        m_ui.AskedBoxes()[0].path.endsWith(QStringLiteral("Copy - xxxx") + QString(251, u'x')));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].reason,
+              QString::fromLocal8Bit(filecopy::ErrorText(ENAMETOOLONG)));
+    EXPECT_EQ(Tree("src"), Tree("dst/src"));
+
+    m_ui.Clear();
+    m_ui.Answer(30400, IDYES);
+    EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("dst")}), FSD_OK);
+    EXPECT_FALSE(Exists("dst"));
+}
+
+TEST_F(FileOperationTest, ATreeDeeperThanAPathCanNameIsReportedNotReportedAsDeleted)
+{
+    // Twenty levels of 250-byte names: the deepest paths are longer than PATH_MAX.
+    Folder("deep");
+    int fd = ::open(P("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string level(250, 'd');
+    for (int depth = 0; depth < 20; ++depth) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    ::close(fd);
+    m_ui.Answer(30324, IDYES);
+    m_ui.AlwaysAnswer(30325, IDOK);
+    m_ui.AlwaysAnswer(30334, IDOK);
+    m_ui.AlwaysAnswer(30401, IDOK);
+    const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("deep"));
+    EXPECT_EQ(result.status, FSD_SKIPPED);
+    EXPECT_FALSE(result.removed);
+    EXPECT_TRUE(Exists("deep"));
+    ASSERT_GE(m_ui.AskedBoxes().size(), 3u);
+    EXPECT_FALSE(m_ui.AskedBoxes()[1].reason.isEmpty()) << "the report says why";
+    EXPECT_EQ(m_ui.Ids().back(), 30401u);
+
+    // The fixture cannot remove what no path names; take it down from the inside.
+    fd = ::open(P("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    std::vector<int> fds{fd};
+    for (int depth = 0; depth < 19; ++depth)
+        fds.push_back(::openat(fds.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+    for (int depth = 19; depth >= 0; --depth) {
+        ::unlinkat(fds[size_t(depth)], level.c_str(), AT_REMOVEDIR);
+        ::close(fds[size_t(depth)]);
+    }
+}
+
+TEST_F(FileOperationTest, APipeInACopiedFolderIsReportedAndNeverOpened)
+{
+    Folder("src");
+    Write("src/a", "a");
+    ASSERT_EQ(::mkfifo(P("src/pipe").c_str(), 0600), 0);
+    Write("src/z", "z");
+    Folder("dst");
+    m_operation.Copy(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(30334, IDOK);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
+    ASSERT_THAT(m_ui.Ids(), ElementsAre(30334u, 30401u));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("dst/src/pipe"));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].reason, QString::fromLocal8Bit(filecopy::ErrorText(ENOTSUP)));
+    EXPECT_THAT(Tree("dst"), ElementsAre("d src", "f src/a=a", "f src/z=z"));
+}
+
+TEST_F(FileOperationTest, ACopyKeepsPermissionsAndTimes)
+{
+    Folder("src");
+    Write("src/a", "data");
+    ::chmod(P("src/a").c_str(), 0640);
+    const struct timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, P("src/a").c_str(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, P("src").c_str(), times, 0), 0);
+    ::chmod(P("src").c_str(), 0750);
+    Folder("dst");
+    m_operation.Copy(Q(""), {QStringLiteral("src")});
+    ASSERT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
+    for (const char* path : {"dst/src/a", "dst/src"}) {
+        struct stat info;
+        ASSERT_EQ(::stat(P(path).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtim.tv_sec, times[1].tv_sec) << path;
+        EXPECT_EQ(info.st_mtim.tv_nsec, times[1].tv_nsec) << path;
+    }
+    struct stat info;
+    ASSERT_EQ(::stat(P("dst/src/a").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(P("dst/src").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+}
+
+TEST_F(FileOperationTest, AReadOnlyFolderMovesOnlyAfterYes)
+{
+    Folder("src");
+    Write("src/a", "a");
+    ReadOnly("src");
+    Folder("dst");
+    const Strings before = Tree();
+    m_operation.Cut(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(30342, IDNO);
+    m_ui.Answer(30401, IDOK);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30342u, 30401u));
+    EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("src"));
+    EXPECT_EQ(Tree(), before);
+
+    m_ui.Clear();
+    m_operation.Cut(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(30342, IDYES);
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
+    EXPECT_THAT(Tree(), ElementsAre("d dst", "d dst/src", "f dst/src/a=a"));
+}
+
+// The boxes as the user gets them: composed from the string table with the path, and a box
+// closed without an answer counts as Cancel.
+TEST_F(FileOperationTest, TheRealBoxesNameTheFileAndCloseAsCancel)
+{
+    Folder("to");
+    Write("a", "new");
+    Write("to/a", "old");
+    m_operation.SetUi(nullptr);
+    m_operation.Copy(Q(""), {QStringLiteral("a")});
+
+    std::vector<MessageBoxRecord> records;
+    SetMessageBoxAnswerer([&](const MessageBoxRecord& record) {
+        records.push_back(record);
+        return IDNO;
+    });
+    EXPECT_EQ(m_operation.Paste(Q("to")), FSD_SKIPPED);
+    SetMessageBoxAnswerer({});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].stringId, 30333u);
+    EXPECT_EQ(records[0].buttons, MbButtons::YesNoCancel);
+    EXPECT_EQ(records[0].icon, MbIcon::Question);
+    EXPECT_TRUE(records[0].text.endsWith(QStringLiteral("\n\n") + Q("to/a")))
+        << records[0].text.toStdString();
+    EXPECT_EQ(records[1].stringId, 30401u);
+
+    bool defaultIsNo = false;
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        defaultIsNo =
+            static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::No);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(m_operation.Paste(Q("to")), FSD_CANCELLED);
+    EXPECT_TRUE(defaultIsNo);
+    EXPECT_EQ(Read("to/a"), "old");
+}
+
+}  // namespace
