@@ -1,0 +1,575 @@
+// The file chooser through FSDGetFileName on real temporary folders: the dialog runs modally
+// offscreen and is driven through its controls and commands while it is open.
+#include "filesel/FileSelectDlg.h"
+#include "filesel/FSDComboBox.h"
+#include "filesel/FileList.h"
+#include "filesel/FileSelectPreferences.h"
+#include "filesel/FolderTree.h"
+#include "platform/resource/ResourceModule.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/ModalDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString WAV_FILTER = QStringLiteral("WAV File(*.WAV)|*.WAV|All Files(*.*)|*.*||");
+
+struct Box
+{
+    unsigned id;
+    QString text;
+};
+
+class FileSelectDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CResources::SetCurrent(CResourceModule::Builtin());
+        CDialog::SetScreenSize(QSize(240, 320));
+        CFileSelectPreferences::SetCommon(&m_preferences);
+        CFSDFileSelectDlg::ResetLastLayoutKind();
+        SetMessageBoxAnswerer([this](const MessageBoxRecord& box) {
+            m_boxes.push_back({box.stringId, box.text});
+            return m_answer;
+        });
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        SetMessageBoxAnswerer({});
+        CFileSelectPreferences::SetCommon(nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window was left over";
+    }
+
+    void Make(const QString& name, const QByteArray& data = "x") const
+    {
+        QDir().mkpath(QFileInfo(m_folder + name).path());
+        QFile file(m_folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(data);
+    }
+    void MakeFolder(const QString& name) const { ASSERT_TRUE(QDir().mkpath(m_folder + name)); }
+
+    // Runs the chooser; body acts on the open dialog, which is cancelled afterwards unless
+    // body closed it.
+    bool Choose(uint32_t mode, const std::function<void(CFSDFileSelectDlg&)>& body,
+                uint32_t maxFile = 1024, bool useCommon = false)
+    {
+        m_buffer.assign(maxFile, u'#');
+        m_buffer[0] = 0;
+        m_request.lpstrFile = m_buffer.data();
+        m_request.nMaxFile = maxFile;
+        if (m_request.lpstrInitialDir.isNull())
+            m_request.lpstrInitialDir = m_dir.path();
+        WhenModal([body](QWidget* modal) {
+            auto* dialog = qobject_cast<CFSDFileSelectDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            body(*dialog);
+            if (dialog->isVisible())
+                dialog->OnCommand(IDCANCEL);
+        });
+        return FSDGetFileName(&m_request, mode, QString(), QString(), nullptr, nullptr, nullptr,
+                              useCommon);
+    }
+
+    // The result up to its final double NUL.
+    std::u16string Result() const
+    {
+        for (size_t i = 0; i + 1 < m_buffer.size(); ++i) {
+            if (m_buffer[i] == 0 && m_buffer[i + 1] == 0)
+                return std::u16string(m_buffer.data(), i + 2);
+        }
+        return {};
+    }
+    static std::u16string U16(const QString& text) { return text.toStdU16String(); }
+
+    static QStringList Shown(const CFSDFileList& list)
+    {
+        QStringList names;
+        for (int row = 0; row < list.Count(); ++row)
+            names << list.Record(row).display;
+        return names;
+    }
+    static int RowOf(const CFSDFileList& list, const QString& name)
+    {
+        for (int row = 0; row < list.Count(); ++row) {
+            if (list.Record(row).name == name)
+                return row;
+        }
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return -1;
+    }
+    static void TypeName(CFSDFileSelectDlg& dialog, const QString& text)
+    {
+        QLineEdit* box = dialog.NameBox();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    }
+    std::vector<unsigned> BoxIds() const
+    {
+        std::vector<unsigned> ids;
+        for (const Box& box : m_boxes)
+            ids.push_back(box.id);
+        return ids;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    CFileSelectPreferences m_preferences;
+    OPENFILENAME m_request;
+    std::vector<char16_t> m_buffer;
+    std::vector<Box> m_boxes;
+    int m_answer = IDOK;
+};
+
+TEST_F(FileSelectDlgTest, WithoutAFilterOneAllFilesEntryAndNoOptionsRow)
+{
+    Make("bell.wav");
+    Make("README");
+    int option = 1;
+    m_buffer.assign(260, 0);
+    m_request.lpstrFile = m_buffer.data();
+    m_request.nMaxFile = 260;
+    m_request.lpstrInitialDir = m_dir.path();
+    WhenModal([](QWidget* modal) {
+        auto& dialog = *qobject_cast<CFSDFileSelectDlg*>(modal);
+        ASSERT_EQ(dialog.TypeList()->count(), 1);
+        EXPECT_EQ(dialog.TypeList()->itemText(0), QStringLiteral("All Files(*.*)"));
+        EXPECT_FALSE(dialog.OptionsList()->isVisible());
+        EXPECT_EQ(Shown(*dialog.List()), QStringList({"bell.wav", "README"}));
+        dialog.OnCommand(IDCANCEL);
+    });
+    EXPECT_FALSE(FSDGetFileName(&m_request, FSDM_SHOW_OPTIONS, QString(),
+                                QStringLiteral("One|Two||"), &option));
+}
+
+TEST_F(FileSelectDlgTest, TypeListAndExtensionFilterFollowTheFilter)
+{
+    for (const char* name : {"bell.WAV", "ring.wav", "song.mp3", "notes.txt", "README"})
+        Make(QLatin1String(name));
+    const struct
+    {
+        const char* filter;
+        uint32_t index;
+        int selected;
+        QStringList shown;
+    } cases[] = {
+        {"WAV File(*.WAV)|*.WAV|All Files(*.*)|*.*||", 1, 0, {"bell.WAV", "ring.wav"}},
+        {"WAV File(*.WAV)|*.WAV|All Files(*.*)|*.*||",
+         0,
+         -1,
+         {"bell.WAV", "notes.txt", "README", "ring.wav", "song.mp3"}},
+        {"WAV File(*.WAV)|*.WAV|All Files(*.*)|*.*||",
+         2,
+         1,
+         {"bell.WAV", "notes.txt", "README", "ring.wav", "song.mp3"}},
+        {"Sounds|*.wav; *.MP3|", 1, 0, {"bell.WAV", "ring.wav", "song.mp3"}},
+        {"Any|*.txt;*.*|", 1, 0, {"bell.WAV", "notes.txt", "README", "ring.wav", "song.mp3"}},
+        // A filter without its end is read as far as it goes.
+        {"Text|*.txt|Broken", 1, 0, {"notes.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        m_request = OPENFILENAME();
+        m_request.lpstrFilter = QLatin1String(c.filter);
+        m_request.nFilterIndex = c.index;
+        int entries = 0;
+        Choose(0, [&](CFSDFileSelectDlg& dialog) {
+            entries = dialog.TypeList()->count();
+            EXPECT_EQ(dialog.TypeList()->currentIndex(), c.selected);
+            EXPECT_EQ(Shown(*dialog.List()), c.shown);
+        });
+        EXPECT_GE(entries, 1);
+    }
+}
+
+TEST_F(FileSelectDlgTest, InitialFolderFallsBackToItsDeepestExistingAncestor)
+{
+    MakeFolder("a/b");
+    const struct
+    {
+        QString initial;
+        QString selected;
+    } cases[] = {
+        {m_dir.path() + "/a/b/missing/deeper", m_folder + "a/b/"},
+        {m_dir.path() + "/a/b/", m_folder + "a/b/"},
+        {QString(), QStringLiteral("/")},
+        {QStringLiteral("relative/a"), QStringLiteral("/")},
+    };
+    for (const auto& c : cases) {
+        m_request = OPENFILENAME();
+        m_request.lpstrInitialDir = c.initial.isNull() ? QStringLiteral("") : c.initial;
+        Choose(0, [&](CFSDFileSelectDlg& dialog) {
+            EXPECT_EQ(dialog.Tree()->CurrentPath(), c.selected) << c.initial.toStdString();
+            EXPECT_EQ(dialog.List()->Folder(), c.selected);
+        });
+    }
+}
+
+TEST_F(FileSelectDlgTest, DefaultExtensionTakesTwoOks)
+{
+    Make("Bell.wav");
+    m_request.lpstrFilter = WAV_FILTER;
+    m_request.nFilterIndex = 1;
+    ASSERT_TRUE(Choose(FSDM_DEFAULT_EXT, [](CFSDFileSelectDlg& dialog) {
+        TypeName(dialog, QStringLiteral("bell"));
+        dialog.OnCommand(IDOK);
+        ASSERT_TRUE(dialog.isVisible());
+        // The letter case of the file that exists is taken.
+        EXPECT_EQ(dialog.NameBox()->text(), QStringLiteral("Bell.wav"));
+        dialog.OnCommand(IDOK);
+    }));
+    EXPECT_EQ(Result(), U16(m_folder + "Bell.wav") + u'\0' + u'\0');
+    EXPECT_EQ(m_request.nFilterIndex, 1u);
+
+    ASSERT_TRUE(Choose(FSDM_DEFAULT_EXT, [](CFSDFileSelectDlg& dialog) {
+        TypeName(dialog, QStringLiteral("new"));
+        dialog.OnCommand(IDOK);
+        EXPECT_EQ(dialog.NameBox()->text(), QStringLiteral("new.WAV"));
+        dialog.OnCommand(IDOK);
+    }));
+    EXPECT_EQ(Result(), U16(m_folder + "new.WAV") + u'\0' + u'\0');
+}
+
+TEST_F(FileSelectDlgTest, TypedPatternsListAndForbiddenCharactersAreRefused)
+{
+    Make("one.txt");
+    Make("two.wav");
+    MakeFolder("sub");
+    Make("sub/three.txt");
+    Choose(0, [this](CFSDFileSelectDlg& dialog) {
+        TypeName(dialog, QStringLiteral("*.TXT"));
+        dialog.OnCommand(IDOK);
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Shown(*dialog.List()), QStringList({"one.txt"}));
+
+        // A pattern with a folder part selects that folder and keeps only the pattern.
+        TypeName(dialog, QStringLiteral("sub/t*"));
+        dialog.OnCommand(IDOK);
+        EXPECT_EQ(dialog.Tree()->CurrentPath(), m_folder + "sub/");
+        EXPECT_EQ(dialog.NameBox()->text(), QStringLiteral("t*"));
+        EXPECT_EQ(Shown(*dialog.List()), QStringList({"three.txt"}));
+
+        for (const char* bad : {"a:b.wav", "a|b", "a\\b", "<x>"}) {
+            m_boxes.clear();
+            TypeName(dialog, QLatin1String(bad));
+            dialog.OnCommand(IDOK);
+            ASSERT_TRUE(dialog.isVisible()) << bad;
+            EXPECT_EQ(BoxIds(), std::vector<unsigned>{CFSDFileSelectDlg::IDS_BAD_CHARACTERS});
+            EXPECT_EQ(dialog.NameBox()->selectedText(), QLatin1String(bad));
+        }
+    });
+}
+
+TEST_F(FileSelectDlgTest, TypedFolderOpensItAndEmptyNameWithFoldersAllowedReturnsTheFolder)
+{
+    MakeFolder("sub");
+    ASSERT_TRUE(Choose(FSDM_ALLOW_FOLDER, [this](CFSDFileSelectDlg& dialog) {
+        TypeName(dialog, QStringLiteral("sub"));
+        dialog.OnCommand(IDOK);
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Tree()->CurrentPath(), m_folder + "sub/");
+        EXPECT_TRUE(dialog.NameBox()->text().isEmpty());
+        dialog.OnCommand(IDOK);
+    }));
+    EXPECT_EQ(Result(), U16(m_folder + "sub/") + u'\0' + u'\0');
+}
+
+TEST_F(FileSelectDlgTest, NothingChosenNamesWhatIsMissing)
+{
+    Make("a.wav");
+    const struct
+    {
+        uint32_t mode;
+        unsigned message;
+    } cases[] = {
+        {0, CFSDFileSelectDlg::IDS_SELECT_OR_ENTER},
+        {FSDM_HIDE_NAME, CFSDFileSelectDlg::IDS_SELECT_ON_LIST},
+        {FSDM_HIDE_LIST, CFSDFileSelectDlg::IDS_ENTER_NAME},
+    };
+    for (const auto& c : cases) {
+        m_boxes.clear();
+        EXPECT_FALSE(Choose(c.mode, [](CFSDFileSelectDlg& dialog) {
+            dialog.OnCommand(IDOK);
+            EXPECT_TRUE(dialog.isVisible());
+        }));
+        EXPECT_EQ(BoxIds(), std::vector<unsigned>{c.message}) << c.mode;
+    }
+}
+
+TEST_F(FileSelectDlgTest, MultiSelectionListsEveryNameOnce)
+{
+    for (const char* name : {"bell.wav", "ring.wav", "song.wav"})
+        Make(QLatin1String(name));
+    m_request.Flags = OFN_ALLOWMULTISELECT;
+    ASSERT_TRUE(Choose(0, [](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        for (const char* name : {"bell.wav", "ring.wav", "song.wav"})
+            list.SelectRow(RowOf(list, QLatin1String(name)), false);
+        TypeName(dialog, QStringLiteral("RING.wav"));
+        dialog.OnCommand(IDOK);
+    }));
+    EXPECT_EQ(Result(), U16(m_folder) + std::u16string(u"\0RING.wav\0bell.wav\0song.wav\0\0", 29));
+}
+
+TEST_F(FileSelectDlgTest, AResultOneCharacterTooLongGivesTheLengthNeeded)
+{
+    Make("x.wav");
+    const QString path = m_folder + "x.wav";
+    const auto maxFile = uint32_t(path.size() + 1);
+    EXPECT_FALSE(Choose(
+        0,
+        [](CFSDFileSelectDlg& dialog) {
+            TypeName(dialog, QStringLiteral("x.wav"));
+            dialog.OnCommand(IDOK);
+            EXPECT_FALSE(dialog.isVisible());
+        },
+        maxFile));
+    uint32_t needed = 0;
+    std::memcpy(&needed, m_buffer.data(), sizeof needed);
+    EXPECT_EQ(needed, maxFile + 1);
+    EXPECT_EQ(m_buffer[2], u'#');
+
+    // The same path fits one character more.
+    EXPECT_TRUE(Choose(
+        0,
+        [](CFSDFileSelectDlg& dialog) {
+            TypeName(dialog, QStringLiteral("x.wav"));
+            dialog.OnCommand(IDOK);
+        },
+        maxFile + 1));
+    EXPECT_EQ(Result(), U16(path) + u'\0' + u'\0');
+}
+
+TEST_F(FileSelectDlgTest, SortingTheSameKeyTwiceReversesAndOnlyTheKeyIsRemembered)
+{
+    Make("a.wav", QByteArray(300, 'x'));
+    Make("b.wav", QByteArray(10, 'x'));
+    Make("c.wav", QByteArray(2000, 'x'));
+    Choose(FSDM_SHOW_FOLDERS, [](CFSDFileSelectDlg& dialog) {
+        dialog.OnCommand(32797);  // Size
+        EXPECT_EQ(Shown(*dialog.List()), QStringList({"..", "b.wav", "a.wav", "c.wav"}));
+        dialog.OnCommand(32797);
+        EXPECT_EQ(Shown(*dialog.List()), QStringList({"..", "c.wav", "a.wav", "b.wav"}));
+        EXPECT_EQ(dialog.List()
+                      ->Model()
+                      .data(dialog.List()->Model().index(1, 1), Qt::DisplayRole)
+                      .toString(),
+                  QStringLiteral("2K"));
+    });
+    EXPECT_EQ(m_preferences.m_sortKey, 1);
+    Choose(
+        0,
+        [](CFSDFileSelectDlg& dialog) {
+            EXPECT_EQ(dialog.List()->SortKey(), 1);
+            EXPECT_TRUE(dialog.List()->IsAscending());
+            EXPECT_EQ(Shown(*dialog.List()), QStringList({"..", "b.wav", "a.wav", "c.wav"}));
+        },
+        1024, true);
+}
+
+TEST_F(FileSelectDlgTest, ShortcutsAndExtensionlessFilesInTheList)
+{
+    MakeFolder("sub");
+    Make("bell.wav");
+    Make("zz");
+    Make("aa");
+    Make("to-sub.lnk", "1#" + QFile::encodeName(m_folder + "sub") + "\r\n");
+    Make("to-bell.lnk", "1#" + QFile::encodeName(m_folder + "bell.wav") + "\r\n");
+    Make("dead.lnk", "1#" + QFile::encodeName(m_folder + "gone.wav") + "\r\n");
+    Make("junk.lnk", QByteArray("\x01\x02\x00\xff", 4));
+    // A file from another day shows its date.
+    const QByteArray old = QFile::encodeName(m_folder + "aa");
+    struct utimbuf times = {1230886800, 1230886800};  // 2 January 2009, 9:00 UTC
+    ASSERT_EQ(::utime(old.constData(), &times), 0);
+
+    m_request.lpstrFilter = WAV_FILTER;
+    m_request.nFilterIndex = 1;
+    Choose(FSDM_SHOW_FOLDERS, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        // The folder shortcut is among the folders whatever the filter; the shortcut to a WAV
+        // file is not a ".WAV" file itself.
+        EXPECT_EQ(Shown(list), QStringList({"..", "sub", "to-sub", "bell.wav"}));
+        EXPECT_EQ(list.Record(RowOf(list, "to-sub.lnk")).image, IMAGE_FOLDER_SHORTCUT);
+
+        dialog.TypeList()->setCurrentIndex(1);
+        emit dialog.TypeList()->activated(1);
+        dialog.OnCommand(32799);  // File Type
+        // The two files without extension come first and are equal to each other, so they
+        // keep the order the folder gave them.
+        QStringList shown = Shown(list);
+        std::sort(shown.begin() + 3, shown.begin() + 5);
+        EXPECT_EQ(shown, QStringList({"..", "sub", "to-sub", "aa", "zz", "dead.lnk", "junk.lnk",
+                                      "to-bell", "bell.wav"}));
+        EXPECT_EQ(list.Record(RowOf(list, "dead.lnk")).image, IMAGE_OTHER);
+        EXPECT_EQ(list.Record(RowOf(list, "junk.lnk")).image, IMAGE_OTHER);
+        EXPECT_EQ(list.Record(RowOf(list, "to-bell.lnk")).image, IMAGE_SOUND + 1);
+        const QString oldDate =
+            list.Model().data(list.Model().index(RowOf(list, "aa"), 2), Qt::DisplayRole).toString();
+        EXPECT_EQ(oldDate, QStringLiteral("09/01/02"));
+        EXPECT_EQ(list.Model()
+                      .data(list.Model().index(RowOf(list, "sub"), 1), Qt::DisplayRole)
+                      .toString(),
+                  QString());
+
+        // A double tap on the folder shortcut opens its target.
+        list.onDoubleTap(RowOf(list, "to-sub.lnk"));
+        EXPECT_TRUE(
+            ProcessUntil([&] { return dialog.Tree()->CurrentPath() == m_folder + "sub/"; }));
+    });
+}
+
+TEST_F(FileSelectDlgTest, EnterOnAFolderInTheListOpensIt)
+{
+    MakeFolder("inner");
+    Choose(FSDM_SHOW_FOLDERS, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        list.View()->setFocus();
+        list.SelectRow(RowOf(list, "inner"), true);
+        QTest::keyClick(list.View(), Qt::Key_Return);
+        EXPECT_TRUE(
+            ProcessUntil([&] { return dialog.Tree()->CurrentPath() == m_folder + "inner/"; }));
+        list.SelectRow(0, true);  // ".."
+        QTest::keyClick(list.View(), Qt::Key_Return);
+        EXPECT_TRUE(ProcessUntil([&] { return dialog.Tree()->CurrentPath() == m_folder; }));
+    });
+}
+
+TEST_F(FileSelectDlgTest, BadRequestsAreRefusedWithoutADialog)
+{
+    EXPECT_FALSE(FSDGetFileName(nullptr, 0));
+    OPENFILENAME request;
+    EXPECT_FALSE(FSDGetFileName(&request, 0));  // no buffer
+    char16_t one[1] = {0};
+    request.lpstrFile = one;
+    request.nMaxFile = 0;
+    EXPECT_FALSE(FSDGetFileName(&request, 0));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(FileSelectDlgTest, StrangeNamesAndEntries)
+{
+    const QString longName = QString(251, QLatin1Char('n')) + ".wav";
+    Make(longName);
+    const QByteArray bad = QFile::encodeName(m_folder) + "bad\xff.wav";
+    ASSERT_GE(::close(::open(bad.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_folder + "pipe.wav").constData(), 0600), 0);
+    MakeFolder("locked");
+    ::chmod(QFile::encodeName(m_folder + "locked").constData(), 0);
+
+    ASSERT_TRUE(Choose(FSDM_SHOW_FOLDERS, [&](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        EXPECT_EQ(list.Count(), 5);  // "..", locked, the long name, the bad name, the pipe
+        // The name that is not valid text cannot be handed back.
+        for (int row = 0; row < list.Count(); ++row) {
+            if (list.Record(row).undecodable)
+                list.SelectRow(row, true);
+        }
+        dialog.OnCommand(IDOK);
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_EQ(BoxIds(), std::vector<unsigned>{CFSDFileSelectDlg::IDS_UNDECODABLE_NAME});
+
+        // An unreadable folder lists nothing but its "..".
+        dialog.Tree()->SelectPath(m_folder + "locked");
+        EXPECT_EQ(dialog.Tree()->CurrentPath(), m_folder + "locked/");
+        EXPECT_LE(list.Count(), 1);
+        dialog.Tree()->SelectPath(m_folder);
+
+        list.SelectRow(RowOf(list, longName), true);
+        dialog.OnCommand(IDOK);
+    }));
+    EXPECT_EQ(Result(), U16(m_folder + longName) + u'\0' + u'\0');
+    ::chmod(QFile::encodeName(m_folder + "locked").constData(), 0700);
+}
+
+TEST_F(FileSelectDlgTest, TheMainWindowCaptionIsPutBackAfterCancel)
+{
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Tavrel"));
+    QWidget owner(&main);
+    m_request.hwndOwner = &owner;
+    m_request.lpstrTitle = QStringLiteral("Select Sound File");
+    QString during;
+    EXPECT_FALSE(Choose(FSDM_TITLE_IN_CAPTION, [&](CFSDFileSelectDlg& dialog) {
+        during = main.windowTitle();
+        EXPECT_FALSE(dialog.GetDlgItem(CFSDFileSelectDlg::IDC_TITLE)->isVisible());
+    }));
+    EXPECT_EQ(during, QStringLiteral("Select Sound File"));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Tavrel"));
+}
+
+TEST_F(FileSelectDlgTest, TapOnEmptyPaneAreaGivesThatPaneTheLargerShare)
+{
+    Make("a.wav");
+    Choose(FSDM_TAP_RESIZE, [](CFSDFileSelectDlg& dialog) {
+        CFSDFolderTree* tree = dialog.Tree();
+        CFSDFileList* list = dialog.List();
+        const int even = tree->height();
+        EXPECT_LE(std::abs(tree->height() - list->height()), 1);
+        // To the right of the root item's text there is no item.
+        const QRect root = tree->visualItemRect(tree->topLevelItem(0));
+        const QPoint below(tree->viewport()->width() - 3, root.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+        const int d = tree->height() + list->height();
+        EXPECT_EQ(list->height(), d / 4);
+        EXPECT_EQ(CFSDFileSelectDlg::LastLayoutKind(), 1);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+        EXPECT_EQ(tree->height(), even);
+    });
+}
+
+TEST_F(FileSelectDlgTest, PaneMenusFollowTheListState)
+{
+    Make("a.wav");
+    Choose(FSDM_NO_MENU_OKCANCEL, [](CFSDFileSelectDlg& dialog) {
+        std::unique_ptr<QMenu> menu(dialog.List()->BuildContextMenu(-1));
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        // Single selection, nothing selected, no clipboard: no multiple selection, Paste
+        // alone instead of the Edit pop-up, no OK and Cancel.
+        EXPECT_FALSE(texts.contains("Start Multiple Selection"));
+        EXPECT_FALSE(texts.contains("Select a .lnk File"));
+        EXPECT_TRUE(texts.contains("Paste"));
+        EXPECT_FALSE(texts.contains("Edit"));
+        EXPECT_FALSE(texts.contains("OK"));
+        EXPECT_FALSE(texts.contains("Cancel"));
+        EXPECT_TRUE(texts.contains("To Parent Folder"));
+        dialog.Tree()->SelectPath(QStringLiteral("/"));
+        std::unique_ptr<QMenu> atRoot(dialog.List()->BuildContextMenu(-1));
+        for (QAction* action : atRoot->actions())
+            EXPECT_NE(action->text(), QStringLiteral("To Parent Folder"));
+        std::unique_ptr<QMenu> tree(dialog.Tree()->BuildContextMenu());
+        for (QAction* action : tree->actions()) {
+            if (action->text() == QLatin1String("Delete"))
+                EXPECT_FALSE(action->isEnabled()) << "the root is never deleted";
+        }
+    });
+}
+
+}  // namespace
