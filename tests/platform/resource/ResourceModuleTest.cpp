@@ -132,7 +132,7 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {30361, "s"}, {30362, "s"},  {30364, "s"},      {30365, "s"},  {30366, "s"}, {33000, "d"},
         {33001, "s"}, {33002, "s"},  {33003, "s"},      {33004, "sd"}, {33005, "d"}, {33006, "d"},
         {33007, "d"}, {33008, "d"},  {33011, "d"},      {33012, "d"},  {33013, "d"}, {40028, "s"},
-        {44001, "s"}, {44005, "s"},  {44012, "s"},
+        {44001, "s"}, {44005, "s"},  {44012, "s"},      {44300, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
