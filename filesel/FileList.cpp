@@ -290,7 +290,8 @@ void CFSDFileList::AddOrUpdate(const QString& name)
 void CFSDFileList::SetColumnWidths()
 {
     QHeaderView* header = m_detail->header();
-    const int width = m_detail->viewport()->width();
+    // The list's own width: the view inside follows it only at the next layout pass.
+    const int width = this->width();
     header->resizeSection(CFileListModel::COLUMN_NAME, width > 219 ? width - 140 : width - 20);
     header->resizeSection(CFileListModel::COLUMN_SIZE, 50);
     header->resizeSection(CFileListModel::COLUMN_TIME, 70);

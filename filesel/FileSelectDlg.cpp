@@ -230,6 +230,14 @@ bool CFSDFileSelectDlg::OnInitDialog()
     list->onFocus = [this](bool) { OnPaneFocus(); };
     tree->onEmptyTap = [this](bool doubleTap) { return OnEmptyTap(doubleTap, 1); };
     tree->onFocus = [this](bool) { OnPaneFocus(); };
+    tree->onBeginLabelEdit = [this, tree](QTreeWidgetItem* item) {
+        if (!item->parent())
+            return false;  // the root has no name of its own
+        m_savedPath = tree->CurrentPath();
+        m_labelEdit = true;
+        return true;
+    };
+    tree->onEndLabelEdit = [this] { m_labelEdit = false; };
 
     // The list is filled once, by the first folder selection below.
     tree->SetRefreshing(true);
@@ -257,7 +265,6 @@ bool CFSDFileSelectDlg::OnInitDialog()
     // Every message on its way to the dialog passes the pre-translation step first.
     qApp->installEventFilter(this);
     Layout(0);
-    list->SetColumnWidths();
     return true;
 }
 
@@ -351,6 +358,8 @@ void CFSDFileSelectDlg::Layout(int kind)
     show(IDC_TITLE, titleRow);
     show(IDC_LINE, titleRow);
     if (titleRow) {
+        titleLabel->resize(titleLabel->width(),
+                           std::max(titleLabel->height(), titleLabel->sizeHint().height()));
         const QRect label = titleLabel->geometry();
         titleLabel->setGeometry(label.x(), label.y(), W - label.x() - 4, label.height());
         if (QWidget* line = GetDlgItem(IDC_LINE))
@@ -376,8 +385,13 @@ void CFSDFileSelectDlg::Layout(int kind)
         QWidget* box = GetDlgItem(row.box);
         if (!row.on || !label || !box)
             continue;
-        label->move(label->x(), f + 8);
-        box->setGeometry(box->x(), f + 4, W - box->x() - 4, box->height());
+        // A template scaled to a low screen may leave a box lower than its text.
+        const int height = std::max(box->height(), box->sizeHint().height());
+        label->resize(std::max(label->width(), label->sizeHint().width()),
+                      std::max(label->height(), label->sizeHint().height()));
+        label->move(label->x(), f + 4 + (height - label->height()) / 2);
+        const int x = std::max(box->x(), label->x() + label->width() + 2);
+        box->setGeometry(x, f + 4, W - x - 4, height);
         f += box->height() + 4;
         lastBox = box;
     }
@@ -439,6 +453,9 @@ void CFSDFileSelectDlg::Layout(int kind)
             list->setGeometry(4, f + treeHeight + 8, W - 8, listHeight);
         }
     }
+
+    // The name column takes what the size and time columns leave of the list's width.
+    list->SetColumnWidths();
 
     QWidget* ok = GetDlgItem(IDOK);
     QWidget* cancel = GetDlgItem(IDCANCEL);

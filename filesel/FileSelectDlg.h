@@ -107,6 +107,7 @@ public:
     uint32_t Mode() const { return m_mode; }
     int SortKey() const { return m_sortKey; }
 
+    CSoftKeyBar& SoftKeyBar() { return m_softKeyBar; }
     CFSDFolderTree* Tree() const;
     CFSDFileList* List() const;
     QLineEdit* NameBox() const;

@@ -81,6 +81,38 @@ CFSDFolderTree::CFSDFolderTree(QWidget* parent)
     connect(this, &QTreeWidget::itemCollapsed, this, &CFSDFolderTree::OnCollapsed);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &CFSDFolderTree::OnSelectionChanged);
     m_hold = new CTapAndHold(viewport(), [this](QPoint at) { ShowContextMenu(at); });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndLabelEdit(); });
+}
+
+bool CFSDFolderTree::EditLabel(QTreeWidgetItem* item)
+{
+    if (!item || !item->parent() || m_editing)
+        return false;
+    if (onBeginLabelEdit && !onBeginLabelEdit(item))
+        return false;
+    m_editing = item;
+    m_editPath = PathOf(item);
+    m_editName = item->text(0);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    editItem(item, 0);
+    return true;
+}
+
+void CFSDFolderTree::EndLabelEdit()
+{
+    QTreeWidgetItem* item = m_editing;
+    if (!item)
+        return;
+    m_editing = nullptr;
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    const QString newName = item->text(0);
+    // The tree keeps the name the folder has on disk; a rename that succeeds shows the new
+    // one.
+    item->setText(0, m_editName);
+    if (onEndLabelEdit)
+        onEndLabelEdit();
+    if (newName != m_editName)
+        m_commands->RenameFolder(*this, m_editPath, newName);
 }
 
 void CFSDFolderTree::Setup(uint32_t mode, CFSDFileList* list)
@@ -344,6 +376,10 @@ void CFSDFolderTree::OnCommand(int id)
 
 void CFSDFolderTree::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F2 && currentItem()) {
+        EditLabel(currentItem());
+        return;
+    }
     if (event->key() == Qt::Key_Delete && !(event->modifiers() & Qt::ControlModifier)) {
         // The root is never deleted.
         if (currentItem() && !IsRootSelected())

@@ -56,6 +56,11 @@ public:
     void SetRefreshing(bool on) { m_refreshing = on; }
     bool IsRootSelected() const;
 
+    // Starts editing the name of a folder item in place (New Folder does so for the folder
+    // it made); false for the root or when onBeginLabelEdit refuses.
+    bool EditLabel(QTreeWidgetItem* item);
+    bool IsEditingLabel() const { return m_editing != nullptr; }
+
     QMenu* BuildContextMenu();
     uint32_t LastMenuTick() const { return m_lastMenuTick; }
 
@@ -64,6 +69,9 @@ public:
 
     std::function<bool(bool doubleTap)> onEmptyTap;
     std::function<void(bool in)> onFocus;
+    // The label edit: its start (the answer false refuses it) and its end.
+    std::function<bool(QTreeWidgetItem* item)> onBeginLabelEdit;
+    std::function<void()> onEndLabelEdit;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -82,6 +90,7 @@ private:
     static bool HasPlaceholder(const QTreeWidgetItem* item);
     static void AddPlaceholder(QTreeWidgetItem* item);
     bool EmptyTap(QMouseEvent* event, bool doubleTap);
+    void EndLabelEdit();
 
     uint32_t m_mode = 0;
     CFSDFileList* m_list = nullptr;
@@ -92,4 +101,7 @@ private:
     QString m_currentPath = QStringLiteral("/");
     HWND m_owner = 0;
     QIcon m_images[4];
+    QTreeWidgetItem* m_editing = nullptr;
+    QString m_editPath;  // the folder's path when its edit began
+    QString m_editName;
 };

@@ -3,6 +3,7 @@
 #include "filesel/FileSelectDlg.h"
 #include "filesel/FSDComboBox.h"
 #include "filesel/FileList.h"
+#include "filesel/FileListCommands.h"
 #include "filesel/FileSelectPreferences.h"
 #include "filesel/FolderTree.h"
 #include "platform/resource/ResourceModule.h"
@@ -541,6 +542,137 @@ TEST_F(FileSelectDlgTest, TapOnEmptyPaneAreaGivesThatPaneTheLargerShare)
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, below);
         EXPECT_EQ(tree->height(), even);
     });
+}
+
+// The file commands as the panes hand them on, recorded.
+class CRecordingCommands : public IFileListCommands
+{
+public:
+    void Cut(CFSDFileList&) override { calls << "cut"; }
+    void Copy(CFSDFileList& list) override
+    {
+        calls << QStringLiteral("copy %1").arg(list.SelectedCount());
+    }
+    void Paste(CFSDFileList&) override { calls << "paste"; }
+    void DeleteItems(CFSDFileList&) override { calls << "delete items"; }
+    void ItemProperties(CFSDFileList&) override { calls << "properties"; }
+    void DeleteFolder(CFSDFolderTree& tree) override { calls << "delete " + tree.CurrentPath(); }
+    void NewFolder(CFSDFolderTree&) override { calls << "new folder"; }
+    void RenameFolder(CFSDFolderTree&, const QString& oldPath, const QString& newName) override
+    {
+        calls << "rename " + oldPath + " to " + newName;
+    }
+    void FolderProperties(CFSDFolderTree&) override { calls << "folder properties"; }
+    int ClipboardCount() const override { return 1; }
+    bool ClipboardIsCutFrom(const QString&) const override { return false; }
+
+    QStringList calls;
+};
+
+TEST_F(FileSelectDlgTest, PaneKeysAndTheFolderLabelEditReachTheFileCommands)
+{
+    MakeFolder("old");
+    Make("a.wav");
+    CRecordingCommands commands;
+    Choose(FSDM_SHOW_FOLDERS, [&](CFSDFileSelectDlg& dialog) {
+        dialog.SetCommands(&commands);
+        CFSDFolderTree& tree = *dialog.Tree();
+        CFSDFileList& list = *dialog.List();
+
+        list.View()->setFocus();
+        list.SelectRow(RowOf(list, "a.wav"), true);
+        QTest::keyClick(list.View(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(list.View(), Qt::Key_Delete);
+
+        // Delete on the root item deletes nothing; on a folder it asks for that folder.
+        tree.SelectPath(QStringLiteral("/"));
+        tree.setFocus();
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        tree.SelectPath(m_folder + "old");
+        QTest::keyClick(&tree, Qt::Key_Delete);
+
+        EXPECT_FALSE(tree.EditLabel(tree.topLevelItem(0)));
+        ASSERT_TRUE(tree.EditLabel(tree.currentItem()));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("new"));
+        // Enter ends the edit and nothing more: the dialog stays open.
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(ProcessUntil([&] { return !tree.IsEditingLabel(); }));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("old"));
+    });
+    EXPECT_EQ(commands.calls, QStringList({"copy 1", "delete items", "delete " + m_folder + "old/",
+                                           "rename " + m_folder + "old/ to new"}));
+}
+
+// With TAVREL_DIALOG_SHOTS set to a folder, the pictures of the chooser go there.
+void Shoot(QWidget* dialog, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TAVREL_DIALOG_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    dialog->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+TEST_F(FileSelectDlgTest, EveryRowAndPaneFitsAboveTheBarOnEachScreen)
+{
+    MakeFolder("Sounds");
+    for (const char* name : {"alarm.wav", "bell.wav", "chime.wav", "notes.txt", "README"})
+        Make(QLatin1String(name), QByteArray(3000, 'x'));
+    m_request.lpstrFilter = WAV_FILTER;
+    m_request.nFilterIndex = 2;
+    m_request.lpstrTitle = QStringLiteral("Select Sound File");
+    const struct
+    {
+        QSize screen;
+        bool sideBySide;
+    } cases[] = {
+        {QSize(240, 320), false}, {QSize(480, 640), false}, {QSize(480, 800), false},
+        {QSize(320, 240), true},  {QSize(800, 480), true},
+    };
+    using Dlg = CFSDFileSelectDlg;
+    for (const auto& c : cases) {
+        const QString size = QStringLiteral("%1x%2").arg(c.screen.width()).arg(c.screen.height());
+        SCOPED_TRACE(size.toStdString());
+        CDialog::SetScreenSize(c.screen);
+        Choose(FSDM_AUTO_ORIENT | FSDM_SHOW_FOLDERS, [&](Dlg& dialog) {
+            dialog.resize(c.screen);
+            QApplication::processEvents();
+            const int bar = dialog.SoftKeyBar().Window()->geometry().top();
+            const int ids[] = {Dlg::IDC_TITLE,      Dlg::IDC_NAME_LABEL, Dlg::IDC_NAME,
+                               Dlg::IDC_TYPE_LABEL, Dlg::IDC_TYPE,       Dlg::IDC_TREE,
+                               Dlg::IDC_LIST};
+            for (const int id : ids) {
+                QWidget* control = dialog.GetDlgItem(id);
+                ASSERT_TRUE(control->isVisible()) << id;
+                const QRect place = control->geometry();
+                EXPECT_TRUE(dialog.rect().contains(place)) << id;
+                EXPECT_LE(place.bottom(), bar) << id;
+                for (const int other : ids) {
+                    if (other != id)
+                        EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
+                            << id << " " << other;
+                }
+            }
+            // The boxes show a line of text and each pane a few rows.
+            for (const int id : {Dlg::IDC_NAME, Dlg::IDC_TYPE})
+                EXPECT_GE(dialog.GetDlgItem(id)->height(), dialog.fontMetrics().height() + 4);
+            const int row = dialog.List()->DetailView()->sizeHintForRow(0);
+            EXPECT_GE(dialog.Tree()->height(), 3 * row);
+            EXPECT_GE(dialog.List()->height(), 4 * row);
+            const QRect tree = dialog.Tree()->geometry();
+            const QRect list = dialog.List()->geometry();
+            EXPECT_EQ(list.left() > tree.right(), c.sideBySide)
+                << "tree " << tree.x() << "," << tree.y() << " " << tree.width() << "x"
+                << tree.height() << ", list " << list.x() << "," << list.y();
+            dialog.List()->SelectRow(RowOf(*dialog.List(), "bell.wav"), true);
+            Shoot(&dialog, QStringLiteral("file-chooser-") + size);
+        });
+    }
+    CDialog::SetScreenSize(QSize(240, 320));
 }
 
 TEST_F(FileSelectDlgTest, PaneMenusFollowTheListState)
