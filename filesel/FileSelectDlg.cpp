@@ -240,10 +240,10 @@ bool CFSDFileSelectDlg::OnInitDialog()
     tree->onEndLabelEdit = [this] { m_labelEdit = false; };
 
     // The list is filled once, by the first folder selection below.
-    tree->SetRefreshing(true);
+    m_initialising = true;
     FillTypeList();
     FillOptions();
-    tree->SetRefreshing(false);
+    m_initialising = false;
     if (TypeList())
         connect(TypeList(), &QComboBox::activated, this, [this] { ApplyType(); });
 
@@ -308,7 +308,9 @@ void CFSDFileSelectDlg::ApplyType()
     const int entry = SelectedTypeEntry();
     list->SetExtensionFilter(entry < 0 ? QStringList()
                                        : TypeFilter::ExtensionsOf(m_types[entry].pattern));
-    list->Refresh();
+    // At start the first folder selection fills the list.
+    if (!m_initialising)
+        list->Refresh();
 }
 
 void CFSDFileSelectDlg::FillOptions()

@@ -177,6 +177,7 @@ private:
     QString m_savedPath;
     CSoftKeyBar m_softKeyBar;
     bool m_pendingTimer = false;
+    bool m_initialising = false;
     IFileListCommands* m_commands = nullptr;
     CTapAndHold* m_nameHold = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QWidget>
 
 CTapAndHold::CTapAndHold(QWidget* widget, std::function<void(QPoint)> onHold)
@@ -33,7 +34,10 @@ bool CTapAndHold::eventFilter(QObject* watched, QEvent* event)
         const auto* press = static_cast<QMouseEvent*>(event);
         m_swallowRelease = false;
         // Only a finger is held to ask for the menu; a mouse has its right button.
-        if (press->button() == Qt::LeftButton && press->source() != Qt::MouseEventNotSynthesized) {
+        const QPointingDevice* device = press->pointingDevice();
+        const bool finger = press->source() != Qt::MouseEventNotSynthesized ||
+                            (device && device->type() == QInputDevice::DeviceType::TouchScreen);
+        if (press->button() == Qt::LeftButton && finger) {
             m_pressAt = press->position().toPoint();
             m_timer.start(m_longDelay ? LONG_DELAY_MS : SHORT_DELAY_MS);
         }

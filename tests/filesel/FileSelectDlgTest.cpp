@@ -16,8 +16,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointingDevice>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -605,6 +607,255 @@ TEST_F(FileSelectDlgTest, PaneKeysAndTheFolderLabelEditReachTheFileCommands)
     });
     EXPECT_EQ(commands.calls, QStringList({"copy 1", "delete items", "delete " + m_folder + "old/",
                                            "rename " + m_folder + "old/ to new"}));
+}
+
+// The texts of the next pop-up menu that opens, which is then closed.
+QStringList TextsOfNextPopup(const std::function<void()>& open)
+{
+    QStringList texts;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                texts << action->text();
+        }
+        menu->close();
+    });
+    timer.start();
+    open();
+    ProcessUntil([&] { return !texts.isEmpty(); });
+    return texts;
+}
+
+TEST_F(FileSelectDlgTest, TapAndHoldOpensThePaneMenusByTouchMouseAndKey)
+{
+    Make("a.wav");
+    Choose(0, [&](CFSDFileSelectDlg& dialog) {
+        QWidget* viewport = dialog.List()->DetailView()->viewport();
+        const QPoint onItem =
+            dialog.List()->DetailView()->visualRect(dialog.List()->Model().index(0, 0)).center();
+        const QStringList byMouse = TextsOfNextPopup([&] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, onItem);
+            QApplication::sendEvent(viewport, &event);
+        });
+        // The held item became the selection; the .lnk item is only for readable shortcuts.
+        EXPECT_EQ(dialog.List()->SelectedRows(), QVector<int>{0});
+        EXPECT_FALSE(byMouse.contains("Select a .lnk File"));
+        EXPECT_TRUE(byMouse.contains("Edit"));
+        EXPECT_TRUE(byMouse.contains("Sort"));
+
+        const QStringList byKey = TextsOfNextPopup([&] {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
+            QApplication::sendEvent(dialog.Tree()->viewport(), &event);
+        });
+        ASSERT_FALSE(byKey.isEmpty());
+        EXPECT_EQ(byKey.first(), QStringLiteral("New Folder"));
+
+        static QPointingDevice* touch = QTest::createTouchDevice();
+        const QStringList byTouch = TextsOfNextPopup(
+            [&] { QTest::touchEvent(viewport, touch).press(0, onItem, viewport); });
+        QTest::touchEvent(viewport, touch).release(0, onItem, viewport);
+        EXPECT_EQ(byTouch, byMouse);
+    });
+}
+
+TEST_F(FileSelectDlgTest, TheHookSeesMessagesFirstAndMaySwallowThem)
+{
+    Make("a.wav");
+    std::vector<uint32_t> messages;
+    m_request.Flags = OFN_ENABLEHOOK;
+    m_request.lpfnHook = [&](HWND, uint32_t message, LPARAM, WPARAM wParam) -> uintptr_t {
+        messages.push_back(message);
+        return message == 0x0100 && wParam == 0x0D;  // Enter goes no further
+    };
+    EXPECT_FALSE(Choose(0, [](CFSDFileSelectDlg& dialog) {
+        TypeName(dialog, QStringLiteral("a.wav"));
+        QTest::keyClick(dialog.NameBox(), Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+    }));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), 0x0100u), messages.end());
+}
+
+TEST_F(FileSelectDlgTest, OptionsRowGivesTheChosenIndex)
+{
+    Make("a.wav");
+    m_request.lpstrFilter = WAV_FILTER;
+    m_request.nFilterIndex = 1;
+    m_buffer.assign(260, 0);
+    m_request.lpstrFile = m_buffer.data();
+    m_request.nMaxFile = 260;
+    m_request.lpstrInitialDir = m_dir.path();
+    int option = 7;  // out of range: the first entry is selected
+    WhenModal([](QWidget* modal) {
+        auto& dialog = *qobject_cast<CFSDFileSelectDlg*>(modal);
+        EXPECT_TRUE(dialog.OptionsList()->isVisible());
+        EXPECT_EQ(dialog.GetDlgItemText(CFSDFileSelectDlg::IDC_OPTIONS_LABEL),
+                  QStringLiteral("Play"));
+        EXPECT_EQ(dialog.OptionsList()->count(), 2);
+        EXPECT_EQ(dialog.OptionsList()->currentIndex(), 0);
+        dialog.OptionsList()->setCurrentIndex(1);
+        TypeName(dialog, QStringLiteral("a.wav"));
+        dialog.OnCommand(IDOK);
+    });
+    EXPECT_TRUE(FSDGetFileName(&m_request, FSDM_SHOW_OPTIONS, QStringLiteral("Play"),
+                               QStringLiteral("Once|Loop||"), &option));
+    EXPECT_EQ(option, 1);
+}
+
+TEST_F(FileSelectDlgTest, SaveChecksAskBeforeTakingAName)
+{
+    Make("exists.wav");
+    Make("locked.wav");
+    ::chmod(QFile::encodeName(m_folder + "locked.wav").constData(), 0444);
+    const struct
+    {
+        const char* name;
+        uint32_t flags;
+        uint32_t mode;
+        int answer;
+        std::vector<unsigned> boxes;
+        bool taken;
+    } cases[] = {
+        {"exists.wav", OFN_OVERWRITEPROMPT, FSDM_SAVE_CHECKS, IDNO, {30321}, false},
+        {"exists.wav", OFN_OVERWRITEPROMPT, FSDM_SAVE_CHECKS, IDYES, {30321}, true},
+        {"exists.wav", OFN_OVERWRITEPROMPT, 0, IDYES, {}, true},
+        {"new.wav", OFN_CREATEPROMPT, FSDM_SAVE_CHECKS, IDNO, {30323}, false},
+        {"new.wav", OFN_CREATEPROMPT, FSDM_SAVE_CHECKS, IDYES, {30323}, true},
+        {"new.wav", OFN_FILEMUSTEXIST, 0, IDOK, {0}, false},
+        {"gone/new.wav", OFN_PATHMUSTEXIST, 0, IDOK, {30336}, false},
+        {"locked.wav",
+         OFN_OVERWRITEPROMPT,
+         FSDM_SAVE_CHECKS | FSDM_READONLY_CHECK,
+         IDNO,
+         {30332},
+         false},
+        {"locked.wav",
+         OFN_OVERWRITEPROMPT,
+         FSDM_SAVE_CHECKS | FSDM_READONLY_CHECK,
+         IDYES,
+         {30332},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.clear();
+        m_answer = c.answer;
+        m_request.Flags = c.flags;
+        const bool taken = Choose(c.mode, [&](CFSDFileSelectDlg& dialog) {
+            TypeName(dialog, QLatin1String(c.name));
+            dialog.OnCommand(IDOK);
+        });
+        EXPECT_EQ(taken, c.taken) << c.flags << " " << c.mode << " " << c.answer;
+        EXPECT_EQ(BoxIds(), c.boxes);
+    }
+    // Yes to the read-only question made the file writable for its owner.
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(m_folder + "locked.wav").constData(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IWUSR);
+}
+
+TEST_F(FileSelectDlgTest, SelectALnkFileTakesTheShortcutItself)
+{
+    Make("bell.wav");
+    Make("bell.lnk", "1#" + QFile::encodeName(m_folder + "bell.wav") + "\r\n");
+    ASSERT_TRUE(Choose(0, [](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        const int row = RowOf(list, "bell.lnk");
+        EXPECT_EQ(list.Record(row).display, QStringLiteral("bell"));
+        list.SelectRow(row, true);
+        std::unique_ptr<QMenu> menu(list.BuildContextMenu(row));
+        bool offered = false;
+        for (QAction* action : menu->actions())
+            offered = offered || action->text() == QLatin1String("Select a .lnk File");
+        EXPECT_TRUE(offered);
+        dialog.OnCommand(CFSDFileSelectDlg::ID_SELECT_LNK);
+    }));
+    EXPECT_EQ(Result(), U16(m_folder + "bell.lnk") + u'\0' + u'\0');
+
+    // OK on the same item takes the shortcut's target.
+    ASSERT_TRUE(Choose(0, [](CFSDFileSelectDlg& dialog) {
+        dialog.List()->SelectRow(RowOf(*dialog.List(), "bell.lnk"), true);
+        dialog.OnCommand(IDOK);
+    }));
+    EXPECT_EQ(Result(), U16(m_folder + "bell.wav") + u'\0' + u'\0');
+}
+
+TEST_F(FileSelectDlgTest, FocusGivesThePaneTheLargerShareAfterTheTimer)
+{
+    Make("a.wav");
+    Choose(FSDM_FOCUS_RESIZE | FSDM_DBLTAP_RESIZE | FSDM_HIDE_NAME, [](CFSDFileSelectDlg& dialog) {
+        CFSDFolderTree* tree = dialog.Tree();
+        CFSDFileList* list = dialog.List();
+        ASSERT_TRUE(ProcessUntil([&] { return tree->hasFocus(); }));
+        // With the double-tap resize the focus change waits for the pane timer.
+        list->View()->setFocus();
+        QApplication::processEvents();
+        EXPECT_LT(list->height(), 2 * tree->height());
+        EXPECT_TRUE(ProcessUntil([&] { return list->height() > 2 * tree->height(); }));
+        EXPECT_EQ(list->height(), 3 * tree->height() + (tree->height() + list->height()) % 4);
+        EXPECT_EQ(CFSDFileSelectDlg::LastLayoutKind(), 2);
+    });
+}
+
+TEST_F(FileSelectDlgTest, TreeRefreshStylesHeaderTapsAndHiddenTree)
+{
+    MakeFolder("top/first");
+    Make("b.wav", QByteArray(10, 'x'));
+    Make("a.wav", QByteArray(5000, 'x'));
+    int style = CFSDFileList::STYLE_DETAIL;
+    int folders = -1;
+    m_buffer.assign(260, 0);
+    m_request.lpstrFile = m_buffer.data();
+    m_request.nMaxFile = 260;
+    m_request.lpstrInitialDir = m_folder + "top";
+    WhenModal([this](QWidget* modal) {
+        auto& dialog = *qobject_cast<CFSDFileSelectDlg*>(modal);
+        CFSDFolderTree& tree = *dialog.Tree();
+        QTreeWidgetItem* top = tree.currentItem();
+        top->setExpanded(true);
+        ASSERT_EQ(top->childCount(), 1);
+        // A folder made meanwhile shows after a collapse and an expansion, and after Refresh,
+        // which keeps the selection and its expansion.
+        MakeFolder("top/second");
+        top->setExpanded(false);
+        top->setExpanded(true);
+        EXPECT_EQ(top->childCount(), 2);
+        MakeFolder("top/third");
+        tree.OnCommand(CFSDFolderTree::ID_REFRESH_TREE);
+        EXPECT_EQ(tree.CurrentPath(), m_folder + "top/");
+        ASSERT_NE(tree.currentItem(), nullptr);
+        EXPECT_TRUE(tree.currentItem()->isExpanded());
+        EXPECT_EQ(tree.currentItem()->childCount(), 3);
+
+        tree.SelectPath(m_folder);
+        CFSDFileList& list = *dialog.List();
+        // A header tap sorts by its column, a second one on it descending.
+        QHeaderView* header = list.DetailView()->header();
+        const QPoint sizeColumn(header->sectionViewportPosition(1) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, sizeColumn);
+        EXPECT_EQ(Shown(list), QStringList({"..", "top", "b.wav", "a.wav"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, sizeColumn);
+        EXPECT_EQ(Shown(list), QStringList({"..", "top", "a.wav", "b.wav"}));
+
+        list.OnCommand(CFSDFileList::ID_STYLE_LIST);
+        EXPECT_EQ(list.ViewStyle(), CFSDFileList::STYLE_LIST);
+        EXPECT_TRUE(list.View()->isVisible());
+
+        dialog.OnCommand(CFSDFileSelectDlg::ID_SHOW_TREE);
+        EXPECT_FALSE(tree.isVisible());
+        EXPECT_EQ(list.geometry().top(), dialog.TypeList()->geometry().bottom() + 1 + 4);
+        dialog.OnCommand(IDCANCEL);
+    });
+    EXPECT_FALSE(FSDGetFileName(&m_request, FSDM_SHOW_FOLDERS, QString(), QString(), nullptr,
+                                &style, &folders));
+    EXPECT_EQ(style, CFSDFileList::STYLE_LIST);
+    EXPECT_EQ(folders, 1);
+    EXPECT_EQ(m_preferences.m_listStyle, CFSDFileList::STYLE_LIST);
+    EXPECT_TRUE(m_preferences.m_commonMode & FSDM_HIDE_TREE);
 }
 
 // With TAVREL_DIALOG_SHOTS set to a folder, the pictures of the chooser go there.
