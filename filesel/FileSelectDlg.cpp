@@ -732,8 +732,9 @@ std::optional<QString> CFSDFileSelectDlg::Validate(const QString& folder, const 
         }
         const bool exists = attributes != -1;
         if (typed && !exists && (m_flags & OFN_FILEMUSTEXIST)) {
-            ShowMessageBoxText(this, QString::fromUtf16(NOT_FOUND_TEXT).arg(full),
-                               MbIcon::Exclamation, MbButtons::Ok);
+            ShowMessageBoxText(
+                this, QString::fromUtf16(NOT_FOUND_TEXT).replace(QLatin1String("%s"), full),
+                MbIcon::Exclamation, MbButtons::Ok);
             SelectNameText();
             return std::nullopt;
         }

@@ -858,6 +858,49 @@ TEST_F(FileSelectDlgTest, TreeRefreshStylesHeaderTapsAndHiddenTree)
     EXPECT_TRUE(m_preferences.m_commonMode & FSDM_HIDE_TREE);
 }
 
+TEST_F(FileSelectDlgTest, ATapNamesTheFileAndWithSingleTapOpensAFolder)
+{
+    MakeFolder("inner");
+    Make("a.wav");
+    Choose(FSDM_SHOW_FOLDERS | FSDM_SINGLE_TAP, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        QTreeView* view = list.DetailView();
+        const QRect file = view->visualRect(list.Model().index(RowOf(list, "a.wav"), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, file.center());
+        EXPECT_EQ(dialog.NameBox()->text(), QStringLiteral("a.wav"));
+        // The single tap on a file acts as a double tap: OK takes it.
+        EXPECT_TRUE(ProcessUntil([&] { return !dialog.isVisible(); }));
+    });
+    EXPECT_EQ(Result(), U16(m_folder + "a.wav") + u'\0' + u'\0');
+
+    Choose(FSDM_SHOW_FOLDERS | FSDM_SINGLE_TAP, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        QTreeView* view = list.DetailView();
+        const QRect folder = view->visualRect(list.Model().index(RowOf(list, "inner"), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, folder.center());
+        EXPECT_TRUE(dialog.NameBox()->text().isEmpty());
+        EXPECT_TRUE(
+            ProcessUntil([&] { return dialog.Tree()->CurrentPath() == m_folder + "inner/"; }));
+    });
+}
+
+TEST_F(FileSelectDlgTest, OverlongTypedNamesAreRefusedCalmly)
+{
+    m_request.Flags = OFN_FILEMUSTEXIST;
+    for (const QString& name : {QString(300, QLatin1Char('n')),
+                                QString(5000, QLatin1Char('d')) + QStringLiteral("/x.wav")}) {
+        m_boxes.clear();
+        EXPECT_FALSE(Choose(0, [&](CFSDFileSelectDlg& dialog) {
+            dialog.NameBox()->setMaxLength(10000);
+            dialog.NameBox()->setText(name);
+            dialog.OnCommand(IDOK);
+            EXPECT_TRUE(dialog.isVisible());
+        }));
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_TRUE(m_boxes.front().text.endsWith(name.right(40)));
+    }
+}
+
 // With TAVREL_DIALOG_SHOTS set to a folder, the pictures of the chooser go there.
 void Shoot(QWidget* dialog, const QString& name)
 {
