@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTreeView>
 
@@ -127,6 +128,9 @@ CFSDFileList::CFSDFileList(QWidget* parent)
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         view->setContextMenuPolicy(Qt::DefaultContextMenu);
+        // Scrolling the list by either scroll bar first gives it the focus.
+        for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+            connect(bar, &QScrollBar::actionTriggered, view, [view] { view->setFocus(); });
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
             if (!m_multipleSelection && onTap)
                 onTap(index.row());

@@ -1100,6 +1100,11 @@ bool CFSDFileSelectDlg::PreTranslate(QObject* watched, QEvent* event)
         if (message != 0 && m_request.lpfnHook(GetSafeHwnd(), message, lParam, wParam) != 0)
             return true;
     }
+    // With the tap resize, a tap anywhere but in the box of a folder name being edited ends
+    // that edit first.
+    if (m_labelEdit && (m_mode & FSDM_TAP_RESIZE) && event->type() == QEvent::MouseButtonPress &&
+        widget != QApplication::focusWidget() && Tree())
+        Tree()->setFocus();
     if (IsEnter(event)) {
         CFSDFileList* list = List();
         const bool inList = list && (widget == list || list->isAncestorOf(widget));

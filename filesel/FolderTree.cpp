@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -82,6 +83,9 @@ CFSDFolderTree::CFSDFolderTree(QWidget* parent)
     connect(this, &QTreeWidget::itemSelectionChanged, this, &CFSDFolderTree::OnSelectionChanged);
     m_hold = new CTapAndHold(viewport(), [this](QPoint at) { ShowContextMenu(at); });
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndLabelEdit(); });
+    // Scrolling the tree by either scroll bar first gives it the focus.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { setFocus(); });
 }
 
 bool CFSDFolderTree::EditLabel(QTreeWidgetItem* item)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointingDevice>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -899,6 +900,36 @@ TEST_F(FileSelectDlgTest, OverlongTypedNamesAreRefusedCalmly)
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_TRUE(m_boxes.front().text.endsWith(name.right(40)));
     }
+}
+
+TEST_F(FileSelectDlgTest, ATapElsewhereEndsAFolderEditAndScrollingFocusesThePane)
+{
+    MakeFolder("old");
+    for (int i = 0; i < 40; ++i)
+        Make(QStringLiteral("file%1.wav").arg(i));
+    CRecordingCommands commands;
+    Choose(FSDM_TAP_RESIZE | FSDM_HIDE_NAME, [&](CFSDFileSelectDlg& dialog) {
+        dialog.SetCommands(&commands);
+        CFSDFolderTree& tree = *dialog.Tree();
+        CFSDFileList& list = *dialog.List();
+        QAbstractItemView* view = list.View();
+        tree.SelectPath(m_folder + "old");
+        ASSERT_TRUE(tree.EditLabel(tree.currentItem()));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("renamed"));
+        // The title label takes no focus: only the tap ends the edit.
+        QTest::mouseClick(dialog.GetDlgItem(CFSDFileSelectDlg::IDC_TITLE), Qt::LeftButton);
+        EXPECT_TRUE(ProcessUntil([&] { return !tree.IsEditingLabel(); }));
+
+        tree.SelectPath(m_folder);
+        tree.setFocus();
+        ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_TRUE(view->hasFocus());
+    });
+    EXPECT_EQ(commands.calls, QStringList({"rename " + m_folder + "old/ to renamed"}));
 }
 
 // With TAVREL_DIALOG_SHOTS set to a folder, the pictures of the chooser go there.
