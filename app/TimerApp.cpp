@@ -80,6 +80,7 @@ CTimerApp::~CTimerApp()
 {
     // The panels go before the frame that is their parent.
     m_currentPanel = nullptr;
+    CFileSelectPreferences::SetCommon(nullptr);
 }
 
 QString CTimerApp::DefaultHelpPage()
@@ -128,6 +129,8 @@ bool CTimerApp::InitInstance()
     WriteDefaultPatternsAtFirstStart();
     LoadActionRecords();
     m_fileSelectPreferences.Load(m_profile);
+    // Every file chooser of this run reads and writes these.
+    CFileSelectPreferences::SetCommon(&m_fileSelectPreferences);
     LoadDisplaySettings();
     PrepareCount();
     CreateMainFrame();

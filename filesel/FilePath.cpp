@@ -1,57 +1,13 @@
 #include "filesel/FilePath.h"
 
+#include "filesel/PathRules.h"
+
 #include <QFile>
 #include <QStringList>
 
-namespace {
-
-// The blanks trimmed from typed paths and their components: spaces and tabs.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-}  // namespace
-
-void MakeFullPath(const QString& baseFolder, QString& path)
-{
-    QString text = TrimBlanks(path);
-    if (text.isEmpty()) {
-        path = baseFolder;
-        return;
-    }
-    if (!text.startsWith(u'/'))
-        text = WithoutTrailingSeparator(baseFolder) + u'/' + text;
-    QStringList components;
-    for (const QString& part : text.split(u'/')) {
-        const QString component = TrimBlanks(part);
-        if (component.isEmpty() || component == u".")
-            continue;
-        if (component == u"..") {
-            if (!components.isEmpty())
-                components.removeLast();
-            continue;
-        }
-        components.append(component);
-    }
-    QString result;
-    for (const QString& component : components)
-        result += u'/' + component;
-    path = result.isEmpty() ? QStringLiteral("/") : result;
-}
-
 QString WithTrailingSeparator(const QString& folder)
 {
-    QString result = folder;
-    while (result.endsWith(u'/'))
-        result.chop(1);
-    return result + u'/';
+    return PathRules::WithSlash(folder);
 }
 
 QString WithoutTrailingSeparator(const QString& path)

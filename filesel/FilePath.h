@@ -7,11 +7,7 @@
 // Paths of the file chooser are native paths: "/" separates the components and "/" alone is
 // the root. A folder path that "ends with exactly one separator" is written with one "/".
 
-// Makes a typed path absolute against baseFolder, in place: blanks trimmed, a relative path
-// put below baseFolder, empty, "." and ".." components resolved ("..", at the root, stays at
-// the root). The result has no trailing "/" except for the root itself. An empty path becomes
-// baseFolder as it stands.
-void MakeFullPath(const QString& baseFolder, QString& path);
+// Typed paths are made absolute by PathRules::MakeFullPath (filesel/PathRules.h).
 
 // The folder with exactly one trailing "/" ("/" for the root).
 QString WithTrailingSeparator(const QString& folder);

@@ -5,6 +5,24 @@
 
 namespace {
 const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
+
+CFileSelectPreferences*& CommonPointer()
+{
+    static CFileSelectPreferences* common = nullptr;
+    return common;
+}
+}  // namespace
+
+CFileSelectPreferences& CFileSelectPreferences::Common()
+{
+    static CFileSelectPreferences defaults;
+    CFileSelectPreferences* common = CommonPointer();
+    return common ? *common : defaults;
+}
+
+void CFileSelectPreferences::SetCommon(CFileSelectPreferences* preferences)
+{
+    CommonPointer() = preferences;
 }
 
 void CFileSelectPreferences::Load(const CProfile& profile)

@@ -12,6 +12,12 @@ public:
     // The mask of the mode bits that persist across runs.
     static constexpr uint32_t PERSISTENCE_MASK = 0x0FE08B90;
 
+    // The preferences of this process, which every chooser started with "use common" reads
+    // and every chooser writes back at its close. The application points it at the object it
+    // loads and saves; until then it is an object of its own with the defaults.
+    static CFileSelectPreferences& Common();
+    static void SetCommon(CFileSelectPreferences* preferences);
+
     void Load(const CProfile& profile);
     void Save(CProfile& profile) const;
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+class CFSDFileList;
+class CFSDFolderTree;
+
+// The file work the panes of the chooser start from their menus and keys: the clipboard of
+// names, deleting, new folders, renaming and the property dialogs. The panes only ask; the
+// work and its questions belong to whoever implements this.
+class IFileListCommands
+{
+public:
+    virtual ~IFileListCommands() = default;
+
+    virtual void Cut(CFSDFileList& list) = 0;
+    virtual void Copy(CFSDFileList& list) = 0;
+    virtual void Paste(CFSDFileList& list) = 0;
+    virtual void DeleteItems(CFSDFileList& list) = 0;
+    virtual void ItemProperties(CFSDFileList& list) = 0;
+
+    virtual void DeleteFolder(CFSDFolderTree& tree) = 0;
+    virtual void NewFolder(CFSDFolderTree& tree) = 0;
+    // The end of a folder label edit: oldPath is the folder's path when the edit began.
+    virtual void RenameFolder(CFSDFolderTree& tree, const QString& oldPath,
+                              const QString& newName) = 0;
+    virtual void FolderProperties(CFSDFolderTree& tree) = 0;
+
+    // The clipboard of names: how many it holds, and whether they were cut from folder
+    // (a paste back into the same folder is then refused).
+    virtual int ClipboardCount() const = 0;
+    virtual bool ClipboardIsCutFrom(const QString& folder) const = 0;
+};
+
+// The commands while no file operations are connected: each one does nothing and says so on
+// stderr, and the clipboard stays empty.
+// FIXME: CFSDFileOperation implements these (copy, move, delete, new folder, rename and the
+// property dialog); the chooser takes it in place of this class once it exists.
+class CNoFileListCommands : public IFileListCommands
+{
+public:
+    void Cut(CFSDFileList& list) override;
+    void Copy(CFSDFileList& list) override;
+    void Paste(CFSDFileList& list) override;
+    void DeleteItems(CFSDFileList& list) override;
+    void ItemProperties(CFSDFileList& list) override;
+    void DeleteFolder(CFSDFolderTree& tree) override;
+    void NewFolder(CFSDFolderTree& tree) override;
+    void RenameFolder(CFSDFolderTree& tree, const QString& oldPath,
+                      const QString& newName) override;
+    void FolderProperties(CFSDFolderTree& tree) override;
+    int ClipboardCount() const override { return 0; }
+    bool ClipboardIsCutFrom(const QString&) const override { return false; }
+
+    static CNoFileListCommands& Instance();
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/ui/CommandTarget.h"
+#include "platform/window/Window.h"
+
+#include <QTreeWidget>
+
+#include <functional>
+
+class CFSDFileList;
+class CTapAndHold;
+class IFileListCommands;
+
+// The folder tree of the chooser: the whole file system under one root item ("/"). A folder
+// is read only when it is expanded and forgotten when it is collapsed. Selecting a folder
+// shows it in the linked file list.
+class CFSDFolderTree : public QTreeWidget, public ICommandTarget
+{
+    Q_OBJECT
+
+public:
+    enum Command
+    {
+        ID_DELETE_FOLDER = 32791,
+        ID_NEW_FOLDER = 32792,
+        ID_FOLDER_PROPERTY = 32893,
+        ID_REFRESH_TREE = 32894,
+    };
+    enum : unsigned
+    {
+        IDS_ROOT = 30307,
+    };
+    static constexpr uint32_t STATUS_NOT_ROOTED = 0x20000002;
+    static constexpr uint32_t STATUS_FAILURE = 0x2000FFFF;
+    static constexpr uint32_t STATUS_NOT_FOLDER = 0x2000000B;
+
+    explicit CFSDFolderTree(QWidget* parent = nullptr);
+
+    // Inserts the root item with its placeholder; the mode word and the list it drives.
+    void Setup(uint32_t mode, CFSDFileList* list);
+    void SetMode(uint32_t mode);
+    void SetOwner(HWND owner) { m_owner = owner; }
+    void SetCommands(IFileListCommands* commands);
+
+    // Selects the deepest existing folder of path (which must begin with "/"); 0 or a status.
+    uint32_t SelectPath(const QString& path);
+    // After a rename: the current path becomes path (an existing folder) and nothing else.
+    uint32_t SetCurrentPath(const QString& path);
+    const QString& CurrentPath() const { return m_currentPath; }
+    // The path of an item: "/" for the root, "/a/b/" below it.
+    static QString PathOf(const QTreeWidgetItem* item);
+    // Reads the subfolders of the item unless they were read already.
+    void ReadChildren(QTreeWidgetItem* item);
+    void Refresh();
+    // While set, a new selection leaves the list alone.
+    void SetRefreshing(bool on) { m_refreshing = on; }
+    bool IsRootSelected() const;
+
+    // Starts editing the name of a folder item in place (New Folder does so for the folder
+    // it made); false for the root or when onBeginLabelEdit refuses.
+    bool EditLabel(QTreeWidgetItem* item);
+    bool IsEditingLabel() const { return m_editing != nullptr; }
+
+    QMenu* BuildContextMenu();
+    uint32_t LastMenuTick() const { return m_lastMenuTick; }
+
+    // ICommandTarget
+    void OnCommand(int id) override;
+
+    std::function<bool(bool doubleTap)> onEmptyTap;
+    std::function<void(bool in)> onFocus;
+    // The label edit: its start (the answer false refuses it) and its end.
+    std::function<bool(QTreeWidgetItem* item)> onBeginLabelEdit;
+    std::function<void()> onEndLabelEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void OnExpanded(QTreeWidgetItem* item);
+    void OnCollapsed(QTreeWidgetItem* item);
+    void OnSelectionChanged();
+    void ResetItem(QTreeWidgetItem* item);
+    void ShowContextMenu(QPoint at);
+    static bool HasPlaceholder(const QTreeWidgetItem* item);
+    static void AddPlaceholder(QTreeWidgetItem* item);
+    bool EmptyTap(QMouseEvent* event, bool doubleTap);
+    void EndLabelEdit();
+
+    uint32_t m_mode = 0;
+    CFSDFileList* m_list = nullptr;
+    IFileListCommands* m_commands;
+    CTapAndHold* m_hold = nullptr;
+    uint32_t m_lastMenuTick = 0;
+    bool m_refreshing = false;
+    QString m_currentPath = QStringLiteral("/");
+    HWND m_owner = 0;
+    QIcon m_images[4];
+    QTreeWidgetItem* m_editing = nullptr;
+    QString m_editPath;  // the folder's path when its edit began
+    QString m_editName;
+};
