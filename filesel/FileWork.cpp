@@ -301,6 +301,42 @@ uint32_t CFileWork::ClearReadOnlyAsking(unsigned stringId, const std::string& pa
     return FSD_OK;
 }
 
+CFileWork::FolderWalk CFileWork::WalkFolder(const std::string& source, const std::string& target,
+                                            const EntryWork& work)
+{
+    FolderWalk walk;
+    std::vector<std::string> names;
+    if (const int error = filecopy::ListFolder(source, names)) {
+        walk.cancelled = Report(IDS_FILE_FAILED, source, error) == FSD_CANCELLED;
+        walk.skipped = true;
+    }
+    for (const std::string& name : names) {
+        if (walk.cancelled)
+            break;
+        if (m_ui.CancelRequested()) {
+            walk.cancelled = true;
+            break;
+        }
+        const std::string from = Join(source, name);
+        const std::string to = Join(target, name);
+        const filecopy::Node entry = Inspect(from);
+        uint32_t status = FSD_OK;
+        if (!entry.exists) {
+            // The entry vanished after the folder was read.
+            status = Ask(IDS_ITEM_MISSING, from, MbIcon::Question, MbButtons::OkCancel) == IDCANCEL
+                         ? FSD_CANCELLED
+                         : FSD_SKIPPED;
+        } else {
+            status = work(from, to, entry);
+        }
+        if (status == FSD_CANCELLED)
+            walk.cancelled = true;
+        else if (status != FSD_OK)
+            walk.skipped = true;
+    }
+    return walk;
+}
+
 uint32_t CFileWork::CopyFolder(const std::string& source, const std::string& target)
 {
     const Node folder = Inspect(source);
@@ -332,46 +368,24 @@ uint32_t CFileWork::CopyFolder(const std::string& source, const std::string& tar
             return finish(status);
     }
 
-    bool cancelled = false;
-    bool skipped = false;
-    std::vector<std::string> names;
-    if (const int error = filecopy::ListFolder(source, names)) {
-        cancelled = Report(IDS_FILE_FAILED, source, error) == FSD_CANCELLED;
-        skipped = true;
-    }
-    for (const std::string& name : names) {
-        if (cancelled)
-            break;
-        if (m_ui.CancelRequested()) {
-            cancelled = true;
-            break;
-        }
-        const std::string from = Join(source, name);
-        const std::string to = Join(target, name);
-        const Node entry = Inspect(from);
-        uint32_t status = FSD_OK;
-        if (!entry.exists) {
-            // The entry vanished after the folder was read.
-            status = Ask(IDS_ITEM_MISSING, from, MbIcon::Question, MbButtons::OkCancel) == IDCANCEL
-                         ? FSD_CANCELLED
-                         : FSD_SKIPPED;
-        } else if (entry.isFolder) {
-            status = CopyFolder(from, to);
-        } else {
-            m_ui.ItemStarted(DisplayPath(from));
-            status = CheckCollision(to, false);
-            if (status == FSD_OK) {
-                if (const int error = filecopy::CopyFile(from, to, Progress()))
-                    status = Report(IDS_FILE_FAILED, to, error);
-                else
-                    m_ui.ItemDone();
-            }
-        }
-        if (status == FSD_CANCELLED)
-            cancelled = true;
-        else if (status != FSD_OK)
-            skipped = true;
-    }
+    const FolderWalk walk =
+        WalkFolder(source, target,
+                   [this](const std::string& from, const std::string& to,
+                          const filecopy::Node& entry) -> uint32_t {
+                       if (entry.isFolder)
+                           return CopyFolder(from, to);
+                       m_ui.ItemStarted(DisplayPath(from));
+                       uint32_t status = CheckCollision(to, false);
+                       if (status == FSD_OK) {
+                           if (const int error = filecopy::CopyFile(from, to, Progress()))
+                               status = Report(IDS_FILE_FAILED, to, error);
+                           else
+                               m_ui.ItemDone();
+                       }
+                       return status;
+                   });
+    const bool cancelled = walk.cancelled;
+    const bool skipped = walk.skipped;
 
     // The copy takes the permissions and times the source folder had when the work began,
     // after a Cancel too; the times last, as filling the folder changed them.
@@ -422,33 +436,14 @@ uint32_t CFileWork::MoveFolder(const std::string& source, const std::string& tar
             return finish(Report(IDS_CREATE_FOLDER_FAILED, target, error));
     }
 
-    bool cancelled = false;
-    bool skipped = false;
-    std::vector<std::string> names;
-    if (const int error = filecopy::ListFolder(source, names)) {
-        cancelled = Report(IDS_FILE_FAILED, source, error) == FSD_CANCELLED;
-        skipped = true;
-    }
-    for (const std::string& name : names) {
-        if (cancelled)
-            break;
-        if (m_ui.CancelRequested()) {
-            cancelled = true;
-            break;
-        }
-        const std::string from = Join(source, name);
-        const std::string to = Join(target, name);
-        const Node entry = Inspect(from);
-        uint32_t status = FSD_OK;
-        if (!entry.exists) {
-            status = Ask(IDS_ITEM_MISSING, from, MbIcon::Question, MbButtons::OkCancel) == IDCANCEL
-                         ? FSD_CANCELLED
-                         : FSD_SKIPPED;
-        } else if (entry.isFolder) {
-            status = MoveFolder(from, to);
-        } else {
+    const FolderWalk walk = WalkFolder(
+        source, target,
+        [this](const std::string& from, const std::string& to,
+               const filecopy::Node& entry) -> uint32_t {
+            if (entry.isFolder)
+                return MoveFolder(from, to);
             m_ui.ItemStarted(DisplayPath(from));
-            status = CheckCollision(to, false);
+            uint32_t status = CheckCollision(to, false);
             if (status == FSD_OK && IsReadOnly(entry)) {
                 const int answer =
                     Ask(IDS_MOVE_READONLY_FILE, from, MbIcon::Question, MbButtons::YesNoCancel);
@@ -464,12 +459,10 @@ uint32_t CFileWork::MoveFolder(const std::string& source, const std::string& tar
                 else
                     m_ui.ItemDone();
             }
-        }
-        if (status == FSD_CANCELLED)
-            cancelled = true;
-        else if (status != FSD_OK)
-            skipped = true;
-    }
+            return status;
+        });
+    const bool cancelled = walk.cancelled;
+    const bool skipped = walk.skipped;
 
     uint32_t status = FSD_OK;
     bool removalFailed = false;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -70,6 +71,18 @@ private:
                        const std::string& sourceFolder, const QString& name, bool same);
     uint32_t PasteFolder(const std::string& source, const std::string& target,
                          const std::string& sourceFolder, const QString& name, bool same);
+    // The walk over a folder's entries that copies and moves share: each entry of source
+    // goes to work with its path below target, an entry that vanished since the listing is
+    // asked about, and the walk ends at the first Cancel.
+    struct FolderWalk
+    {
+        bool cancelled = false;
+        bool skipped = false;  // an entry was skipped or failed
+    };
+    using EntryWork = std::function<uint32_t(const std::string& from, const std::string& to,
+                                             const filecopy::Node& entry)>;
+    FolderWalk WalkFolder(const std::string& source, const std::string& target,
+                          const EntryWork& work);
     uint32_t CopyFolder(const std::string& source, const std::string& target);
     uint32_t MoveFolder(const std::string& source, const std::string& target);
     uint32_t CheckCollision(const std::string& target, bool sourceIsFolder);
