@@ -41,6 +41,7 @@ const QString REGISTRY_KEY = QStringLiteral("OLVAN APP");
 constexpr unsigned IDS_PANEL_FONT_CANDIDATE = 30344;
 constexpr unsigned IDS_DEVICE_QUESTION = 30082;
 constexpr unsigned IDS_HELP_NOT_SHOWN = 44001;
+constexpr unsigned IDS_NO_WAKE = 44400;
 
 QString ProfileRoot()
 {
@@ -573,6 +574,9 @@ void CTimerApp::OnCommand(int id)
 void CTimerApp::ShowAbout()
 {
     CAboutDlg about(m_mainFrame.get());
+    if (!CWakeUpScheduler::NoWakeNote().isEmpty())
+        about.SetNote(
+            LoadResString(IDS_NO_WAKE, QStringLiteral("Cannot wake a sleeping machine.")));
     about.DoModal();
 }
 

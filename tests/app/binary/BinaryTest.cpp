@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +137,30 @@ TEST_F(BinaryTest, CommandLine)
         EXPECT_TRUE((result.out + result.err).contains(QLatin1String(c.inOutput)))
             << (result.out + result.err).toStdString();
     }
+}
+
+// The help says that the machine will not be woken when the wake-alarm helper next to the
+// program cannot arm an alarm, here because the capability is out of reach, and not when it
+// can.
+TEST_F(BinaryTest, HelpSaysWhenTheMachineWillNotBeWoken)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to take the capability away";
+    const QString note = QStringLiteral("This machine will not be woken from sleep for an alarm");
+    const Result awake = Run({QStringLiteral("--help")});
+    EXPECT_EQ(awake.exitCode, 0);
+    EXPECT_FALSE(awake.out.contains(note)) << awake.out.toStdString();
+
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.start(setpriv, {QStringLiteral("--bounding-set=-wake_alarm"), Binary(),
+                            QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(out.count(note), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("cap_wake_alarm"))) << out.toStdString();
 }
 
 TEST_F(BinaryTest, ImportWithASyntaxErrorIsRefusedWithItsLineAndChangesNothing)
