@@ -28,6 +28,20 @@ enum class Period
     Repeat,
 };
 
+// What an engine needs to go on with a count in a later run of the program: the clock side
+// of a running count, read with CTimerEngine::State and given back to CTimerEngine::Resume.
+struct EngineState
+{
+    bool countUp = false;
+    int64_t reference = 0;    // the instant the count is measured from, in s (wall clock)
+    int64_t duration = 0;     // from the reference to the end point, in s
+    int64_t startTime = 0;    // wall clock at the last start, in s
+    int32_t accumulated = 0;  // running time of the earlier runs, in ms
+    int32_t repeatCount = 0;
+
+    bool operator==(const EngineState&) const = default;
+};
+
 // The clock of a count. It measures the count against the UTC wall clock in whole seconds,
 // so the count keeps its place while the machine sleeps, drives the 200 ms tick timer on the
 // window that started it, and passes the alerts on to the alarm output. The output may be
@@ -61,6 +75,12 @@ public:
     int Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, CountDirection direction,
               ValueSide side, Period period, uint32_t intervalMs = TICK_INTERVAL_MS,
               uint32_t timerId = AUTO_TIMER_ID);
+    // Goes on with a count of an earlier run against the wall clock, as if it had never
+    // stopped: the state's reference and start stay as they were. Schedules no wake-up (the
+    // count knows its next alert). Returns the tick timer id, or -1 when the clock runs
+    // already or the tick timer could not be created.
+    int Resume(HWND owner, const EngineState& state, uint32_t intervalMs = TICK_INTERVAL_MS);
+    EngineState State() const;
     // Reads the clock and writes the count value and the past-end flag; returns 1 when the
     // end point plus snoozeOffsetMs has been reached, else 0. Then plays the check point the
     // new value has passed, if any. A clock that does not run leaves everything as it is.
@@ -69,13 +89,15 @@ public:
     // resumes. With stopOutput a playing alert is asked to end too. The idle timer is no
     // longer held off.
     void Stop(bool stopOutput);
-    // Repeat: the next period starts now.
-    void RestartPeriod();
+    // Repeat: the next period starts at the end point just reached, so the periods keep
+    // their phase with the wall clock; periods that passed while the program did not run (or
+    // the machine slept) are skipped. Returns how many periods ended, at least 1.
+    int32_t RestartPeriod();
     // Snooze: the machine is woken again ms from now.
     void RearmSnooze(uint32_t ms);
     // Elapsed time, accumulated time and repeat count back to 0.
     void ClearCounters();
-    void IncrementRepeat();
+    void IncrementRepeat(int32_t periods = 1);
 
     // The alarm output (all do nothing without an output).
     uint32_t PlayAction(const CActionRecord& record, bool force = true);
