@@ -195,6 +195,7 @@ int CTimerCount::OnCountTick()
     if (!m_engine.IsRunning())
         return 0;
 
+    m_engine.KeepTickInPhase();
     if (m_playNoSuspend)
         m_engine.ResetIdleTimerIfDue();
 

@@ -114,8 +114,32 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
         return -1;
     }
     m_tickTimerId = id;
+    m_tickInterval = intervalMs;
+    m_phasing = false;
     m_running = true;
+    KeepTickInPhase();
     return static_cast<int>(id);
+}
+
+void CTimerEngine::KeepTickInPhase()
+{
+    if (!m_running || m_tickTimerId == 0 || m_tickInterval == 0 || 1000 % m_tickInterval != 0)
+        return;
+    const int64_t interval = m_tickInterval;
+    // The place of now within its interval, counted from the phase point.
+    const int64_t now = m_clock.NowUtcMs();
+    const int64_t place = ((now - TICK_PHASE_MS) % interval + interval) % interval;
+    if (place <= TICK_PHASE_SLACK_MS) {
+        if (m_phasing) {
+            // The shorter wait has brought the tick into phase; from here it runs at its
+            // interval, which the timer keeps.
+            ::SetTimer(m_owner, m_tickTimerId, m_tickInterval);
+            m_phasing = false;
+        }
+        return;
+    }
+    ::SetTimer(m_owner, m_tickTimerId, static_cast<uint32_t>(interval - place));
+    m_phasing = true;
 }
 
 int CTimerEngine::Resume(HWND owner, const EngineState& state, uint32_t intervalMs)
@@ -135,7 +159,10 @@ int CTimerEngine::Resume(HWND owner, const EngineState& state, uint32_t interval
     m_repeatCount = state.repeatCount;
     m_owner = owner;
     m_tickTimerId = id;
+    m_tickInterval = intervalMs;
+    m_phasing = false;
     m_running = true;
+    KeepTickInPhase();
     return static_cast<int>(id);
 }
 

@@ -59,6 +59,10 @@ public:
     static constexpr int64_t IDLE_RESET_PERIOD_S = 50;      // between two idle resets
     // The largest count value a 32-bit millisecond field holds in whole seconds.
     static constexpr uint32_t MAX_VALUE_MS = 4294967u * 1000u;
+    // A tick comes this long after the boundary of its interval within the second, in ms,
+    // and up to TICK_PHASE_SLACK_MS later counts as in phase.
+    static constexpr int64_t TICK_PHASE_MS = 4;
+    static constexpr int64_t TICK_PHASE_SLACK_MS = 16;
 
     CTimerEngine(const IClock& clock, IEngineOutput* output);
     ~CTimerEngine();
@@ -81,6 +85,12 @@ public:
     // already or the tick timer could not be created.
     int Resume(HWND owner, const EngineState& state, uint32_t intervalMs = TICK_INTERVAL_MS);
     EngineState State() const;
+    // Keeps the tick timer a few ms after the boundaries of the wall clock's seconds (every
+    // interval from there), so that a tick reads a new second as soon as it begins: called
+    // on every tick, it moves a timer that is out of phase (at the start, after a resume of
+    // the machine or a change of the clock) with one shorter wait and then runs it at its
+    // interval again.
+    void KeepTickInPhase();
     // Reads the clock and writes the count value and the past-end flag; returns 1 when the
     // end point plus snoozeOffsetMs has been reached, else 0. Then plays the check point the
     // new value has passed, if any. A clock that does not run leaves everything as it is.
@@ -151,14 +161,16 @@ private:
     bool m_running = false;      // the tick timer runs
     bool m_noWakeUp = false;     // never schedule a wake-up (previews)
     uint32_t m_tickTimerId = 0;  // 0 when no tick timer runs
-    HWND m_owner = 0;            // the window of the tick timer and of the end-of-alert message
-    bool m_notifyOwner = true;   // send WM_ACTION_FINISHED to the owner when an alert ends
-    int64_t m_startTime = 0;     // wall clock at the last start, in s
-    int32_t m_elapsed = 0;       // running time since the last clear, in ms
-    int32_t m_accumulated = 0;   // running time of the earlier runs since the last clear, in ms
-    int32_t m_repeatCount = 0;   // Repeat restarts since the last clear
-    int64_t m_reference = 0;     // the instant the count is measured from, in s
-    int64_t m_duration = 0;      // from the reference to the end point, in s
+    uint32_t m_tickInterval = TICK_INTERVAL_MS;  // of the running tick timer, in ms
+    bool m_phasing = false;     // the tick timer runs one shorter wait to come into phase
+    HWND m_owner = 0;           // the window of the tick timer and of the end-of-alert message
+    bool m_notifyOwner = true;  // send WM_ACTION_FINISHED to the owner when an alert ends
+    int64_t m_startTime = 0;    // wall clock at the last start, in s
+    int32_t m_elapsed = 0;      // running time since the last clear, in ms
+    int32_t m_accumulated = 0;  // running time of the earlier runs since the last clear, in ms
+    int32_t m_repeatCount = 0;  // Repeat restarts since the last clear
+    int64_t m_reference = 0;    // the instant the count is measured from, in s
+    int64_t m_duration = 0;     // from the reference to the end point, in s
     std::deque<CActionRecord> m_checkPoints;
 
     const IClock& m_clock;

@@ -253,4 +253,33 @@ TEST_F(ResumeTest, CountThatCannotBePlacedIsNotResumed)
     }
 }
 
+// The run-at-time request starts the program at the end point: with no instance running, the
+// resumed count rings; a start while one runs only brings it forward, and the count rings
+// once.
+TEST_F(ResumeTest, SecondStartAtTheEndPointRingsOnce)
+{
+    QProcess first;
+    QString log = Start(first, QStringLiteral("1006,1004,wait:600000"));
+    QThread::msleep(1000);
+    Kill(first);
+    // The count of 1 min as if started 58 s ago: its end point is 2 s away.
+    MoveStoredBack(57);
+
+    QProcess running;
+    log = Start(running);
+    ASSERT_TRUE(log.contains(QLatin1String("count resumed"))) << log.toStdString();
+    QProcess second;
+    second.setProcessEnvironment(m_env);
+    second.start(Binary(), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString secondLog = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_FALSE(secondLog.contains(QLatin1String("count resumed"))) << secondLog.toStdString();
+    EXPECT_TRUE(WaitFor(running, "show request", log)) << log.toStdString();
+    EXPECT_TRUE(WaitFor(running, "alert started", log, 10000)) << log.toStdString();
+    Collect(running, log, 1000);
+    EXPECT_EQ(log.count(QLatin1String("alert started")), 1) << log.toStdString();
+    Kill(running);
+}
+
 }  // namespace

@@ -4,9 +4,17 @@
 #include "platform/store/RegistryStore.h"
 #include "tests/support/CountFixture.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <memory>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -242,6 +250,55 @@ TEST_F(RunningCountTest, ChangesAreToldAtActsAndEndPointsOnly)
     EXPECT_EQ(changes, 4);
     count.StopCount(true);  // nothing ran
     EXPECT_EQ(changes, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A program killed while it writes its count leaves the last whole state: a child process
+// writes two states in turn as fast as it can and is killed at some moment; what the store
+// then holds reads back as one of the two, never as a part.
+TEST(RunningCountStoreTest, KilledWhileWritingLeavesAWholeState)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("registry.db"));
+    const int64_t now = std::time(nullptr);
+    CountSnapshot a;
+    a.mode = COUNT_MODE_SNOOZE;
+    a.snoozeInterval = 300000;
+    a.setValue = a.countValue = 600000;
+    a.engine.reference = a.engine.startTime = now - 10;
+    a.engine.duration = 600;
+    CountSnapshot b = a;
+    b.mode = COUNT_MODE_REPEAT;
+    b.engine.repeatCount = 12345;
+    b.snoozeInterval = 0;
+    {
+        std::unique_ptr<CRegistryStore> store = CRegistryStore::Open(path);
+        ASSERT_TRUE(store && !store->IsInMemory());
+        ASSERT_TRUE(RunningCount::Write(*store, a, now));
+    }
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::unique_ptr<CRegistryStore> store = CRegistryStore::Open(path);
+            for (uint64_t i = 0;; ++i)
+                RunningCount::Write(*store, i % 2 ? a : b, now);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * round));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        std::unique_ptr<CRegistryStore> store = CRegistryStore::Open(path);
+        ASSERT_TRUE(store);
+        QString why;
+        const std::optional<CountSnapshot> read = RunningCount::Read(*store, now, &why);
+        ASSERT_TRUE(read) << why.toStdString();
+        EXPECT_TRUE(*read == a || *read == b);
+    }
 }
 
 }  // namespace
