@@ -284,8 +284,11 @@ TEST(WakeAlarmHelperTest, EndsWhenItsParentIsKilled)
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const int64_t due = Now() + 600;
     // A shell starts the helper in the background, where its stdin is /dev/null, and waits.
-    std::unique_ptr<Helper> shell = Start(
-        {"sh", "-c", "\"$0\" \"$1\" $$ & echo $!; wait", TAVREL_WAKE_ALARM, std::to_string(due)});
+    // It ignores SIGTERM for its children, as nohup does SIGHUP: the helper, which blocks the
+    // signal and reads it from a signalfd, still gets the parent-death signal.
+    std::unique_ptr<Helper> shell =
+        Start({"sh", "-c", "trap '' TERM; \"$0\" \"$1\" $$ & echo $!; wait", TAVREL_WAKE_ALARM,
+               std::to_string(due)});
     ASSERT_TRUE(shell);
     pid_t helper = -1;
     bool armed = false;
