@@ -10,8 +10,8 @@ bool CAboutDlg::OnInitDialog()
     if (m_softKeyBar.Create(this, IDR_MENUBAR))
         SetBottomReserve(m_softKeyBar.Height());
     if (QWidget* extra = GetDlgItem(IDC_EXTRA)) {
-        SetDlgItemText(IDC_EXTRA, QString());
-        extra->hide();
+        SetDlgItemText(IDC_EXTRA, m_note);
+        extra->setVisible(!m_note.isEmpty());
     }
     if (auto* icon = Item<QLabel>(IDC_ICON)) {
         const QIcon appIcon(QStringLiteral(":/res/icons/tavrel.png"));

@@ -25,6 +25,9 @@ public:
     };
 
     explicit CAboutDlg(QWidget* parent = nullptr);
+    // A line shown below the description (the extra line), such as that the machine will not
+    // be woken for an alarm; empty leaves the line hidden. Set before DoModal.
+    void SetNote(const QString& note) { m_note = note; }
 
     void OnCommand(int id) override { CDialog::OnCommand(id); }
 
@@ -34,4 +37,5 @@ protected:
 
 private:
     CSoftKeyBar m_softKeyBar;
+    QString m_note;
 };

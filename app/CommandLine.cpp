@@ -3,6 +3,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/store/RegImportRules.h"
 #include "platform/store/RegistryStore.h"
+#include "settings/RunningCount.h"
 #include "settings/SettingNames.h"
 
 #include <QFile>
@@ -197,10 +198,19 @@ int ImportSettings(const QString& fileName, QTextStream& err)
         return 1;
     const CRegImportRules rules = KnownSettings();
     QStringList warnings;
+    // The running count is the program's state, not a setting: one in the file (a backup
+    // made while a count ran) would ring at the next start for a count long gone, so the
+    // store keeps the one it had.
+    const std::optional<RegValue> running =
+        store->Read(RunningCount::KeyPath(), RunningCount::ValueName());
     if (!store->ImportReg(*text, &error, &rules, &warnings)) {
         err << "tavrel: " << fileName << ": " << error << " (nothing was changed)\n";
         return 1;
     }
+    if (running)
+        store->Write(RunningCount::KeyPath(), RunningCount::ValueName(), *running);
+    else
+        RunningCount::Clear(*store);
     for (const QString& warning : warnings)
         err << "tavrel: " << fileName << ": warning: " << warning << "\n";
     return 0;

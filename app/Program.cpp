@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
+#include "output/WakeUp.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/power/SessionBus.h"
 #include "platform/store/RegistryStore.h"
@@ -94,9 +95,16 @@ void WatchEndSignals(QObject* parent)
 int RunCommandLine(const CommandLine& commandLine)
 {
     switch (commandLine.action) {
-    case CommandLine::Action::Help:
-        QTextStream(stdout) << CommandLine::Usage();
+    case CommandLine::Action::Help: {
+        QTextStream out(stdout);
+        out << CommandLine::Usage();
+        // A build run from its folder, or an install that could not set the helper's
+        // capability, rings only while the machine is awake; the user learns it here.
+        const QString note = CWakeUpScheduler::NoWakeNote();
+        if (!note.isEmpty())
+            out << "\n" << note << "\n";
         return 0;
+    }
     case CommandLine::Action::Version:
         QTextStream(stdout) << "Tavrel " << TAVREL_VERSION << "\n";
         return 0;

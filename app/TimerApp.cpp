@@ -1,5 +1,7 @@
 #include "app/TimerApp.h"
 
+#include "settings/RunningCount.h"
+
 #include "app/AboutDlg.h"
 #include "app/LanguageChoice.h"
 #include "app/PanelTemplates.h"
@@ -12,6 +14,7 @@
 #include "output/LedPattern.h"
 #include "output/OutputState.h"
 #include "output/VolumeOverride.h"
+#include "panels/PanelBase.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/opener/Opener.h"
 #include "platform/resource/ResourceModule.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringIds.h"
 #include "settings/CountSettings.h"
+#include "settings/RunningCount.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/FSDStatic.h"
 
@@ -29,6 +33,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 
 #include <optional>
@@ -44,6 +49,7 @@ const QString REGISTRY_KEY = QStringLiteral("OLVAN APP");
 constexpr unsigned IDS_PANEL_FONT_CANDIDATE = 30344;
 constexpr unsigned IDS_DEVICE_QUESTION = 30082;
 constexpr unsigned IDS_HELP_NOT_SHOWN = 44001;
+constexpr unsigned IDS_NO_WAKE = 44400;
 
 QString ProfileRoot()
 {
@@ -139,6 +145,7 @@ bool CTimerApp::InitInstance()
     ChoosePanelFont();
     CreatePanels();
     ShowLastPanel();
+    ResumeRunningCount();
     RecoverVolumeOnceShown();
     return true;
 }
@@ -210,6 +217,47 @@ void CTimerApp::PrepareCount()
     m_count.SetCountMode(COUNT_MODE_STOP, 0);
     // The time-change detector: the count stops when the system time is set.
     m_watch.StartWorker();
+    m_count.SetChangeHandler([this] { StoreRunningCount(); });
+}
+
+void CTimerApp::StoreRunningCount()
+{
+    // The state is one value, written in one statement: a program killed while it writes
+    // leaves the last whole state.
+    if (m_engine.IsRunning())
+        RunningCount::Write(Store(), m_count.Snapshot(), m_clock->NowUtcSeconds());
+    else
+        RunningCount::Clear(Store());
+}
+
+void CTimerApp::OnAlertEvent(AlertEvent event)
+{
+    static const bool diagnostics = qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS");
+    if (diagnostics && event == AlertEvent::Started)
+        QTextStream(stderr) << "tavrel: alert started\n";
+    m_alertNotifications.OnAlertEvent(event);
+}
+
+void CTimerApp::ResumeRunningCount()
+{
+    QString why;
+    const std::optional<CountSnapshot> snapshot =
+        RunningCount::Read(Store(), m_clock->NowUtcSeconds(), &why);
+    if (!snapshot) {
+        if (!why.isEmpty()) {
+            QTextStream(stderr) << "tavrel: no count resumed: " << why << "\n";
+            RunningCount::Clear(Store());
+        }
+        return;
+    }
+    auto* panel = dynamic_cast<CPanelBase*>(m_currentPanel);
+    if (!panel || !panel->ResumeCount(*snapshot)) {
+        QTextStream(stderr) << "tavrel: no count resumed: the count could not be started\n";
+        RunningCount::Clear(Store());
+        return;
+    }
+    if (qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS"))
+        QTextStream(stderr) << "tavrel: count resumed\n";
 }
 
 void CTimerApp::CreateMainFrame()
@@ -265,6 +313,9 @@ std::array<CDialog*, 5> CTimerApp::AllPanels()
 
 int CTimerApp::ExitInstance()
 {
+    // What ends the program from here leaves a running count in the store, to go on at the
+    // next start; only a count that stopped removes it.
+    m_count.SetChangeHandler(nullptr);
     SaveApplicationActions(m_playUseOwnVolume != 0, *m_environment.store, m_endAction,
                            m_checkPointAction);
     m_formats.SaveDisplayFormatIndex(m_profile);
@@ -580,6 +631,9 @@ void CTimerApp::OnCommand(int id)
 void CTimerApp::ShowAbout()
 {
     CAboutDlg about(m_mainFrame.get());
+    if (!CWakeUpScheduler::NoWakeNote().isEmpty())
+        about.SetNote(
+            LoadResString(IDS_NO_WAKE, QStringLiteral("Cannot wake a sleeping machine.")));
     about.DoModal();
 }
 

@@ -119,7 +119,7 @@ public:
     void SwitchLedsOff() override { m_devices.AllLedsOff(); }
     void SwitchVibratorOff() override { m_devices.VibratorOff(); }
     // IPanelHost: the alerts, told on the desktop while the window is not seen.
-    void OnAlertEvent(AlertEvent event) override { m_alertNotifications.OnAlertEvent(event); }
+    void OnAlertEvent(AlertEvent event) override;
     // IPanelHost: the store.
     CProfile& Profile() override { return m_profile; }
 
@@ -179,6 +179,10 @@ private:
     void PrepareCount();
     void CreateMainFrame();
     void ShowLastPanel();
+    // A count that ran when an earlier run ended without the user's Exit goes on.
+    void ResumeRunningCount();
+    // The running count in the store, or none when it stands still.
+    void StoreRunningCount();
     void RecoverVolumeOnceShown();
 
     // The five panels, Simple first, whether or not they were created.

@@ -6,6 +6,7 @@
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -114,17 +115,78 @@ int CTimerCount::StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs
     // Only a count that runs holds the backlight off, or nothing would give it back.
     if (id >= 0 && m_playBackLightOff)
         m_engine.HoldBacklightOff();
+    if (id >= 0)
+        Changed();
     return id;
+}
+
+int CTimerCount::ResumeCount(HWND owner, const CountSnapshot& snapshot)
+{
+    if (m_engine.IsRunning() || snapshot.mode > COUNT_MODE_LAST)
+        return -1;
+    m_mode = snapshot.mode;
+    m_snoozeOffset = snapshot.snoozeOffset;
+    m_snoozeInterval = snapshot.snoozeInterval;
+    m_setValue = snapshot.setValue;
+    m_countValue = snapshot.countValue;
+    m_pastEnd = snapshot.pastEnd;
+    m_valueSet = snapshot.valueSet;
+    m_endAction.m_alerted = snapshot.alerted ? 1 : 0;
+    m_watch.ClearTimeChanged();
+    m_holdActive = false;
+    const int id = m_engine.Resume(owner, snapshot.engine, CTimerEngine::TICK_INTERVAL_MS);
+    if (id < 0)
+        return id;
+    if (m_playBackLightOff)
+        m_engine.HoldBacklightOff();
+
+    // The machine is woken for the next alert still to come; one that is due already is
+    // given on the first tick, which registers the one after it.
+    const EngineState& e = snapshot.engine;
+    const bool alertToCome = !e.countUp &&
+                             !(m_mode == COUNT_MODE_CONTINUE && snapshot.alerted && m_pastEnd) &&
+                             m_mode != COUNT_MODE_COUNT_UP;
+    if (alertToCome) {
+        const int64_t offset = m_mode == COUNT_MODE_SNOOZE ? m_snoozeOffset / 1000 : 0;
+        const int64_t left = e.reference + e.duration + offset - m_engine.Clock().NowUtcSeconds();
+        if (left > 0 && left <= CTimerEngine::MAX_VALUE_MS / 1000)
+            m_engine.ScheduleWakeUp(static_cast<uint32_t>(left * 1000));
+    }
+    return id;
+}
+
+CountSnapshot CTimerCount::Snapshot() const
+{
+    CountSnapshot snapshot;
+    snapshot.mode = m_mode;
+    snapshot.snoozeOffset = m_snoozeOffset;
+    snapshot.snoozeInterval = m_snoozeInterval;
+    snapshot.setValue = m_setValue;
+    snapshot.countValue = m_countValue;
+    snapshot.pastEnd = m_pastEnd;
+    snapshot.valueSet = m_valueSet;
+    snapshot.alerted = m_endAction.m_alerted != 0;
+    snapshot.engine = m_engine.State();
+    return snapshot;
+}
+
+void CTimerCount::Changed()
+{
+    if (m_onChange)
+        m_onChange();
 }
 
 void CTimerCount::StopCount(bool stopOutput)
 {
+    const bool wasRunning = m_engine.IsRunning();
     m_engine.Update(m_countValue, m_pastEnd, m_snoozeOffset);
     m_engine.Stop(stopOutput);
     RestoreBacklight();
     m_holdActive = false;
     if (m_mode == COUNT_MODE_REPEAT && m_countValue == 0)
         m_countValue = m_setValue;
+    if (wasRunning)
+        Changed();
 }
 
 int CTimerCount::OnCountTick()
@@ -133,6 +195,7 @@ int CTimerCount::OnCountTick()
     if (!m_engine.IsRunning())
         return 0;
 
+    m_engine.KeepTickInPhase();
     if (m_playNoSuspend)
         m_engine.ResetIdleTimerIfDue();
 
@@ -159,6 +222,9 @@ int CTimerCount::OnCountTick()
     case COUNT_MODE_STOP:
         m_valueSet = false;
         StopCount(false);
+        // The display shows the end point, also when it was reached late (the program did
+        // not run, or the machine slept through it).
+        m_countValue = 0;
         m_engine.PlayAction(m_endAction);
         RestoreBacklight();
         return 1;
@@ -167,6 +233,7 @@ int CTimerCount::OnCountTick()
             m_engine.PlayAction(m_endAction);
             RestoreBacklight();
             m_endAction.m_alerted = 1;
+            Changed();
         }
         return 0;
     case COUNT_MODE_REPEAT:
@@ -176,8 +243,8 @@ int CTimerCount::OnCountTick()
         m_countValue = 0;
         m_engine.PlayAction(m_endAction);
         RestoreBacklight();
-        m_engine.RestartPeriod();
-        m_engine.IncrementRepeat();
+        m_engine.IncrementRepeat(m_engine.RestartPeriod());
+        Changed();
         return 0;
     case COUNT_MODE_SNOOZE:
         if (m_snoozeInterval == 0) {
@@ -187,14 +254,29 @@ int CTimerCount::OnCountTick()
                 m_engine.PlayAction(m_endAction);
                 RestoreBacklight();
                 m_endAction.m_alerted = 1;
+                Changed();
             }
             return 0;
         }
         m_engine.PlayAction(m_endAction);
         RestoreBacklight();
-        m_snoozeOffset = SaturatingAdd(m_snoozeOffset, m_snoozeInterval);
-        m_engine.RearmSnooze(m_snoozeInterval);
+        // The next alert is the first still ahead: snoozes missed while the program did not
+        // run, or the machine slept, are given by this one alert, not one per tick.
+        // The time past the end point is the engine's (the value after a clock set back is
+        // the distance to the reference, not that).
+        {
+            const int64_t pastS =
+                m_engine.Clock().NowUtcSeconds() - m_engine.GetReference() - m_engine.GetDuration();
+            const uint32_t past = pastS <= 0 ? 0
+                                             : static_cast<uint32_t>(std::min<int64_t>(
+                                                   pastS * 1000, CTimerEngine::MAX_VALUE_MS));
+            do {
+                m_snoozeOffset = SaturatingAdd(m_snoozeOffset, m_snoozeInterval);
+            } while (m_snoozeOffset <= past && m_snoozeOffset < CTimerEngine::MAX_VALUE_MS);
+            m_engine.RearmSnooze(m_snoozeOffset > past ? m_snoozeOffset - past : m_snoozeInterval);
+        }
         m_endAction.m_alerted = 0;
+        Changed();
         return 0;
     default:
         // Count Up has no end point.
@@ -246,12 +328,16 @@ int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t
             m_mode = mode;
             if (nextAlertMs)
                 *nextAlertMs = m_snoozeOffset;
+            if (m_engine.IsRunning())
+                Changed();
             return 1;
         }
         m_snoozeOffset = 0;
     }
     m_snoozeInterval = n;
     m_mode = mode;
+    if (m_engine.IsRunning())
+        Changed();
     return 1;
 }
 

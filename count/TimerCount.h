@@ -2,16 +2,17 @@
 
 #include "count/CountMode.h"
 #include "count/CountModeList.h"
+#include "count/TimerEngine.h"
 #include "platform/window/Window.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class CActionRecord;
 class CTimeChangeWatch;
-class CTimerEngine;
 
 // One snooze interval of the After Countdown list: the label it shows and its length in ms.
 struct SnoozePreset
@@ -31,6 +32,24 @@ struct CountOptions
     uint32_t countAfterFormat = 0;  // COUNT_AFTER_FORMAT: the over-time mark of the display
     bool resetUpCount = true;       // RESET_UPCOUNT: entering a time leaves Count Up
     std::array<SnoozePreset, SNOOZE_PRESETS> snoozePresets;
+};
+
+// A running count as a later run of the program needs it to go on: the count's side and the
+// engine's. The end-point action itself is the stored action record; only whether it has
+// been given is part of the count.
+struct CountSnapshot
+{
+    uint32_t mode = 0;
+    uint32_t snoozeOffset = 0;    // in ms
+    uint32_t snoozeInterval = 0;  // in ms
+    uint32_t setValue = 0;        // in ms
+    uint32_t countValue = 0;      // in ms
+    bool pastEnd = false;
+    bool valueSet = false;
+    bool alerted = false;  // the end point's alert was given (Continue, Snooze)
+    EngineState engine;
+
+    bool operator==(const CountSnapshot&) const = default;
 };
 
 // What IsCountBusy counts as busy: a running count only, or also an alert that still plays.
@@ -68,6 +87,15 @@ public:
     // Starts or resumes the count in the given mode; returns the engine's tick timer id, or
     // -1 when the clock did not start.
     int StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs);
+    // Goes on with a count that ran when an earlier run of the program ended, against the wall
+    // clock: the wake-up for its next alert is registered again, and an end point that passed
+    // meanwhile is reached on the first tick (one alert, however many periods passed).
+    // Returns the tick timer id, or -1.
+    int ResumeCount(HWND owner, const CountSnapshot& snapshot);
+    CountSnapshot Snapshot() const;
+    // Called after every change a user's act or an end point makes to a running count, and
+    // when a count stops; never on a tick that only moves the value.
+    void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
     // Stops the clock (also the pause); with stopOutput a playing alert is ended too.
     void StopCount(bool stopOutput);
     // One tick of the tick timer; returns 1 when the count stopped on it (end point in the
@@ -133,6 +161,9 @@ private:
     void RestoreBacklight();
     void AddSnoozeEntries(ICountModeList& list) const;
     bool EnterTime();  // what entering a time does first; returns the RESET_UPCOUNT answer
+    void Changed();
+
+    std::function<void()> m_onChange;
 
     // The count state.
     bool m_tenKeyEntry = false;  // the digits, not the value, are shown

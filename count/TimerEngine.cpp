@@ -114,8 +114,68 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
         return -1;
     }
     m_tickTimerId = id;
+    m_tickInterval = intervalMs;
+    m_phasing = false;
     m_running = true;
+    KeepTickInPhase();
     return static_cast<int>(id);
+}
+
+void CTimerEngine::KeepTickInPhase()
+{
+    if (!m_running || m_tickTimerId == 0 || m_tickInterval == 0 || 1000 % m_tickInterval != 0)
+        return;
+    const int64_t interval = m_tickInterval;
+    // The place of now within its interval, counted from the phase point.
+    const int64_t now = m_clock.NowUtcMs();
+    const int64_t place = ((now - TICK_PHASE_MS) % interval + interval) % interval;
+    if (place <= TICK_PHASE_SLACK_MS) {
+        if (m_phasing) {
+            // The shorter wait has brought the tick into phase; from here it runs at its
+            // interval, which the timer keeps.
+            ::SetTimer(m_owner, m_tickTimerId, m_tickInterval);
+            m_phasing = false;
+        }
+        return;
+    }
+    ::SetTimer(m_owner, m_tickTimerId, static_cast<uint32_t>(interval - place));
+    m_phasing = true;
+}
+
+int CTimerEngine::Resume(HWND owner, const EngineState& state, uint32_t intervalMs)
+{
+    if (m_running)
+        return -1;
+    const uint32_t id = g_nextTimerId.fetch_add(1);
+    if (::SetTimer(owner, id, intervalMs) == 0) {
+        m_tickTimerId = 0;
+        return -1;
+    }
+    m_countUp = state.countUp;
+    m_reference = state.reference;
+    m_duration = state.duration;
+    m_startTime = state.startTime;
+    m_accumulated = state.accumulated;
+    m_repeatCount = state.repeatCount;
+    m_owner = owner;
+    m_tickTimerId = id;
+    m_tickInterval = intervalMs;
+    m_phasing = false;
+    m_running = true;
+    KeepTickInPhase();
+    return static_cast<int>(id);
+}
+
+EngineState CTimerEngine::State() const
+{
+    EngineState state;
+    state.countUp = m_countUp;
+    state.reference = m_reference;
+    state.duration = m_duration;
+    state.startTime = m_startTime;
+    state.accumulated = m_accumulated;
+    state.repeatCount = m_repeatCount;
+    return state;
 }
 
 int CTimerEngine::Update(uint32_t& valueMs, bool& pastEnd, uint32_t snoozeOffsetMs)
@@ -210,11 +270,19 @@ void CTimerEngine::Stop(bool stopOutput)
         StopOutput();
 }
 
-void CTimerEngine::RestartPeriod()
+int32_t CTimerEngine::RestartPeriod()
 {
+    const int64_t now = m_clock.NowUtcSeconds();
+    int64_t periods = 1;
+    if (m_duration > 0 && now - m_reference >= m_duration) {
+        periods = (now - m_reference) / m_duration;
+        m_reference += periods * m_duration;
+    } else {
+        m_reference = now;
+    }
     if (!m_countUp)
-        ScheduleWakeUp(SecondsToValue(m_duration));
-    m_reference = m_clock.NowUtcSeconds();
+        ScheduleWakeUp(SecondsToValue(m_reference + m_duration - now));
+    return ClampToInt32(periods);
 }
 
 void CTimerEngine::RearmSnooze(uint32_t ms)
@@ -229,10 +297,9 @@ void CTimerEngine::ClearCounters()
     m_repeatCount = 0;
 }
 
-void CTimerEngine::IncrementRepeat()
+void CTimerEngine::IncrementRepeat(int32_t periods)
 {
-    if (m_repeatCount < std::numeric_limits<int32_t>::max())
-        ++m_repeatCount;
+    m_repeatCount = ClampToInt32(static_cast<int64_t>(m_repeatCount) + std::max(periods, 0));
 }
 
 uint32_t CTimerEngine::PlayAction(const CActionRecord& record, bool force)

@@ -28,6 +28,20 @@ enum class Period
     Repeat,
 };
 
+// What an engine needs to go on with a count in a later run of the program: the clock side
+// of a running count, read with CTimerEngine::State and given back to CTimerEngine::Resume.
+struct EngineState
+{
+    bool countUp = false;
+    int64_t reference = 0;    // the instant the count is measured from, in s (wall clock)
+    int64_t duration = 0;     // from the reference to the end point, in s
+    int64_t startTime = 0;    // wall clock at the last start, in s
+    int32_t accumulated = 0;  // running time of the earlier runs, in ms
+    int32_t repeatCount = 0;
+
+    bool operator==(const EngineState&) const = default;
+};
+
 // The clock of a count. It measures the count against the UTC wall clock in whole seconds,
 // so the count keeps its place while the machine sleeps, drives the 200 ms tick timer on the
 // window that started it, and passes the alerts on to the alarm output. The output may be
@@ -45,6 +59,10 @@ public:
     static constexpr int64_t IDLE_RESET_PERIOD_S = 50;      // between two idle resets
     // The largest count value a 32-bit millisecond field holds in whole seconds.
     static constexpr uint32_t MAX_VALUE_MS = 4294967u * 1000u;
+    // A tick comes this long after the boundary of its interval within the second, in ms,
+    // and up to TICK_PHASE_SLACK_MS later counts as in phase.
+    static constexpr int64_t TICK_PHASE_MS = 4;
+    static constexpr int64_t TICK_PHASE_SLACK_MS = 16;
 
     CTimerEngine(const IClock& clock, IEngineOutput* output);
     ~CTimerEngine();
@@ -61,6 +79,18 @@ public:
     int Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, CountDirection direction,
               ValueSide side, Period period, uint32_t intervalMs = TICK_INTERVAL_MS,
               uint32_t timerId = AUTO_TIMER_ID);
+    // Goes on with a count of an earlier run against the wall clock, as if it had never
+    // stopped: the state's reference and start stay as they were. Schedules no wake-up (the
+    // count knows its next alert). Returns the tick timer id, or -1 when the clock runs
+    // already or the tick timer could not be created.
+    int Resume(HWND owner, const EngineState& state, uint32_t intervalMs = TICK_INTERVAL_MS);
+    EngineState State() const;
+    // Keeps the tick timer a few ms after the boundaries of the wall clock's seconds (every
+    // interval from there), so that a tick reads a new second as soon as it begins: called
+    // on every tick, it moves a timer that is out of phase (at the start, after a resume of
+    // the machine or a change of the clock) with one shorter wait and then runs it at its
+    // interval again.
+    void KeepTickInPhase();
     // Reads the clock and writes the count value and the past-end flag; returns 1 when the
     // end point plus snoozeOffsetMs has been reached, else 0. Then plays the check point the
     // new value has passed, if any. A clock that does not run leaves everything as it is.
@@ -69,13 +99,15 @@ public:
     // resumes. With stopOutput a playing alert is asked to end too. The idle timer is no
     // longer held off.
     void Stop(bool stopOutput);
-    // Repeat: the next period starts now.
-    void RestartPeriod();
+    // Repeat: the next period starts at the end point just reached, so the periods keep
+    // their phase with the wall clock; periods that passed while the program did not run (or
+    // the machine slept) are skipped. Returns how many periods ended, at least 1.
+    int32_t RestartPeriod();
     // Snooze: the machine is woken again ms from now.
     void RearmSnooze(uint32_t ms);
     // Elapsed time, accumulated time and repeat count back to 0.
     void ClearCounters();
-    void IncrementRepeat();
+    void IncrementRepeat(int32_t periods = 1);
 
     // The alarm output (all do nothing without an output).
     uint32_t PlayAction(const CActionRecord& record, bool force = true);
@@ -129,14 +161,16 @@ private:
     bool m_running = false;      // the tick timer runs
     bool m_noWakeUp = false;     // never schedule a wake-up (previews)
     uint32_t m_tickTimerId = 0;  // 0 when no tick timer runs
-    HWND m_owner = 0;            // the window of the tick timer and of the end-of-alert message
-    bool m_notifyOwner = true;   // send WM_ACTION_FINISHED to the owner when an alert ends
-    int64_t m_startTime = 0;     // wall clock at the last start, in s
-    int32_t m_elapsed = 0;       // running time since the last clear, in ms
-    int32_t m_accumulated = 0;   // running time of the earlier runs since the last clear, in ms
-    int32_t m_repeatCount = 0;   // Repeat restarts since the last clear
-    int64_t m_reference = 0;     // the instant the count is measured from, in s
-    int64_t m_duration = 0;      // from the reference to the end point, in s
+    uint32_t m_tickInterval = TICK_INTERVAL_MS;  // of the running tick timer, in ms
+    bool m_phasing = false;     // the tick timer runs one shorter wait to come into phase
+    HWND m_owner = 0;           // the window of the tick timer and of the end-of-alert message
+    bool m_notifyOwner = true;  // send WM_ACTION_FINISHED to the owner when an alert ends
+    int64_t m_startTime = 0;    // wall clock at the last start, in s
+    int32_t m_elapsed = 0;      // running time since the last clear, in ms
+    int32_t m_accumulated = 0;  // running time of the earlier runs since the last clear, in ms
+    int32_t m_repeatCount = 0;  // Repeat restarts since the last clear
+    int64_t m_reference = 0;    // the instant the count is measured from, in s
+    int64_t m_duration = 0;     // from the reference to the end point, in s
     std::deque<CActionRecord> m_checkPoints;
 
     const IClock& m_clock;

@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "wakealarm/WakeAlarmStatus.h"
+
+#include <QTextStream>
+
 #include <ctime>
 #include <unistd.h>
 
@@ -18,7 +22,10 @@ constexpr uint32_t RESULT_NOT_REGISTERED = 0x20010000;
 }  // namespace
 
 CWakeUpScheduler::CWakeUpScheduler(WakeUpSettings settings)
-    : m_settings(std::move(settings)), m_notifier(m_settings.notifier)
+    : m_settings(std::move(settings)),
+      m_alarm(m_settings.wakeAlarm.isEmpty() ? CWakeAlarm::DefaultHelperPath()
+                                             : m_settings.wakeAlarm),
+      m_notifier(m_settings.notifier)
 {
 }
 
@@ -65,10 +72,19 @@ uint32_t CWakeUpScheduler::ScheduleWakeUp(uint32_t milliseconds)
     int64_t offset = milliseconds / 1000;
     if (offset >= ADVANCE_SECONDS)
         offset -= ADVANCE_SECONDS;
-    const QString calendar = CalendarText(Now() + offset);
+    const int64_t due = Now() + offset;
+    const QString calendar = CalendarText(due);
 
     // The request replaces the one in force, as a run-at-time request for the same program.
     CancelWakeUp();
+    // A due time at hand needs no waking: the count reaches it on its next tick.
+    m_alarmStatus = offset > 0 ? m_alarm.Arm(due) : WAKE_ALARM_PAST;
+    if (m_alarmStatus != CWakeAlarm::ARMED && m_alarmStatus != WAKE_ALARM_PAST &&
+        m_alarmStatus != m_reportedAlarmStatus) {
+        m_reportedAlarmStatus = m_alarmStatus;
+        QTextStream(stderr) << "tavrel: the machine will not be woken for the alarm: "
+                            << CWakeAlarm::StatusText(m_alarmStatus) << "\n";
+    }
     const QString unit = QStringLiteral("tavrel-wakeup-%1-%2")
                              .arg(static_cast<qint64>(::getpid()))
                              .arg(++m_unitCounter);
@@ -92,11 +108,21 @@ uint32_t CWakeUpScheduler::ScheduleWakeUp(uint32_t milliseconds)
 
 void CWakeUpScheduler::CancelWakeUp()
 {
+    m_alarm.End();
     if (m_pendingUnit.isEmpty())
         return;
     RunProgram(m_settings.systemctl, {QStringLiteral("--user"), QStringLiteral("stop"),
                                       m_pendingUnit + QStringLiteral(".timer")});
     m_pendingUnit.clear();
+}
+
+QString CWakeUpScheduler::NoWakeNote()
+{
+    const int status = CWakeAlarm::Check(CWakeAlarm::DefaultHelperPath());
+    if (status == 0)
+        return QString();
+    return QStringLiteral("This machine will not be woken from sleep for an alarm: %1.")
+        .arg(CWakeAlarm::StatusText(status));
 }
 
 QString CWakeUpScheduler::PendingUnit() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/WakeAlarm.h"
 #include "platform/power/WakeNotifier.h"
 
 #include <QString>
@@ -23,6 +24,9 @@ struct WakeUpSettings
     // The systemd tools, looked up in PATH.
     QString systemdRun = QStringLiteral("systemd-run");
     QString systemctl = QStringLiteral("systemctl");
+    // The wake-alarm helper that wakes the machine at the due time. Empty:
+    // CWakeAlarm::DefaultHelperPath().
+    QString wakeAlarm;
     // The power manager through which the wake watcher gives the device back; may be null.
     CDevicePower* power = nullptr;
     // Where the wake watcher hears of wake-ups.
@@ -32,9 +36,10 @@ struct WakeUpSettings
 // Keeps the alarm working across a suspension.
 //
 // The due-time wake-up: ScheduleWakeUp asks the user's systemd manager for a transient timer
-// that starts the program's own executable shortly before a period ends, waking the machine
-// where that is allowed; the single-instance start-up then brings the running program
-// forward. One request is in force at a time: a new one replaces it, CancelWakeUp or the
+// that starts the program's own executable shortly before a period ends (the single-instance
+// start-up then brings a running program forward), and starts the wake-alarm helper for the
+// same moment, which wakes a sleeping machine: a user's timer cannot. One request is in force
+// at a time, the timer with its helper: a new one replaces it, CancelWakeUp or the
 // destruction of the scheduler withdraws it.
 //
 // The wake watcher: while the backlight is held off, a thread waits on the named wake event
@@ -59,8 +64,16 @@ public:
     // accepted the timer (with WakeSystem=yes, or without it when that was refused), else 0
     // (no user manager, systemd-run missing or refusing).
     uint32_t ScheduleWakeUp(uint32_t milliseconds);
-    // Withdraws the request in force, if any.
+    // Withdraws the request in force, if any, and ends its wake alarm.
     void CancelWakeUp();
+    // How the wake alarm of the last request went: CWakeAlarm::ARMED, or why the machine
+    // will not be woken (a status of wakealarm/WakeAlarmStatus.h or CWakeAlarm::NOT_STARTED).
+    // The first failure of each kind is also told on stderr.
+    int WakeAlarmStatus() const { return m_alarmStatus; }
+    const CWakeAlarm& WakeAlarm() const { return m_alarm; }
+    // Empty when the installed helper can wake this machine, else one sentence for the user
+    // that says the machine will not be woken and why.
+    static QString NoWakeNote();
     // The timer unit of the request in force ("tavrel-wakeup-<pid>-<n>"), empty when none.
     QString PendingUnit() const;
     // The calendar text of a due time, "YYYY-MM-DD HH:MM:SS" in local time.
@@ -82,6 +95,9 @@ private:
     void WakeWatcher(QString deviceName);
 
     WakeUpSettings m_settings;
+    CWakeAlarm m_alarm;
+    int m_alarmStatus = CWakeAlarm::NOT_STARTED;
+    int m_reportedAlarmStatus = CWakeAlarm::ARMED;  // the failure last told on stderr
     QString m_pendingUnit;
     uint32_t m_unitCounter = 0;
 

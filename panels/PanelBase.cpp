@@ -552,6 +552,35 @@ void CPanelBase::OnStartStop()
     Refresh(Repaint::IfChanged, RefreshTarget::Shown);
 }
 
+bool CPanelBase::ResumeCount(const CountSnapshot& snapshot)
+{
+    if (Count().ResumeCount(GetSafeHwnd(), snapshot) < 0)
+        return false;
+    SetStartText(true);
+    EnableInput(false);
+    ApplyPlainColors();
+    if (m_host.PlayFullScreen())
+        OpenFullScreen();
+    RefillModeList(snapshot.mode, true);
+    // The entry of the count's mode: -1 Stop, -2 Continue, -3 Repeat, -4 Count Up, or the
+    // snooze interval.
+    const int64_t data = snapshot.mode == COUNT_MODE_SNOOZE ? int64_t{snapshot.snoozeInterval}
+                                                            : -int64_t{snapshot.mode} - 1;
+    for (int i = 0; i < m_modeList.GetCount(); ++i) {
+        if (m_modeList.GetItemData(i) == data) {
+            m_modeList.SetCurSel(i);
+            m_selectedPosition = i;
+            break;
+        }
+    }
+    if (snapshot.mode == COUNT_MODE_COUNT_UP) {
+        EnableControl(IDC_MODE_LIST, false);
+        EnableControl(IDC_MODE_LABEL, false);
+    }
+    OnTimer(Count().Engine().GetTickTimerId());
+    return true;
+}
+
 void CPanelBase::OnClear()
 {
     Count().ClearCount();

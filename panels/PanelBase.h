@@ -28,6 +28,8 @@ class QAbstractButton;
 // Full Screen and Display buttons and the soft-key bar, drives the count on its tick timer,
 // moves the focus with the arrow keys over the subclass's grid, and answers the reload
 // messages of the application. The Simple and 10 Key panels add their value entry.
+struct CountSnapshot;
+
 class CPanelBase : public CDialog, public ICommandTarget
 {
     Q_OBJECT
@@ -110,6 +112,11 @@ public:
 
     // True when the screen is wider than high.
     bool IsLandscape() const;
+
+    // Goes on with a count of an earlier run of the program on this panel, as Start would
+    // show it, and runs its first tick at once, so that an end point that passed meanwhile
+    // alerts now. False when the count could not go on.
+    bool ResumeCount(const CountSnapshot& snapshot);
 
 protected:
     IPanelHost& Host() const { return m_host; }

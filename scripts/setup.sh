@@ -11,6 +11,9 @@ packages=(
   clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils sox dbus
   fonts-dejavu-core xdg-utils desktop-file-utils
+  # the install step gives the wake-alarm helper its capability; its tests run it as a
+  # normal user through setpriv (util-linux)
+  libcap2-bin util-linux
   # tests/data: the metainfo's validator
   appstream
   # scripts/measure-exit.py: a private X server and the window-close helper

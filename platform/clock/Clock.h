@@ -15,4 +15,7 @@ public:
     virtual int64_t NowUtcSeconds() const = 0;
     // A millisecond counter that only moves forward and wraps around at 2^32.
     virtual uint32_t TickCountMs() const = 0;
+    // The wall clock in milliseconds, for keeping a timer in phase with its seconds. A clock
+    // that knows only whole seconds gives the start of the second.
+    virtual int64_t NowUtcMs() const { return NowUtcSeconds() * 1000; }
 };

@@ -9,8 +9,10 @@
 class CManualClock : public IClock
 {
 public:
-    explicit CManualClock(int64_t utcSeconds = 1'700'000'000, uint32_t tickMs = 1000)
-        : m_utcMs(utcSeconds * 1000), m_tickMs(tickMs)
+    // The wall clock starts withinSecondMs into the second utcSeconds.
+    explicit CManualClock(int64_t utcSeconds = 1'700'000'000, uint32_t tickMs = 1000,
+                          int64_t withinSecondMs = 0)
+        : m_utcMs(utcSeconds * 1000 + withinSecondMs), m_tickMs(tickMs)
     {
     }
 
@@ -20,6 +22,7 @@ public:
         return m_utcMs >= 0 ? m_utcMs / 1000 : -((-m_utcMs + 999) / 1000);
     }
     uint32_t TickCountMs() const override { return m_tickMs; }
+    int64_t NowUtcMs() const override { return m_utcMs; }
 
     // Lets time pass: both clocks move by ms.
     void AdvanceMs(int64_t ms)

@@ -12,4 +12,5 @@ public:
 
     int64_t NowUtcSeconds() const override;
     uint32_t TickCountMs() const override;
+    int64_t NowUtcMs() const override;
 };

@@ -14,7 +14,7 @@ namespace {
 class EngineTest : public ::testing::Test
 {
 protected:
-    CManualClock clock;
+    CManualClock clock{1'700'000'000, 1000, CTimerEngine::TICK_PHASE_MS};
     CFakeEngineOutput output{&clock};
     CTimerEngine engine{clock, &output};
     CRecordingWindow window;
@@ -215,3 +215,73 @@ TEST_F(EngineTest, ValuesStayWithinTheirFields)
     EXPECT_EQ(value, CTimerEngine::MAX_VALUE_MS);
     EXPECT_EQ(engine.GetElapsed(), INT32_MAX);
 }
+
+namespace {
+
+// The tick comes a few ms after each 200 ms boundary of the wall clock's second, whatever
+// moment Start was pressed at: a first shorter wait brings it there, then it runs every
+// 200 ms. A change of the clock, or a resume of the machine, puts it out of phase; the next
+// tick brings it back.
+TEST_F(EngineTest, TickKeepsInPhaseWithTheWallClocksSeconds)
+{
+    struct Case
+    {
+        int64_t startPlaceMs;  // where in its second Start is pressed
+        uint32_t firstWaitMs;  // then the timer's first wait
+    };
+    const Case cases[] = {
+        {0, 4},     // just before the phase point
+        {4, 200},   // at it: in phase already
+        {20, 200},  // within the slack
+        {21, 183},  // just out of it
+        {123, 81},  // anywhere else in the interval
+        {999, 5},   // just before the next second
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startPlaceMs);
+        CTimerEngine engine(clock, &output);
+        clock.SetUtcMs(1'700'000'000'000 + c.startPlaceMs);
+        const int id = engine.Start(window.Handle(), 60000, 60000, CountDirection::Down,
+                                    ValueSide::BeforeEnd, Period::Once);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(window.timers[id], c.firstWaitMs);
+        // The first tick, after that wait, puts the timer back to its interval.
+        clock.AdvanceMs(c.firstWaitMs);
+        engine.KeepTickInPhase();
+        EXPECT_EQ(window.timers[id], 200u);
+        const auto place = [this] { return (clock.UtcMs() - CTimerEngine::TICK_PHASE_MS) % 200; };
+        EXPECT_LE(place(), CTimerEngine::TICK_PHASE_SLACK_MS);
+        const int starts = window.timerStarts;
+        for (int i = 0; i < 10; ++i) {
+            clock.AdvanceMs(200);
+            engine.KeepTickInPhase();
+        }
+        EXPECT_EQ(window.timerStarts, starts) << "a tick in phase moved the timer";
+
+        // The clock is set 70 ms on: the next tick moves the timer back into phase.
+        clock.ShiftWallMs(70);
+        clock.AdvanceMs(200);
+        const uint32_t back = static_cast<uint32_t>(200 - place());
+        engine.KeepTickInPhase();
+        EXPECT_EQ(window.timers[id], back);
+        clock.AdvanceMs(back);
+        EXPECT_EQ(place(), 0);
+        engine.KeepTickInPhase();
+        EXPECT_EQ(window.timers[id], 200u);
+        engine.Stop(false);
+    }
+}
+
+// A tick timer whose interval does not divide a second (a preview's) is left alone.
+TEST_F(EngineTest, TickOfAnotherIntervalIsNotPhased)
+{
+    clock.SetUtcMs(1'700'000'000'123);
+    const int id = engine.Start(window.Handle(), 60000, 60000, CountDirection::Down,
+                                ValueSide::BeforeEnd, Period::Once, 300);
+    EXPECT_EQ(window.timers[id], 300u);
+    clock.AdvanceMs(300);
+    engine.KeepTickInPhase();
+    EXPECT_EQ(window.timers[id], 300u);
+}
+
+}  // namespace

@@ -22,7 +22,8 @@ class CountFixture : public ::testing::Test
 protected:
     static constexpr int64_t START_UTC_S = 1'700'000'000;
 
-    CManualClock clock{START_UTC_S, 5000};
+    // Where a tick in phase with the wall clock's seconds comes, as the engine keeps it.
+    CManualClock clock{START_UTC_S, 5000, CTimerEngine::TICK_PHASE_MS};
     CFakeEngineOutput output{&clock};
     CTimerEngine engine{clock, &output};
     CActionRecord endAction;

@@ -13,6 +13,8 @@
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
+#include "settings/RunningCount.h"
+#include "settings/SettingNames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,6 +130,77 @@ TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
             << "less than 0.1 s of sound reached the sink";
         app.ExitInstance();
     }
+    recorder.Stop();
+    SetMessageBoxAnswerer({});
+    qputenv("PATH", oldPath);
+}
+
+// A count of the program that ended without the user's Exit (killed: no exit path ran) goes
+// on in the next program, started 10 min after its end point: it rings once at once, through
+// the real output onto the null sink, shows the end point and leaves nothing to resume.
+TEST(EndPointAlarmTest, ACountResumedAfterItsEndPointRingsOnce)
+{
+    CPulseTestDaemon daemon;
+    ASSERT_TRUE(daemon.Start()) << daemon.Error();
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon.Server()));
+    CMonitorRecorder recorder(daemon.Server());
+    ASSERT_TRUE(recorder.Start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("calls.log"));
+    for (const char* name : {"systemd-run", "systemctl"}) {
+        const QString script = dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
+        WriteFile(script, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" + log.toUtf8() + "'\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + oldPath);
+    SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
+
+    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
+    CManualClock clock;
+    CAppEnvironment environment;
+    environment.store = store.get();
+    environment.clock = &clock;
+    environment.showWindow = false;
+    environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+    environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+    {
+        CTimerApp first(environment);
+        ASSERT_TRUE(first.InitInstance());
+        CActionRecord& action = first.EndAction();
+        action.m_playMode = CActionRecord::PLAY_SOUND;
+        action.m_soundType = CActionRecord::SOUND_BUILTIN;
+        action.m_soundFilePath = QStringLiteral("CHIME2");
+        action.m_repeatCount = 1;
+        action.m_playVolume = 0xFFFFFFFF;
+        // As the End Point Action dialog's OK does.
+        action.SaveAction(*store, SettingNames::EndActionKeyPath());
+        auto* panel = dynamic_cast<CPanelBase*>(first.CurrentPanel());
+        ASSERT_TRUE(panel);
+        first.Count().AddPresetTime(60000, false);
+        ASSERT_GE(first.Count().StartCount(panel->GetSafeHwnd(), COUNT_MODE_STOP, 0), 0);
+        clock.AdvanceMs(10000);
+        SendMessage(panel->GetSafeHwnd(), WM_TIMER, first.Count().Engine().GetTickTimerId());
+    }
+    EXPECT_EQ(recorder.LoudCount(), 0u);
+    clock.AdvanceMs(60000 + 600000);
+
+    CTimerApp second(environment);
+    ASSERT_TRUE(second.InitInstance());
+    EXPECT_EQ(second.Engine().GetAlertsPlayed(), 1u);
+    EXPECT_FALSE(second.Engine().IsRunning());
+    EXPECT_EQ(second.Count().GetCountValue(), 0u);
+    QElapsedTimer waited;
+    waited.start();
+    while (second.IsCountBusy(Busy::CountingOrPlaying) && waited.elapsed() < 20000)
+        PumpWaitingMessages();
+    EXPECT_GT(recorder.LoudCount(), size_t(CMonitorRecorder::RATE / 10))
+        << "less than 0.1 s of sound reached the sink";
+    EXPECT_EQ(second.Engine().GetAlertsPlayed(), 1u);
+    EXPECT_FALSE(store->Read(RunningCount::KeyPath(), RunningCount::ValueName()));
+    second.ExitInstance();
+
     recorder.Stop();
     SetMessageBoxAnswerer({});
     qputenv("PATH", oldPath);

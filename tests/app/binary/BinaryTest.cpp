@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +137,51 @@ TEST_F(BinaryTest, CommandLine)
         EXPECT_TRUE((result.out + result.err).contains(QLatin1String(c.inOutput)))
             << (result.out + result.err).toStdString();
     }
+}
+
+// A settings file made while a count ran holds that count; imported later, it must not ring
+// at the next start for a count long gone.
+TEST_F(BinaryTest, ImportLeavesTheRunningCountOut)
+{
+    const QByteArray state = "\"STATE\"=\"tavrel-count 1 saved=1700000000 mode=0 snoozeOffset=0 "
+                             "snoozeInterval=0 setValue=60000 value=60000 pastEnd=0 valueSet=1 "
+                             "alerted=0 countUp=0 reference=1700000000 duration=60 "
+                             "start=1700000000 accumulated=0 repeats=0\"\n";
+    const QString path =
+        WriteFile(QStringLiteral("backup.reg"),
+                  REG_HEAD +
+                      "\"PANEL_STYLE\"=dword:00000001\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\RunningCount]\n" +
+                      state);
+    ASSERT_EQ(Run({QStringLiteral("--import-settings"), path}).exitCode, 0);
+    const QString exported = Export();
+    EXPECT_TRUE(exported.contains(QLatin1String("\"PANEL_STYLE\"=dword:00000001")))
+        << exported.toStdString();
+    EXPECT_FALSE(exported.contains(QLatin1String("tavrel-count"))) << exported.toStdString();
+}
+
+// The help says that the machine will not be woken when the wake-alarm helper next to the
+// program cannot arm an alarm, here because the capability is out of reach, and not when it
+// can.
+TEST_F(BinaryTest, HelpSaysWhenTheMachineWillNotBeWoken)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to take the capability away";
+    const QString note = QStringLiteral("This machine will not be woken from sleep for an alarm");
+    const Result awake = Run({QStringLiteral("--help")});
+    EXPECT_EQ(awake.exitCode, 0);
+    EXPECT_FALSE(awake.out.contains(note)) << awake.out.toStdString();
+
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.start(setpriv, {QStringLiteral("--bounding-set=-wake_alarm"), Binary(),
+                            QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(out.count(note), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("cap_wake_alarm"))) << out.toStdString();
 }
 
 TEST_F(BinaryTest, ImportWithASyntaxErrorIsRefusedWithItsLineAndChangesNothing)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -467,6 +468,31 @@ TEST(AboutTest, FrameCentredAndNeverLeftOfTheClient)
             ASSERT_NE(name, nullptr);
             EXPECT_GE(name->x(), frame->x());
             EXPECT_FALSE(about.GetDlgItem(CAboutDlg::IDC_EXTRA)->isVisible());
+            about.EndDialog(IDOK);
+        });
+        EXPECT_EQ(about.DoModal(), IDOK);
+    }
+    CDialog::SetScreenSize(QSize(240, 320));
+}
+
+// The note that the machine will not be woken sits on the extra line, inside the frame, at
+// both shapes of the screen.
+TEST(AboutTest, NoteIsShownInsideTheFrame)
+{
+    for (const QSize screen : {QSize(240, 320), QSize(320, 240), QSize(480, 800)}) {
+        CDialog::SetScreenSize(screen);
+        CAboutDlg about;
+        about.SetNote(QStringLiteral("Cannot wake a sleeping machine."));
+        QTimer::singleShot(0, &about, [&about, screen] {
+            about.resize(screen);
+            QWidget* frame = about.GetDlgItem(CAboutDlg::IDC_FRAME);
+            auto* extra = qobject_cast<QLabel*>(about.GetDlgItem(CAboutDlg::IDC_EXTRA));
+            ASSERT_NE(frame, nullptr);
+            ASSERT_NE(extra, nullptr);
+            EXPECT_TRUE(extra->isVisible()) << screen.width();
+            EXPECT_EQ(extra->text(), QStringLiteral("Cannot wake a sleeping machine."));
+            EXPECT_TRUE(frame->geometry().contains(extra->geometry())) << screen.width();
+            EXPECT_LE(extra->sizeHint().width(), extra->width()) << "cut off at " << screen.width();
             about.EndDialog(IDOK);
         });
         EXPECT_EQ(about.DoModal(), IDOK);

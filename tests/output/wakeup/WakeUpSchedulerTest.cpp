@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "wakealarm/WakeAlarmStatus.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,6 +46,20 @@ protected:
             file.close();
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
+        // The recording wake-alarm helper: "start PID DUE PARENT" and "end PID" lines in
+        // alarms.log; it refuses with the status in the file refuse-alarm, if any.
+        QFile helper(m_dir.filePath(QStringLiteral("wake-alarm")));
+        ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+        helper.write(QStringLiteral("#!/bin/sh\n"
+                                    "echo \"start $$ $1 $2\" >> '%1/alarms.log'\n"
+                                    "[ -e '%1/refuse-alarm' ] && exit $(cat '%1/refuse-alarm')\n"
+                                    "echo armed\n"
+                                    "while read -r line; do :; done\n"
+                                    "echo \"end $$\" >> '%1/alarms.log'\n")
+                         .arg(m_dir.path())
+                         .toUtf8());
+        helper.close();
+        helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
         m_oldTz = qgetenv("TZ");
@@ -66,6 +82,7 @@ protected:
         WakeUpSettings settings;
         settings.now = [now] { return now; };
         settings.executablePath = QStringLiteral("/usr/local/bin/tavrel");
+        settings.wakeAlarm = m_dir.filePath(QStringLiteral("wake-alarm"));
         return settings;
     }
 
@@ -87,6 +104,34 @@ protected:
         }
         return calls;
     }
+
+    // The lines of the recording helper.
+    QStringList Alarms() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("alarms.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The helpers started and not ended, by the log.
+    int AlarmsInForce() const
+    {
+        int count = 0;
+        for (const QString& line : Alarms())
+            count += line.startsWith(QStringLiteral("start ")) ? 1 : -1;
+        return count;
+    }
+
+    static QString AlarmStart(pid_t pid, int64_t due)
+    {
+        return QStringLiteral("start %1 %2 %3")
+            .arg(static_cast<qint64>(pid))
+            .arg(static_cast<qint64>(due))
+            .arg(static_cast<qint64>(::getpid()));
+    }
+
+    static QString AlarmEnd(pid_t pid) { return QStringLiteral("end %1").arg(pid); }
 
     void Touch(const char* name) const
     {
@@ -238,6 +283,135 @@ TEST_F(WakeUpSchedulerTest, DefaultExecutableIsThisProgram)
     EXPECT_EQ(calls[0].last(), QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
     EXPECT_TRUE(calls[0].last().endsWith(QStringLiteral("output_wakeup_test")) ||
                 calls[0].last().endsWith(QStringLiteral("t_wakeup")));
+}
+
+// The wake alarm follows the run-at-time request: one helper for the request in force, for the
+// same due time, ended before the next starts and when the request is withdrawn.
+TEST_F(WakeUpSchedulerTest, OneWakeAlarmForTheRequestInForce)
+{
+    pid_t first = -1;
+    pid_t second = -1;
+    {
+        CWakeUpScheduler scheduler(Settings(NOON));
+        ASSERT_EQ(scheduler.ScheduleWakeUp(60000), 1u);
+        EXPECT_EQ(scheduler.WakeAlarmStatus(), CWakeAlarm::ARMED);
+        first = scheduler.WakeAlarm().HelperPid();
+        EXPECT_EQ(Alarms(), QStringList{AlarmStart(first, NOON + 57)});
+
+        ASSERT_EQ(scheduler.ScheduleWakeUp(120000), 1u);
+        second = scheduler.WakeAlarm().HelperPid();
+        EXPECT_EQ(Alarms(), (QStringList{AlarmStart(first, NOON + 57), AlarmEnd(first),
+                                         AlarmStart(second, NOON + 117)}));
+
+        scheduler.CancelWakeUp();
+        EXPECT_FALSE(scheduler.WakeAlarm().IsArmed());
+        EXPECT_EQ(AlarmsInForce(), 0);
+        EXPECT_EQ(Alarms().last(), AlarmEnd(second));
+
+        ASSERT_EQ(scheduler.ScheduleWakeUp(30000), 1u);
+        EXPECT_EQ(AlarmsInForce(), 1);
+    }
+    // The program's end withdraws it too.
+    EXPECT_EQ(AlarmsInForce(), 0);
+    EXPECT_EQ(Alarms().size(), 6);
+}
+
+// A due time under a second away needs no waking, and a missing user manager does not keep
+// the machine from being woken.
+TEST_F(WakeUpSchedulerTest, WakeAlarmIsArmedForADueTimeAheadOnly)
+{
+    CWakeUpScheduler scheduler(Settings(NOON));
+    scheduler.ScheduleWakeUp(999);
+    EXPECT_EQ(scheduler.WakeAlarmStatus(), WAKE_ALARM_PAST);
+    EXPECT_TRUE(Alarms().isEmpty());
+    scheduler.ScheduleWakeUp(3000);  // the 3-second advance leaves nothing to wait for
+    EXPECT_TRUE(Alarms().isEmpty());
+
+    Touch("refuse-all");
+    EXPECT_EQ(scheduler.ScheduleWakeUp(1000), 0u);
+    EXPECT_EQ(scheduler.WakeAlarmStatus(), CWakeAlarm::ARMED);
+    EXPECT_EQ(Alarms(), QStringList{AlarmStart(scheduler.WakeAlarm().HelperPid(), NOON + 1)});
+}
+
+// A helper that cannot arm the alarm (no capability, no wake clock, missing) leaves the
+// run-at-time request in force, and says so once on stderr, not at every request.
+TEST_F(WakeUpSchedulerTest, RefusedWakeAlarmIsToldOnce)
+{
+    struct Case
+    {
+        const char* refusal;  // the helper's status; null: no helper at all
+        int status;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"6", WAKE_ALARM_NO_PERMISSION, "lacks the capability cap_wake_alarm"},
+        {"7", WAKE_ALARM_UNSUPPORTED, "no real-time clock that can wake it"},
+        {nullptr, CWakeAlarm::NOT_STARTED, "is missing or does not answer"},
+    };
+    for (const Case& c : cases) {
+        WakeUpSettings settings = Settings(NOON);
+        QFile refusal(m_dir.filePath(QStringLiteral("refuse-alarm")));
+        if (c.refusal) {
+            ASSERT_TRUE(refusal.open(QIODevice::WriteOnly));
+            refusal.write(c.refusal);
+            refusal.close();
+        } else {
+            settings.wakeAlarm = m_dir.filePath(QStringLiteral("no-such-helper"));
+        }
+        CWakeUpScheduler scheduler(settings);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(scheduler.ScheduleWakeUp(60000), 1u) << c.status;
+        EXPECT_EQ(scheduler.ScheduleWakeUp(90000), 1u) << c.status;
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(scheduler.WakeAlarmStatus(), c.status);
+        EXPECT_FALSE(scheduler.WakeAlarm().IsArmed());
+        EXPECT_EQ(QString::fromStdString(told).count(QStringLiteral("will not be woken")), 1)
+            << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_FALSE(scheduler.PendingUnit().isEmpty());
+        refusal.remove();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The scheduler with the real helper on the real clock: the kernel holds a wake alarm for the
+// due time while the request is in force, and none after.
+TEST(WakeUpSchedulerRealHelperTest, TheKernelHoldsTheAlarmWhileTheRequestIsInForce)
+{
+    WakeUpSettings settings;
+    settings.systemdRun = QStringLiteral("/nonexistent/systemd-run");
+    settings.systemctl = QStringLiteral("/nonexistent/systemctl");
+    settings.wakeAlarm = QStringLiteral(TAVREL_WAKE_ALARM);
+    if (CWakeAlarm::Check(settings.wakeAlarm) != 0)
+        GTEST_SKIP() << "no wake alarm here: "
+                     << CWakeAlarm::StatusText(CWakeAlarm::Check(settings.wakeAlarm)).toStdString();
+    CWakeUpScheduler scheduler(settings);
+    const int64_t due = static_cast<int64_t>(std::time(nullptr)) + 597;
+    scheduler.ScheduleWakeUp(600000);
+    ASSERT_EQ(scheduler.WakeAlarmStatus(), CWakeAlarm::ARMED);
+    const pid_t pid = scheduler.WakeAlarm().HelperPid();
+    bool found = false;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/%1/fdinfo").arg(pid))
+                                   .entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+        QFile file(fd.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray info = file.readAll();
+        if (!info.contains("clockid:"))
+            continue;
+        found = true;
+        EXPECT_TRUE(info.contains("clockid: 8\n")) << info.toStdString();
+        const qsizetype at = info.indexOf("it_value: (") + 11;
+        const int64_t left = info.mid(at, info.indexOf(',', at) - at).toLongLong();
+        const int64_t expected = due - static_cast<int64_t>(std::time(nullptr));
+        EXPECT_LE(left, expected);
+        EXPECT_GE(left, expected - 2);
+    }
+    EXPECT_TRUE(found);
+    scheduler.CancelWakeUp();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
 }
 
 }  // namespace

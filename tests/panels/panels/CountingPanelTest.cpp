@@ -312,6 +312,8 @@ TEST_F(CountingPanelTest, StopTakesTheOverTimeColourOff)
         Tick(5);
         ASSERT_TRUE(m_app->Count().IsPastEnd());
         EXPECT_EQ(display->GetTextColor(), RED) << "counting on past the end";
+        // Stopped by the user, the count is not resumed by the next program.
+        Click(START);
         Stop();
     }
 }

@@ -96,7 +96,9 @@ protected:
     std::unique_ptr<CRegistryStore> m_store;
     // LEDs, vibrator and backlight of a tree of our own, so no test touches the machine's.
     CFakeDeviceTree m_devices;
-    CManualClock m_clock;
+    // The clock stands where a tick in phase with the wall clock's seconds comes, so the
+    // ticks the tests send stay in phase and the engine never moves its timer.
+    CManualClock m_clock{1'700'000'000, 1000, CTimerEngine::TICK_PHASE_MS};
     CPlayingOutput m_output;
     std::unique_ptr<CTimerApp> m_app;
     std::vector<unsigned> m_boxes;

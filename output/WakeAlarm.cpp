@@ -1,0 +1,211 @@
+#include "output/WakeAlarm.h"
+
+#include "wakealarm/WakeAlarmStatus.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// The helper answers within milliseconds; these only bound a helper that hangs.
+constexpr int ANSWER_WAIT_MS = 2000;
+constexpr auto END_WAIT = std::chrono::milliseconds(1000);
+
+constexpr const char* HELPER_NAME = "tavrel-wake-alarm";
+
+// Waits for the child to end, at most wait, then kills it. Returns its exit status, or -1.
+int Reap(pid_t pid, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Starts the helper with the arguments, its stdin and stdout on pipes that only it and we
+// hold (our ends are closed in every other child). Returns its pid, or -1.
+pid_t Spawn(const QString& path, const QList<QByteArray>& arguments, int* in, int* out)
+{
+    int stdinPipe[2];
+    int stdoutPipe[2];
+    if (::pipe2(stdinPipe, O_CLOEXEC) != 0)
+        return -1;
+    if (::pipe2(stdoutPipe, O_CLOEXEC) != 0) {
+        ::close(stdinPipe[0]);
+        ::close(stdinPipe[1]);
+        return -1;
+    }
+    const QByteArray program = QFile::encodeName(path);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.constData()));
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, stdoutPipe[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int spawned =
+        ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(stdinPipe[0]);
+    ::close(stdoutPipe[1]);
+    if (spawned != 0) {
+        ::close(stdinPipe[1]);
+        ::close(stdoutPipe[0]);
+        return -1;
+    }
+    *in = stdinPipe[1];
+    *out = stdoutPipe[0];
+    return pid;
+}
+
+// Reads the helper's first line: true when it is the armed line, false at its end (the
+// helper failed) or when none came in time.
+bool ReadArmed(int fd)
+{
+    QByteArray line;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ANSWER_WAIT_MS);
+    while (!line.endsWith('\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buffer[16];
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        line.append(buffer, got);
+    }
+    return line == WAKE_ALARM_ARMED_LINE;
+}
+
+}  // namespace
+
+CWakeAlarm::CWakeAlarm(QString helperPath) : m_helperPath(std::move(helperPath)) {}
+
+CWakeAlarm::~CWakeAlarm()
+{
+    End();
+}
+
+int CWakeAlarm::Arm(int64_t dueUtcSeconds)
+{
+    End();
+    if (m_helperPath.isEmpty())
+        return NOT_STARTED;
+    int in = -1;
+    int out = -1;
+    const pid_t pid = Spawn(m_helperPath,
+                            {QByteArray::number(static_cast<qint64>(dueUtcSeconds)),
+                             QByteArray::number(static_cast<qint64>(::getpid()))},
+                            &in, &out);
+    if (pid < 0)
+        return NOT_STARTED;
+    const bool armed = ReadArmed(out);
+    ::close(out);
+    if (armed) {
+        m_pid = pid;
+        m_stdin = in;
+        return ARMED;
+    }
+    ::close(in);
+    // A helper that refused has ended; one that did not answer is ended here.
+    const int status = Reap(pid, END_WAIT);
+    return status < 0 ? NOT_STARTED : status;
+}
+
+void CWakeAlarm::End()
+{
+    if (m_pid <= 0)
+        return;
+    // Closing stdin is the request to end; a helper whose due time came has ended already.
+    ::close(m_stdin);
+    m_stdin = -1;
+    Reap(m_pid, END_WAIT);
+    m_pid = -1;
+}
+
+int CWakeAlarm::Check(const QString& helperPath)
+{
+    if (helperPath.isEmpty())
+        return NOT_STARTED;
+    int in = -1;
+    int out = -1;
+    const pid_t pid = Spawn(helperPath, {QByteArrayLiteral("--check")}, &in, &out);
+    if (pid < 0)
+        return NOT_STARTED;
+    ::close(in);
+    ::close(out);
+    const int status = Reap(pid, std::chrono::milliseconds(ANSWER_WAIT_MS));
+    return status < 0 ? NOT_STARTED : status;
+}
+
+QString CWakeAlarm::DefaultHelperPath()
+{
+    const QString self = QCoreApplication::instance()
+                             ? QCoreApplication::applicationFilePath()
+                             : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QDir folder = QFileInfo(self).absoluteDir();
+    for (const QString& candidate :
+         {folder.filePath(QLatin1String(HELPER_NAME)),
+          folder.filePath(QStringLiteral("../libexec/tavrel/") + QLatin1String(HELPER_NAME))}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}
+
+QString CWakeAlarm::StatusText(int status)
+{
+    switch (status) {
+    case ARMED:
+    case 0:
+        return QStringLiteral("the wake alarm works");
+    case WAKE_ALARM_NO_PERMISSION:
+        return QStringLiteral("tavrel-wake-alarm lacks the capability cap_wake_alarm "
+                              "(sudo setcap cap_wake_alarm=ep on it, or install Tavrel)");
+    case WAKE_ALARM_UNSUPPORTED:
+        return QStringLiteral("this machine has no real-time clock that can wake it");
+    case NOT_STARTED:
+        return QStringLiteral("tavrel-wake-alarm is missing or does not answer");
+    default:
+        return QStringLiteral("tavrel-wake-alarm failed with status %1").arg(status);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <sys/types.h>
+
+// One wake alarm in force: the helper tavrel-wake-alarm (wakealarm/), started for a due time
+// and held until it is ended here. The helper needs the file capability cap_wake_alarm to
+// arm its timer; without it, it fails with a status that Arm returns.
+//
+// The helper ends by itself when this process ends (its stdin is a pipe from here, and it
+// asks for the parent-death signal). That signal comes when the thread that started the
+// helper ends, so Arm is called from a thread that lives as long as the program: the
+// user-interface thread.
+class CWakeAlarm
+{
+public:
+    // The statuses of wakealarm/WakeAlarmStatus.h, and two of this side.
+    static constexpr int ARMED = -1;        // the helper holds the alarm
+    static constexpr int NOT_STARTED = -2;  // the helper is missing or did not answer
+
+    explicit CWakeAlarm(QString helperPath);
+    ~CWakeAlarm();
+    CWakeAlarm(const CWakeAlarm&) = delete;
+    CWakeAlarm& operator=(const CWakeAlarm&) = delete;
+
+    // Ends the alarm in force, if any, and has the helper arm one for dueUtcSeconds. Returns
+    // ARMED, NOT_STARTED or the helper's exit status.
+    int Arm(int64_t dueUtcSeconds);
+    // Ends the alarm in force and waits for its helper to end.
+    void End();
+    bool IsArmed() const { return m_pid > 0; }
+    // The helper's process id while an alarm is in force, else -1.
+    pid_t HelperPid() const { return m_pid; }
+
+    // Whether the helper can arm an alarm on this machine: 0, or the status that says why
+    // not (the helper's "--check").
+    static int Check(const QString& helperPath);
+    // The helper next to the running program (the build folder), or in the install's
+    // libexec folder; empty when neither exists.
+    static QString DefaultHelperPath();
+    // One line that says what a status means to the user.
+    static QString StatusText(int status);
+
+private:
+    QString m_helperPath;
+    pid_t m_pid = -1;
+    int m_stdin = -1;  // our end of the helper's stdin; closing it asks the helper to end
+};

@@ -1,0 +1,285 @@
+#include "count/CountMode.h"
+#include "platform/store/RegistryStore.h"
+#include "settings/RunningCount.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <iostream>
+
+namespace {
+
+QString Binary()
+{
+    return qEnvironmentVariable("TAVREL_BINARY_DIR") + QStringLiteral("/tavrel");
+}
+
+// Each test runs the program with folders of its own, and systemd-run and systemctl that
+// record their calls in calls.log.
+class ResumeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("config/tavrel"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
+        QFile::setPermissions(m_dir.path() + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char* name : {"systemd-run", "systemctl"}) {
+            QFile tool(m_dir.path() + QStringLiteral("/bin/") + QLatin1String(name));
+            ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+            tool.write(
+                QStringLiteral("#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '%1/calls.log'\n")
+                    .arg(m_dir.path())
+                    .toUtf8());
+            tool.close();
+            tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("PATH"),
+                     m_dir.path() + QStringLiteral("/bin:") + m_env.value(QStringLiteral("PATH")));
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path() + QStringLiteral("/run"));
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env.insert(QStringLiteral("TAVREL_DIAGNOSTICS"), QStringLiteral("1"));
+        // No sound server: the alert is seen by the program's own report of it.
+        m_env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
+    }
+
+    QString StorePath() const
+    {
+        return m_dir.path() + QStringLiteral("/config/tavrel/registry.db");
+    }
+
+    // The program's running count in its store, as the text it wrote; empty when none.
+    QString StoredText() const
+    {
+        std::unique_ptr<CRegistryStore> store = CRegistryStore::Open(StorePath());
+        if (!store)
+            return QString();
+        const std::optional<RegValue> value =
+            store->Read(RunningCount::KeyPath(), RunningCount::ValueName());
+        return value ? value->text : QString();
+    }
+
+    std::optional<CountSnapshot> Stored() const
+    {
+        QString why;
+        std::optional<CountSnapshot> snapshot =
+            RunningCount::Parse(StoredText(), std::time(nullptr), &why);
+        EXPECT_TRUE(snapshot) << why.toStdString();
+        return snapshot;
+    }
+
+    void WriteStored(const QString& text)
+    {
+        std::unique_ptr<CRegistryStore> store = CRegistryStore::Open(StorePath());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Write(RunningCount::KeyPath(), RunningCount::ValueName(),
+                                 RegValue::String(text)));
+    }
+
+    // The stored count as if it had been written seconds earlier: the program did not run
+    // for that long.
+    void MoveStoredBack(int64_t seconds)
+    {
+        std::optional<CountSnapshot> snapshot = Stored();
+        ASSERT_TRUE(snapshot);
+        snapshot->engine.reference -= seconds;
+        snapshot->engine.startTime -= seconds;
+        WriteStored(RunningCount::Format(*snapshot, std::time(nullptr) - seconds));
+    }
+
+    // Starts the program and waits for its first panel; the program's stderr so far.
+    QString Start(QProcess& program, const QString& steps = QString())
+    {
+        QProcessEnvironment env = m_env;
+        if (!steps.isEmpty()) {
+            env.insert(QStringLiteral("TAVREL_SCREENSHOT"),
+                       m_dir.path() + QStringLiteral("/x.png"));
+            env.insert(QStringLiteral("TAVREL_SCREENSHOT_STEPS"), steps);
+        }
+        program.setProcessEnvironment(env);
+        program.start(Binary(), {});
+        EXPECT_TRUE(program.waitForStarted());
+        QString log;
+        EXPECT_TRUE(WaitFor(program, "first panel shown", log)) << log.toStdString();
+        return log;
+    }
+
+    static bool WaitFor(QProcess& program, const char* text, QString& log, int timeoutMs = 20000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!log.contains(QLatin1String(text)) && waited.elapsed() < timeoutMs) {
+            program.waitForReadyRead(50);
+            log += QString::fromUtf8(program.readAllStandardError());
+        }
+        return log.contains(QLatin1String(text));
+    }
+
+    // Reads what the program writes for a while.
+    static void Collect(QProcess& program, QString& log, int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ms) {
+            program.waitForReadyRead(50);
+            log += QString::fromUtf8(program.readAllStandardError());
+        }
+    }
+
+    static void Kill(QProcess& program)
+    {
+        ::kill(pid_t(program.processId()), SIGKILL);
+        ASSERT_TRUE(program.waitForFinished(10000));
+    }
+
+    QStringList Calls() const
+    {
+        QFile file(m_dir.path() + QStringLiteral("/calls.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+};
+
+// A count of 1 min killed with SIGKILL goes on at the next start with its end point where it
+// was, registers its wake-up again, and when the end point passed while the program did not
+// run, rings at once and is gone from the store once it has ended.
+TEST_F(ResumeTest, CountKilledGoesOnAtTheNextStart)
+{
+    QProcess first;
+    // 1 Min, then Start; the count then runs.
+    QString log = Start(first, QStringLiteral("1006,1004,wait:600000"));
+    QThread::msleep(1000);
+    Kill(first);
+    const std::optional<CountSnapshot> killed = Stored();
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(killed->mode, COUNT_MODE_STOP);
+    EXPECT_EQ(killed->engine.duration, 60);
+    const int64_t end = killed->engine.reference + killed->engine.duration;
+
+    // Started again before the end point: it counts on, and asks for its wake-up again.
+    QFile::remove(m_dir.path() + QStringLiteral("/calls.log"));
+    QProcess second;
+    log = Start(second);
+    EXPECT_TRUE(log.contains(QLatin1String("count resumed"))) << log.toStdString();
+    Collect(second, log, 500);
+    EXPECT_FALSE(log.contains(QLatin1String("alert started"))) << log.toStdString();
+    const QStringList calls = Calls();
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_TRUE(calls[0].startsWith(QLatin1String("systemd-run --user"))) << calls[0].toStdString();
+    Kill(second);
+    ASSERT_TRUE(Stored());
+    EXPECT_EQ(Stored()->engine.reference + Stored()->engine.duration, end);
+
+    // Started again 10 min after the end point: it rings at once and ends.
+    MoveStoredBack(11 * 60);
+    QProcess third;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    log = Start(third);
+    EXPECT_TRUE(WaitFor(third, "alert started", log, 5000)) << log.toStdString();
+    std::cout << "[ MEASURE  ] start to the resumed alert: " << sinceStart.elapsed() << " ms\n";
+    EXPECT_TRUE(log.contains(QLatin1String("count resumed"))) << log.toStdString();
+    Collect(third, log, 300);
+    EXPECT_EQ(log.count(QLatin1String("alert started")), 1) << log.toStdString();
+    EXPECT_TRUE(StoredText().isEmpty()) << StoredText().toStdString();
+    Kill(third);
+
+    // Nothing is left to resume.
+    QProcess fourth;
+    log = Start(fourth);
+    Collect(fourth, log, 500);
+    EXPECT_FALSE(log.contains(QLatin1String("count resumed"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("alert started"))) << log.toStdString();
+    Kill(fourth);
+}
+
+// A count the user stopped leaves nothing to resume, however the program ends after.
+TEST_F(ResumeTest, StoppedCountLeavesNothing)
+{
+    QProcess program;
+    // 1 Min, Start, Stop.
+    Start(program, QStringLiteral("1006,1004,1004,wait:600000"));
+    QThread::msleep(1000);
+    Kill(program);
+    EXPECT_TRUE(StoredText().isEmpty()) << StoredText().toStdString();
+}
+
+// A stored count that cannot be placed starts nothing: a line on stderr, no alert, and it is
+// gone from the store.
+TEST_F(ResumeTest, CountThatCannotBePlacedIsNotResumed)
+{
+    QProcess first;
+    Start(first, QStringLiteral("1006,1004,wait:600000"));
+    QThread::msleep(1000);
+    Kill(first);
+    const QString whole = StoredText();
+    ASSERT_FALSE(whole.isEmpty());
+    const int64_t now = std::time(nullptr);
+    const QString years = QString::number(now + 5LL * 365 * 86400);
+    const QString late = QString::number(now + 3600);
+    for (const QString& text :
+         {whole.left(whole.size() - 10),
+          QString(whole).replace(QStringLiteral("count 1 "), QStringLiteral("count 7 ")),
+          QString(whole).replace(QRegularExpression(QStringLiteral("reference=\\d+")),
+                                 QStringLiteral("reference=") + years),
+          QString(whole).replace(QRegularExpression(QStringLiteral("saved=\\d+")),
+                                 QStringLiteral("saved=") + late)}) {
+        WriteStored(text);
+        QProcess program;
+        QString log = Start(program);
+        Collect(program, log, 500);
+        EXPECT_TRUE(log.contains(QLatin1String("no count resumed"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("alert started"))) << log.toStdString();
+        EXPECT_TRUE(StoredText().isEmpty()) << text.toStdString();
+        Kill(program);
+    }
+}
+
+// The run-at-time request starts the program at the end point: with no instance running, the
+// resumed count rings; a start while one runs only brings it forward, and the count rings
+// once.
+TEST_F(ResumeTest, SecondStartAtTheEndPointRingsOnce)
+{
+    QProcess first;
+    QString log = Start(first, QStringLiteral("1006,1004,wait:600000"));
+    QThread::msleep(1000);
+    Kill(first);
+    // The count of 1 min as if started 58 s ago: its end point is 2 s away.
+    MoveStoredBack(57);
+
+    QProcess running;
+    log = Start(running);
+    ASSERT_TRUE(log.contains(QLatin1String("count resumed"))) << log.toStdString();
+    QProcess second;
+    second.setProcessEnvironment(m_env);
+    second.start(Binary(), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString secondLog = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_FALSE(secondLog.contains(QLatin1String("count resumed"))) << secondLog.toStdString();
+    EXPECT_TRUE(WaitFor(running, "show request", log)) << log.toStdString();
+    EXPECT_TRUE(WaitFor(running, "alert started", log, 10000)) << log.toStdString();
+    Collect(running, log, 1000);
+    EXPECT_EQ(log.count(QLatin1String("alert started")), 1) << log.toStdString();
+    Kill(running);
+}
+
+}  // namespace
