@@ -403,6 +403,17 @@ void CTimerApp::ShowCurrentPanel()
     }
 }
 
+void CTimerApp::ShowPanelByName(const QString& name)
+{
+    if (QApplication::activeModalWidget())
+        return;
+    const int command = name == QLatin1String("simple")   ? ID_STYLE_SIMPLE
+                        : name == QLatin1String("tenkey") ? ID_STYLE_TENKEY
+                                                          : 0;
+    if (command != 0)
+        OnCommand(command);
+}
+
 void CTimerApp::RestoreBacklight()
 {
     if (m_count.GetPlayBackLightOff())
