@@ -497,6 +497,74 @@ TEST_F(ControlBinaryTest, FollowPrintsALinePerChangeUntilTheProgramEnds)
                     .contains(QLatin1String("Tavrel has ended")));
 }
 
+// The arguments of a desktop action's Exec line, after the program's name.
+QStringList ActionArguments(const QString& action)
+{
+    QFile file(qEnvironmentVariable("TAVREL_SOURCE_DIR") +
+               QStringLiteral("/data/org.tavrel.Tavrel.desktop"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    bool inGroup = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inGroup = line == QStringLiteral("[Desktop Action %1]").arg(action);
+        else if (inGroup && line.startsWith(QLatin1String("Exec=")))
+            return line.mid(5).split(QLatin1Char(' ')).mid(1);
+    }
+    return {};
+}
+
+TEST_F(ControlBinaryTest, TheDesktopEntrysActionsShowTheirPanelsAtTheFirstStartAndLater)
+{
+    const QStringList tenKey = ActionArguments(QStringLiteral("tenkey"));
+    const QStringList simple = ActionArguments(QStringLiteral("simple"));
+    ASSERT_FALSE(tenKey.isEmpty());
+    ASSERT_FALSE(simple.isEmpty());
+    const auto storedStyle = [this] {
+        const Result exported = Run({QStringLiteral("--export-settings"), QStringLiteral("-")});
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("\"PANEL_STYLE\"=dword:([0-9a-f]{8})"))
+                .match(exported.out);
+        return match.hasMatch() ? match.captured(1).toInt(nullptr, 16) : -1;
+    };
+    const auto end = [this] {
+        ::kill(pid_t(m_program.processId()), SIGTERM);
+        ASSERT_TRUE(m_program.waitForFinished(15000));
+    };
+
+    // The first start shows the 10 Key panel it was asked for.
+    StartProgram(tenKey);
+    end();
+    EXPECT_EQ(storedStyle(), 1);
+
+    // A later start hands the request to the running program and ends.
+    StartProgram();
+    const Result later = Run(simple);
+    EXPECT_EQ(later.exitCode, 0) << later.err.toStdString();
+    QString log;
+    for (int i = 0; i < 100 && !log.contains(QLatin1String("show request")); ++i) {
+        m_program.waitForReadyRead(100);
+        log += QString::fromUtf8(m_program.readAllStandardError());
+    }
+    EXPECT_TRUE(log.contains(QLatin1String("panel request simple"))) << log.toStdString();
+    end();
+    EXPECT_EQ(storedStyle(), 0);
+
+    // While a count runs the style entries are greyed, and so is the request.
+    StartProgram();
+    ASSERT_EQ(Run({QStringLiteral("--start"), QStringLiteral("10:00")}).exitCode, 0);
+    EXPECT_EQ(Run(tenKey).exitCode, 0);
+    log.clear();
+    for (int i = 0; i < 100 && !log.contains(QLatin1String("show request")); ++i) {
+        m_program.waitForReadyRead(100);
+        log += QString::fromUtf8(m_program.readAllStandardError());
+    }
+    EXPECT_TRUE(log.contains(QLatin1String("show request")));
+    EXPECT_EQ(State().value("Running"), true);
+    end();
+    EXPECT_EQ(storedStyle(), 0);
+}
+
 }  // namespace
 
 #include "ControlBinaryTest.moc"
