@@ -61,9 +61,20 @@ QString OneLine(QString text)
     return text;
 }
 
+// The client's own connection, closed before the program ends: a connection left to the
+// end of the process still has the bus thread working while the types it uses are gone.
+const QString CONNECTION = QStringLiteral("tavrel-control-client");
+
 class CControlClient
 {
 public:
+    ~CControlClient()
+    {
+        // The last reference goes with the name, so the connection is closed now.
+        m_bus = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(CONNECTION);
+    }
+
     // False, with the exit status, when the program cannot be reached.
     bool Connect(int& status)
     {
@@ -78,7 +89,7 @@ public:
             return false;
         }
         SessionBus::PreventAutolaunch();
-        m_bus = QDBusConnection::sessionBus();
+        m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, CONNECTION);
         if (!m_bus.isConnected()) {
             if (!instance.IsAnswering()) {
                 status = NotRunning();

@@ -197,7 +197,8 @@ TEST_F(ControlBinaryTest, WithoutARunningProgramEveryFormSaysSoWithStatus3)
             SCOPED_TRACE(form.join(' ').toStdString() + (env == &noBus ? " without a bus" : ""));
             const Result result = Run(form, env);
             EXPECT_EQ(result.exitCode, 3);
-            EXPECT_EQ(result.err, QStringLiteral("tavrel: Tavrel is not running\n"));
+            EXPECT_EQ(result.err, QStringLiteral("tavrel: Tavrel is not running\n"))
+                << result.err.toStdString();
             EXPECT_EQ(result.out, QString());
         }
     }
