@@ -187,6 +187,9 @@ private:
     void LoadDisplaySettings();
     void PrepareCount();
     void CreateMainFrame();
+    // Makes the shown frame smaller where it and the title bar the program draws itself
+    // (Wayland) would not fit the screen.
+    void FitFrameToScreen();
     void ShowLastPanel();
     void RecoverVolumeOnceShown();
 
