@@ -13,11 +13,105 @@
 
 #include <optional>
 
+namespace {
+
+// The longest count the program holds, in s.
+constexpr int64_t MAX_DURATION_S = 4294967;
+
+// Digits only, as a number no larger than limit.
+std::optional<int64_t> ParseNumber(QStringView text, int64_t limit)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return std::nullopt;
+    int64_t value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value <= limit ? std::optional<int64_t>(value) : std::nullopt;
+}
+
+const char* const MODE_NAMES[] = {"stop", "continue", "repeat", "countup", "snooze"};
+
+}  // namespace
+
+std::optional<int64_t> CommandLine::ParseDuration(const QString& text)
+{
+    std::optional<int64_t> seconds;
+    if (text.contains(QLatin1Char(':'))) {
+        // [[H:]M:]S, every part after the first below 60.
+        const QStringList parts = text.split(QLatin1Char(':'));
+        if (parts.size() > 3)
+            return std::nullopt;
+        int64_t total = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const std::optional<int64_t> part = ParseNumber(parts[i], i == 0 ? MAX_DURATION_S : 59);
+            if (!part || (i > 0 && parts[i].size() != 2))
+                return std::nullopt;
+            total = total * 60 + *part;
+            if (total > MAX_DURATION_S)
+                return std::nullopt;
+        }
+        seconds = total;
+    } else if (const std::optional<int64_t> plain = ParseNumber(text, MAX_DURATION_S)) {
+        seconds = plain;
+    } else {
+        // 1h30m, 5m, 90s: each unit at most once, hours before minutes before seconds.
+        int64_t total = 0;
+        qsizetype at = 0;
+        int lastUnit = -1;
+        const QString units = QStringLiteral("hms");
+        const int64_t factors[] = {3600, 60, 1};
+        while (at < text.size()) {
+            qsizetype end = at;
+            while (end < text.size() && text[end].isDigit())
+                ++end;
+            if (end == at || end == text.size())
+                return std::nullopt;
+            const int unit = int(units.indexOf(text[end]));
+            const std::optional<int64_t> count =
+                ParseNumber(QStringView(text).mid(at, end - at), MAX_DURATION_S);
+            if (unit <= lastUnit || !count)
+                return std::nullopt;
+            total += *count * factors[unit];
+            if (total > MAX_DURATION_S)
+                return std::nullopt;
+            lastUnit = unit;
+            at = end + 1;
+        }
+        if (lastUnit < 0)
+            return std::nullopt;
+        seconds = total;
+    }
+    return seconds;
+}
+
+std::optional<uint32_t> CommandLine::ParseMode(const QString& text)
+{
+    const QString name = text.toLower();
+    for (uint32_t mode = 0; mode < std::size(MODE_NAMES); ++mode) {
+        if (name == QLatin1String(MODE_NAMES[mode]) || name == QString::number(mode))
+            return mode;
+    }
+    if (name == QLatin1String("up") || name == QLatin1String("count-up"))
+        return 3;
+    return std::nullopt;
+}
+
 CommandLine CommandLine::Parse(const QStringList& arguments)
 {
     CommandLine result;
+    const auto fail = [&result](const QString& error, bool ownOption) {
+        result.action = Action::Error;
+        result.error = error;
+        result.ownOption = ownOption;
+        return result;
+    };
+    std::optional<QString> mode;
+    std::optional<QString> snooze;
     for (int i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
+        QString argument = arguments[i];
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             result.action = Action::Help;
             return result;
@@ -26,23 +120,119 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             result.action = Action::Version;
             return result;
         }
-        if (argument == QLatin1String("--export-settings") ||
-            argument == QLatin1String("--import-settings")) {
-            if (i + 1 >= arguments.size()) {
-                result.action = Action::Error;
-                result.error = QStringLiteral("%1 needs a file name").arg(argument);
-                return result;
-            }
-            result.action = argument == QLatin1String("--export-settings") ? Action::ExportSettings
-                                                                           : Action::ImportSettings;
-            result.file = arguments[++i];
-            continue;
+        // "--start=5:00" is "--start 5:00".
+        std::optional<QString> attached;
+        if (argument.startsWith(QLatin1String("--")) && argument.contains(QLatin1Char('='))) {
+            const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            attached = argument.mid(equals + 1);
+            argument.truncate(equals);
         }
-        // Qt's own options ("-platform", "-style", ...) have been taken out by QApplication
-        // before the arguments reach us; anything left is unknown.
-        result.action = Action::Error;
-        result.error = QStringLiteral("unknown option: %1").arg(argument);
-        return result;
+        const auto takeValue = [&]() -> std::optional<QString> {
+            if (attached)
+                return attached;
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+            return std::nullopt;
+        };
+        const auto setAction = [&result](Action action) {
+            if (result.action != Action::Run)
+                return false;
+            result.action = action;
+            return true;
+        };
+        const bool withValue =
+            argument == QLatin1String("--export-settings") ||
+            argument == QLatin1String("--import-settings") ||
+            argument == QLatin1String("--start") || argument == QLatin1String("--mode") ||
+            argument == QLatin1String("--snooze") || argument == QLatin1String("--panel");
+        const bool plain =
+            argument == QLatin1String("--stop") || argument == QLatin1String("--clear") ||
+            argument == QLatin1String("--status") || argument == QLatin1String("--follow");
+        if (!withValue && !plain) {
+            // Qt's own options ("-platform", "-style", ...) have been taken out by
+            // QApplication before the arguments reach us; anything left is unknown.
+            return fail(QStringLiteral("unknown option: %1").arg(arguments[i]), false);
+        }
+        if (plain && attached)
+            return fail(QStringLiteral("%1 takes no value").arg(argument), true);
+        std::optional<QString> value;
+        if (withValue) {
+            value = takeValue();
+            if (!value) {
+                const char* what =
+                    argument.endsWith(QLatin1String("-settings"))
+                        ? "a file name"
+                        : (argument == QLatin1String("--mode") ? "a mode" : "a duration");
+                return fail(QStringLiteral("%1 needs %2").arg(argument, QLatin1String(what)), true);
+            }
+        }
+        Action action = Action::Run;
+        if (argument == QLatin1String("--export-settings")) {
+            action = Action::ExportSettings;
+            result.file = *value;
+        } else if (argument == QLatin1String("--import-settings")) {
+            action = Action::ImportSettings;
+            result.file = *value;
+        } else if (argument == QLatin1String("--start")) {
+            const std::optional<int64_t> duration = ParseDuration(*value);
+            if (!duration)
+                return fail(QStringLiteral("not a duration: %1 (such as 90, 5:00, 1:30:00 or "
+                                           "1h30m, at most %2 s)")
+                                .arg(*value)
+                                .arg(MAX_DURATION_S),
+                            true);
+            action = Action::StartCount;
+            result.durationS = *duration;
+        } else if (argument == QLatin1String("--mode")) {
+            mode = value;
+        } else if (argument == QLatin1String("--snooze")) {
+            snooze = value;
+        } else if (argument == QLatin1String("--panel")) {
+            if (*value != QLatin1String("simple") && *value != QLatin1String("tenkey"))
+                return fail(QStringLiteral("not a panel: %1 (simple or tenkey)").arg(*value), true);
+            result.panel = *value;
+        } else if (argument == QLatin1String("--stop")) {
+            action = Action::StopCount;
+        } else if (argument == QLatin1String("--clear")) {
+            action = Action::ClearCount;
+        } else if (argument == QLatin1String("--status")) {
+            action = Action::Status;
+        } else {
+            result.follow = true;
+        }
+        if (action != Action::Run && !setAction(action))
+            return fail(
+                QStringLiteral("%1 cannot be combined with the other action given").arg(argument),
+                true);
+    }
+
+    if ((mode || snooze) && result.action != Action::StartCount)
+        return fail(QStringLiteral("%1 goes with --start").arg(mode ? "--mode" : "--snooze"), true);
+    if (!result.panel.isEmpty() && result.action != Action::Run)
+        return fail(QStringLiteral("--panel goes with no other action"), true);
+    if (result.follow && result.action != Action::Status)
+        return fail(QStringLiteral("--follow goes with --status"), true);
+    if (result.action == Action::StartCount) {
+        result.mode = snooze ? 4 : 0;
+        if (mode) {
+            const std::optional<uint32_t> parsed = ParseMode(*mode);
+            if (!parsed)
+                return fail(QStringLiteral("not a mode: %1 (stop, continue, repeat, countup or "
+                                           "snooze)")
+                                .arg(*mode),
+                            true);
+            result.mode = *parsed;
+        }
+        if (snooze) {
+            const std::optional<int64_t> interval = ParseDuration(*snooze);
+            if (!interval || *interval == 0)
+                return fail(QStringLiteral("not a snooze interval: %1").arg(*snooze), true);
+            if (result.mode != 4)
+                return fail(QStringLiteral("--snooze goes with --mode snooze"), true);
+            result.snoozeS = *interval;
+        }
+        if (result.durationS == 0 && result.mode != 3)
+            return fail(QStringLiteral("only --mode countup starts from 0"), true);
     }
     return result;
 }
@@ -57,10 +247,27 @@ QString CommandLine::Usage()
         "  --import-settings FILE  read settings from a .reg file made by --export-settings\n"
         "                          (a file with an error is refused and nothing changes);\n"
         "                          close Tavrel first, it is refused while Tavrel runs\n"
+        "\n"
+        "Control of the running Tavrel (through its interface on the session bus):\n"
+        "  --start DURATION        start a count of DURATION: seconds (90), M:SS (5:00),\n"
+        "                          H:MM:SS (1:30:00) or with units (1h30m, 5m, 45s)\n"
+        "    --mode MODE           what follows the end point: stop (the default),\n"
+        "                          continue, repeat, countup or snooze\n"
+        "    --snooze INTERVAL     in the snooze mode, one of the After Countdown list's\n"
+        "                          intervals (the first one when not given)\n"
+        "  --stop                  stop the count, or the alert that plays\n"
+        "  --clear                 clear the count\n"
+        "  --status                print the display text\n"
+        "    --follow              and a line at every change, until Tavrel ends\n"
+        "\n"
+        "  --panel PANEL           show the panel PANEL, simple or tenkey, whether Tavrel\n"
+        "                          starts now or already runs\n"
         "  --help                  show this help and exit\n"
         "  --version               show the version and exit\n"
         "\n"
         "Started while Tavrel already runs, it brings the running timer to the front.\n"
+        "Exit status: 0 done, 1 refused or failed, 2 a bad option or value, 3 Tavrel is\n"
+        "not running.\n"
         "Settings are kept in $XDG_CONFIG_HOME/tavrel/registry.db.\n");
 }
 

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
+
 // What the command line asks for. Everything but Run ends the program without a window.
 struct CommandLine
 {
@@ -13,14 +16,36 @@ struct CommandLine
         Version,
         ExportSettings,
         ImportSettings,
-        Error,  // unknown option or missing file: usage on stderr, exit code 2
+        // The running instance's count, through its interface on the session bus.
+        StartCount,
+        StopCount,
+        ClearCount,
+        Status,
+        Error,  // unknown option or a bad value: usage on stderr, exit code 2
     };
     Action action = Action::Run;
     QString file;   // for export and import
     QString error;  // for Error
+    // The error is in a value of an option of ours, so no option of the toolkit explains it.
+    bool ownOption = false;
+
+    // For StartCount: the duration, the After Countdown mode and the snooze interval (0: the
+    // first one the list offers), in s.
+    int64_t durationS = 0;
+    uint32_t mode = 0;
+    int64_t snoozeS = 0;
+    bool follow = false;  // for Status: one line per change until the program ends
+    // For Run: the panel to show, "simple" or "tenkey" (empty: the one shown last).
+    QString panel;
 
     static CommandLine Parse(const QStringList& arguments);
     static QString Usage();
+
+    // "90", "5:00", "1:30:00", "90s", "5m", "1h30m": a duration in s, or nothing for a text
+    // that is none or is longer than a count can be.
+    static std::optional<int64_t> ParseDuration(const QString& text);
+    // "stop", "continue", "repeat", "countup" (or "up"), "snooze", or the mode's number.
+    static std::optional<uint32_t> ParseMode(const QString& text);
 };
 
 class CRegImportRules;

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationId.h"
 #include "app/CommandLine.h"
+#include "app/ControlClient.h"
 #include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
 #include "output/WakeUp.h"
@@ -30,6 +31,9 @@ namespace {
 
 // How long an idle pooled thread of the painter stays, in milliseconds.
 constexpr int POOLED_THREAD_EXPIRY_MS = 500;
+// When the control interface goes on the bus, in ms after the event loop starts: connecting
+// waits for the bus daemon, which must hold up neither the start nor the first paint.
+constexpr int CONTROL_PUBLISH_DELAY_MS = 300;
 
 int g_signalPipe[2] = {-1, -1};
 // Set by the signal handler: the program is to end as soon as it can.
@@ -111,6 +115,11 @@ int RunCommandLine(const CommandLine& commandLine)
     case CommandLine::Action::ExportSettings:
     case CommandLine::Action::ImportSettings:
         return RunSettingsCommand(commandLine);
+    case CommandLine::Action::StartCount:
+    case CommandLine::Action::StopCount:
+    case CommandLine::Action::ClearCount:
+    case CommandLine::Action::Status:
+        return RunControlCommand(commandLine);
     case CommandLine::Action::Error:
         QTextStream(stderr) << "tavrel: " << commandLine.error << "\n" << CommandLine::Usage();
         return 2;
@@ -131,8 +140,10 @@ int RunProgram(int argc, char* argv[])
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    const bool plainRun = CommandLine::Parse(rawArguments).action == CommandLine::Action::Run;
+    const CommandLine rawCommandLine = CommandLine::Parse(rawArguments);
+    const bool plainRun = rawCommandLine.action == CommandLine::Action::Run;
     CSingleInstance instance;
+    instance.SetPanelRequest(rawCommandLine.panel);
     // The exit status when this start is not to run the program (another instance was asked
     // to show itself, or none can be had), nothing when it is the running instance now.
     const auto becomeInstance = [&instance]() -> std::optional<int> {
@@ -177,6 +188,7 @@ int RunProgram(int argc, char* argv[])
     if (commandLine.action != CommandLine::Action::Run)
         return RunCommandLine(commandLine);
     if (!plainRun) {
+        instance.SetPanelRequest(commandLine.panel);
         if (const std::optional<int> status = becomeInstance())
             return *status;
     }
@@ -203,8 +215,15 @@ int RunProgram(int argc, char* argv[])
 
     if (!app.InitInstance())
         return 1;
+    if (!commandLine.panel.isEmpty())
+        app.ShowPanelByName(commandLine.panel);
     PanelScreenshot::Arm(app);
     const bool diagnostics = qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS");
+    instance.SetPanelRequestHandler([&app, diagnostics](const QString& panel) {
+        if (diagnostics)
+            QTextStream(stderr) << "tavrel: panel request " << panel << "\n";
+        app.ShowPanelByName(panel);
+    });
     instance.SetShowRequestHandler([&app, diagnostics](const QString& token) {
         if (diagnostics)
             QTextStream(stderr) << "tavrel: show request\n";
@@ -213,6 +232,8 @@ int RunProgram(int argc, char* argv[])
         if (CMainFrame* frame = app.MainFrame())
             ::SendMessage(frame->GetSafeHwnd(), WM_SHOW_CURRENT_PANEL);
     });
+
+    QTimer::singleShot(CONTROL_PUBLISH_DELAY_MS, &app, [&app] { app.Control().Publish(); });
 
     if (diagnostics) {
         // TAVREL_DIAGNOSTICS reports on stderr when the first panel is on screen (once the

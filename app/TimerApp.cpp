@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 
 #include <optional>
 
@@ -140,8 +141,10 @@ bool CTimerApp::InitInstance()
     LoadDisplaySettings();
     PrepareCount();
     CreateMainFrame();
-    if (m_environment.showWindow)
+    if (m_environment.showWindow) {
         m_mainFrame->show();
+        FitFrameToScreen();
+    }
     ChoosePanelFont();
     CreatePanels();
     ShowLastPanel();
@@ -282,6 +285,28 @@ void CTimerApp::CreateMainFrame()
     }
     m_mainFrame->resize(size);
     CDialog::SetScreenSize(size);
+}
+
+void CTimerApp::FitFrameToScreen()
+{
+    // Under Wayland the program draws its own title bar, which the compositor counts as part
+    // of the window: a window as high as the output would push the soft-key bar off it. The
+    // decoration's margins are known once the window is shown. Elsewhere the window manager
+    // draws the frame and places the window itself.
+    const QScreen* screen = m_mainFrame->screen();
+    const QWindow* window = m_mainFrame->windowHandle();
+    if (!screen || !window || QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    const QMargins frame = window->frameMargins();
+    const QSize room =
+        screen->availableSize() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    if (room.isEmpty())
+        return;
+    const QSize fitted = m_mainFrame->size().boundedTo(room);
+    if (fitted == m_mainFrame->size())
+        return;
+    m_mainFrame->resize(fitted);
+    CDialog::SetScreenSize(fitted);
 }
 
 void CTimerApp::ShowLastPanel()
@@ -456,6 +481,17 @@ void CTimerApp::ShowCurrentPanel()
         ShowSimplePanel();
         break;
     }
+}
+
+void CTimerApp::ShowPanelByName(const QString& name)
+{
+    if (QApplication::activeModalWidget())
+        return;
+    const int command = name == QLatin1String("simple")   ? ID_STYLE_SIMPLE
+                        : name == QLatin1String("tenkey") ? ID_STYLE_TENKEY
+                                                          : 0;
+    if (command != 0)
+        OnCommand(command);
 }
 
 void CTimerApp::RestoreBacklight()

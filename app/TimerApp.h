@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AlertNotifications.h"
+#include "app/ControlService.h"
 #include "app/MainFrame.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
@@ -90,6 +91,10 @@ public:
     void ShowCustomAlarmPanel();
     void ShowAlarmClockPanel();
     void ShowCurrentPanel();
+    // A panel asked for by name from outside the window ("simple", "tenkey": the desktop
+    // entry's actions). Shown only while the menu's style entries could show it: no count
+    // runs, no alert plays and no dialog is open.
+    void ShowPanelByName(const QString& name);
 
     // ICommandTarget: the commands the panels pass on to the application.
     void OnUpdateCommand(CCmdUI& cmdUI) override;
@@ -120,6 +125,8 @@ public:
     void SwitchVibratorOff() override { m_devices.VibratorOff(); }
     // IPanelHost: the alerts, told on the desktop while the window is not seen.
     void OnAlertEvent(AlertEvent event) override;
+    // IPanelHost: the display text, told to those who follow the count on the bus.
+    void OnDisplayShown() override { m_control.OnDisplayShown(); }
     // IPanelHost: the store.
     CProfile& Profile() override { return m_profile; }
 
@@ -142,6 +149,8 @@ public:
 
     CRegistryStore& Store() { return *m_environment.store; }
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    // The count as scripts reach it on the bus; published by the program once it is up.
+    CControlService& Control() { return m_control; }
     int PlayNoSuspend() const { return m_count.GetPlayNoSuspend(); }
     int PlayBackLightOff() const { return m_count.GetPlayBackLightOff(); }
     int PlayUseOwnVolume() const { return m_playUseOwnVolume; }
@@ -178,6 +187,9 @@ private:
     void LoadDisplaySettings();
     void PrepareCount();
     void CreateMainFrame();
+    // Makes the shown frame smaller where it and the title bar the program draws itself
+    // (Wayland) would not fit the screen.
+    void FitFrameToScreen();
     void ShowLastPanel();
     // A count that ran when an earlier run ended without the user's Exit goes on.
     void ResumeRunningCount();
@@ -241,6 +253,9 @@ private:
     // The desktop notifications of the alerts; the end of an alert still reaches them while
     // the output below goes.
     CAlertNotifications m_alertNotifications{*this};
+    // The count on the bus. An alert that ends while the output below goes still refreshes a
+    // panel, which tells this.
+    CControlService m_control{*this};
 
     // The alarm output of the machine: power devices, wake-up, idle inhibitor, backlight,
     // LED and vibrator, and the alert runner over them. Declared last, so it goes first:

@@ -19,7 +19,52 @@ CFullScreenPanel::CFullScreenPanel(IPanelHost& host, QWidget* opener)
     setAutoFillBackground(false);
 }
 
-CFullScreenPanel::~CFullScreenPanel() = default;
+CFullScreenPanel::~CFullScreenPanel()
+{
+    // A panel replaced by a new one is destroyed open.
+    LeaveWindowFullScreen();
+}
+
+void CFullScreenPanel::EnterWindowFullScreen()
+{
+    QWidget* top = window();
+    if (!top || top == this || m_fullScreenWindow || top->isFullScreen())
+        return;
+    m_fullScreenWindow = top;
+    top->setWindowState(top->windowState() | Qt::WindowFullScreen);
+}
+
+void CFullScreenPanel::LeaveWindowFullScreen()
+{
+    if (QWidget* top = m_fullScreenWindow) {
+        m_fullScreenWindow = nullptr;
+        top->setWindowState(top->windowState() & ~Qt::WindowFullScreen);
+    }
+}
+
+void CFullScreenPanel::RaiseSoon()
+{
+    // The parent places its soft-key bar on top again after a resize; the panel goes above it
+    // once that is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_open)
+                raise();
+        },
+        Qt::QueuedConnection);
+}
+
+bool CFullScreenPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panel keeps covering its parent when the window changes size (full screen, a
+    // turned phone).
+    if (m_open && watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(QRect(QPoint(0, 0), parentWidget()->size()));
+        RaiseSoon();
+    }
+    return CDialog::eventFilter(watched, event);
+}
 
 void CFullScreenPanel::SetColors(COLORREF textColor, COLORREF backgroundColor)
 {
@@ -43,9 +88,13 @@ bool CFullScreenPanel::OnInitDialog()
 {
     // The window covers the whole of the counting panel, its soft-key bar included, and sits
     // above every control of it.
-    if (QWidget* parent = parentWidget())
+    if (QWidget* parent = parentWidget()) {
         setGeometry(QRect(QPoint(0, 0), parent->size()));
+        parent->removeEventFilter(this);
+        parent->installEventFilter(this);
+    }
     m_open = true;
+    EnterWindowFullScreen();
     m_tapSeen = false;
     show();
     raise();
@@ -74,6 +123,7 @@ void CFullScreenPanel::Close()
         return;
     m_open = false;
     hide();
+    LeaveWindowFullScreen();
     if (QWidget* frame = m_host.Frame())
         frame->setFocus(Qt::OtherFocusReason);
     if (m_opener)

@@ -71,8 +71,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window the panel is in goes to the window system's full-screen state while the
+    // panel is open (a compositor then shows it without its title bar, over every panel of
+    // the shell), and back when it closes, unless it was full screen before.
+    void EnterWindowFullScreen();
+    void LeaveWindowFullScreen();
+    void RaiseSoon();
+
     void RestoreBacklight();
     uint32_t TickCount() const;
 
@@ -88,6 +96,7 @@ private:
     COLORREF m_backgroundColor = 0xFFFFFF;
 
     bool m_open = false;
+    QPointer<QWidget> m_fullScreenWindow;  // the window this panel put in full screen
     bool m_tapSeen = false;
     uint32_t m_lastTapTick = 0;  // tick count of the last pen-up, in ms
     uint64_t m_paintCount = 0;

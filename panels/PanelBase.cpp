@@ -322,6 +322,7 @@ void CPanelBase::Refresh(Repaint repaint, RefreshTarget target)
         display->Redraw();
     }
     m_lastText = text;
+    m_host.OnDisplayShown();
 }
 
 void CPanelBase::ApplyDisplayColors()
@@ -631,6 +632,42 @@ void CPanelBase::OnModeChange()
     }
     Count().SetCountMode(mode, interval);
     Refresh(Repaint::IfChanged, RefreshTarget::Shown);
+}
+
+std::vector<uint32_t> CPanelBase::SnoozeIntervals() const
+{
+    std::vector<uint32_t> intervals;
+    for (int i = 0; i < m_modeList.GetCount(); ++i) {
+        const int64_t data = m_modeList.GetItemData(i);
+        if (data > 0)
+            intervals.push_back(uint32_t(data));
+    }
+    return intervals;
+}
+
+bool CPanelBase::StartWith(uint32_t valueMs, uint32_t mode, uint32_t snoozeIntervalMs)
+{
+    if (Count().IsCountBusy(Busy::CountingOrPlaying) || mode > COUNT_MODE_LAST)
+        return false;
+    if (mode == COUNT_MODE_SNOOZE) {
+        const std::vector<uint32_t> offered = SnoozeIntervals();
+        if (std::find(offered.begin(), offered.end(), snoozeIntervalMs) == offered.end())
+            return false;
+    }
+    Guarded([&] {
+        OnClear();
+        if (valueMs > 0)
+            Count().AddPresetTime(valueMs, false);
+        if (mode == COUNT_MODE_COUNT_UP) {
+            OnUpCount();
+            return;
+        }
+        // After Clear the list is the full one, which holds every other mode.
+        SelectData(DataOfMode(mode, snoozeIntervalMs));
+        OnModeChange();
+        OnStartStop();
+    });
+    return Count().Engine().IsRunning();
 }
 
 void CPanelBase::OnUpCount()

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class CFSDComboBox;
 class CFullScreenPanel;
@@ -84,6 +85,14 @@ public:
     // Builds the After Countdown list again (after the snooze intervals were changed),
     // keeping the selected position.
     void ReloadModeList();
+
+    // The snooze intervals the After Countdown list offers, in ms, in the list's order.
+    std::vector<uint32_t> SnoozeIntervals() const;
+    // Starts a count of valueMs in the mode the way the user does it on this panel: Clear,
+    // the time entered, the mode chosen in the After Countdown list, then Start. The snooze
+    // interval must be one the list offers. True when the count runs; nothing is done while
+    // a count runs or an alert plays, or for an entry the list does not have.
+    bool StartWith(uint32_t valueMs, uint32_t mode, uint32_t snoozeIntervalMs);
 
     // The value-entry buttons and Clear.
     virtual void EnableInput(bool enable) = 0;

@@ -68,6 +68,9 @@ public:
 
     // The alerts, so the program can reach a user who does not see the window.
     virtual void OnAlertEvent(AlertEvent event) = 0;
+    // A panel has just shown the count's display text (changed or not), so that those who
+    // follow the count from outside the window hear of a change.
+    virtual void OnDisplayShown() {}
 
     // The settings store, for what the panels remember themselves (SNOOZE_MODE, appearance).
     virtual CProfile& Profile() = 0;

@@ -33,7 +33,11 @@ run() {
     rm -rf "$work/config" "$work/run"
     mkdir -p "$work/config" "$work/run"
     chmod 700 "$work/run"
-    env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" \
+    # The offscreen screen is as large as the picture, so a window in the full-screen state
+    # (the Full Screen panel) fills the picture and no more.
+    printf '{"screens": [{"name": "shot", "x": 0, "y": 0, "width": %s, "height": %s, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}\n' \
+        "${3%x*}" "${3#*x}" >"$work/screen.json"
+    env QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" XDG_CONFIG_HOME="$work/config" \
         XDG_RUNTIME_DIR="$work/run" HOME="$work" \
         TAVREL_SCREENSHOT="$2" TAVREL_SCREENSHOT_SIZE="$3" TAVREL_SCREENSHOT_STEPS="$4" \
         TAVREL_SCREENSHOT_SCHEME="$scheme" \

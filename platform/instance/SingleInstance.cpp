@@ -49,6 +49,18 @@ bool FillAddress(const QString& path, sockaddr_un& address)
     return true;
 }
 
+// A panel's name: a few lower-case letters, nothing that could break the request line.
+bool IsPanelName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 32)
+        return false;
+    for (const QChar c : name) {
+        if (c < QLatin1Char('a') || c > QLatin1Char('z'))
+            return false;
+    }
+    return true;
+}
+
 bool PeerIsThisUser(int fd)
 {
     ucred peer{};
@@ -230,9 +242,14 @@ CSingleInstance::ForwardResult CSingleInstance::Forward()
         ::close(fd);
         return ForwardResult::WrongPeer;
     }
+    // "PANEL name [token]" asks for a panel and then to be shown, "SHOW [token]" only to be
+    // shown.
     QByteArray request = "SHOW";
+    if (IsPanelName(m_panelRequest))
+        request = "PANEL " + m_panelRequest.toLatin1();
     const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
-    if (!token.isEmpty() && !token.contains('\n') && token.size() < MAX_REQUEST - 8)
+    if (!token.isEmpty() && !token.contains('\n') && !token.contains(' ') &&
+        token.size() < MAX_REQUEST - 64)
         request += ' ' + token;
     request += '\n';
     // Once the whole request is in the socket it reaches the running instance even after we
@@ -240,6 +257,22 @@ CSingleInstance::ForwardResult CSingleInstance::Forward()
     const ssize_t written = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
     ::close(fd);
     return written == request.size() ? ForwardResult::Sent : ForwardResult::NotListening;
+}
+
+bool CSingleInstance::IsAnswering() const
+{
+    sockaddr_un address;
+    if (!FillAddress(SocketPath(), address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    // The running instance reads an empty request and forgets it.
+    const bool answering =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        PeerIsThisUser(fd);
+    ::close(fd);
+    return answering;
 }
 
 void CSingleInstance::AcceptPending()
@@ -276,9 +309,21 @@ void CSingleInstance::AcceptPending()
 
 void CSingleInstance::Deliver(const QByteArray& line)
 {
-    if (!line.startsWith("SHOW"))
+    QByteArray rest;
+    if (line.startsWith("PANEL ")) {
+        const QList<QByteArray> fields = line.mid(6).trimmed().split(' ');
+        const QString panel = QString::fromLatin1(fields.value(0));
+        if (!IsPanelName(panel))
+            return;
+        if (m_panelHandler)
+            m_panelHandler(panel);
+        rest = fields.value(1);
+    } else if (line.startsWith("SHOW")) {
+        rest = line.mid(4);
+    } else {
         return;
-    const QString token = QString::fromUtf8(line.mid(4).trimmed());
+    }
+    const QString token = QString::fromUtf8(rest.trimmed());
     if (m_handler)
         m_handler(token);
 }

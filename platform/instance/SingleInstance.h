@@ -46,11 +46,25 @@ public:
     // when the runtime folder cannot be used.
     bool HoldLock();
 
+    // The panel a later start asks the running instance to show (a name of lower-case
+    // letters), sent with its show request; empty asks for the panel shown last.
+    void SetPanelRequest(const QString& panel) { m_panelRequest = panel; }
+
+    // True when a running instance of this user listens on the socket; nothing is sent.
+    // Asks nothing of the lock, so a program starting now is not disturbed.
+    bool IsAnswering() const;
+
     // Called on the UI thread of the primary when a later start asks to be shown; the
     // argument is the activation token that start brought (may be empty). Setting it starts
     // watching the socket (an application object must exist by then); requests that came
     // before wait in the socket until then.
     void SetShowRequestHandler(std::function<void(const QString& token)> handler);
+    // Called on the UI thread of the primary, before the show request handler, when a later
+    // start asks for a panel by name.
+    void SetPanelRequestHandler(std::function<void(const QString& panel)> handler)
+    {
+        m_panelHandler = std::move(handler);
+    }
     // Closes the socket, so that a start from now on waits for the lock instead of sending
     // its request to a program that is ending. The lock is kept until destruction.
     void StopListening();
@@ -85,4 +99,6 @@ private:
     int m_listenFd = -1;
     QSocketNotifier* m_listenNotifier = nullptr;
     std::function<void(const QString&)> m_handler;
+    std::function<void(const QString&)> m_panelHandler;
+    QString m_panelRequest;
 };

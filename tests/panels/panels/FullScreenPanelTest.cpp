@@ -1,6 +1,7 @@
 // The full-screen panel: opened at Start with PLAY_FULL_SCREEN while the panel's own display
 // rests, the integer font factor, closing on a double tap, replacement, and the backlight.
 #include "PanelTestFixture.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/WidgetInput.h"
 
 #include <QApplication>
@@ -85,6 +86,44 @@ TEST_F(FullScreenPanelTest, OpeningAgainReplacesTheFirst)
     EXPECT_TRUE(first.isNull()) << "the first one is deleted";
     EXPECT_TRUE(Panel().IsFullScreenOpen());
     EXPECT_EQ(Panel().findChildren<CFullScreenPanel*>().size(), 1);
+}
+
+// A compositor shows a full-screen window without its title bar and over the shell's own
+// panels, so the window itself is put in that state while the panel is open.
+TEST_F(FullScreenPanelTest, TheWindowIsFullScreenWhileThePanelIsOpen)
+{
+    Start();
+    QWidget* top = Panel().window();
+    ASSERT_NE(top, &Panel());
+    const auto fullScreen = [top] { return (top->windowState() & Qt::WindowFullScreen) != 0; };
+    const auto close = [this] {
+        QMetaObject::invokeMethod(Panel().FullScreenPanel(), "accept", Qt::DirectConnection);
+    };
+    ASSERT_FALSE(fullScreen());
+    Click(FULL_SCREEN);
+    EXPECT_TRUE(fullScreen());
+    // The window grows to the screen: the panel still covers all of it (that it stays above
+    // the soft-key bar is seen in the picture of the Wayland test).
+    CFullScreenPanel* full = Panel().FullScreenPanel();
+    Panel().resize(Panel().size() + QSize(100, 200));
+    ProcessFor(100);
+    EXPECT_EQ(full->geometry(), Panel().rect());
+    close();
+    EXPECT_FALSE(fullScreen());
+
+    // Replaced by a new one, it stays full screen until the new one closes.
+    Click(FULL_SCREEN);
+    Panel().OnCommand(CPanelBase::ID_PANEL_FULL_SCREEN);
+    EXPECT_TRUE(fullScreen());
+    close();
+    EXPECT_FALSE(fullScreen());
+
+    // A window the user had put in full screen stays so.
+    top->setWindowState(top->windowState() | Qt::WindowFullScreen);
+    Click(FULL_SCREEN);
+    close();
+    EXPECT_TRUE(fullScreen());
+    top->setWindowState(top->windowState() & ~Qt::WindowFullScreen);
 }
 
 TEST_F(FullScreenPanelTest, TheFontFactorIsTheLargestIntegerThatFitsOn240x320)

@@ -74,6 +74,34 @@ TEST_F(SingleInstanceTest, ALaterStartForwardsItsTokenEvenBeforeTheFirstListensF
     EXPECT_EQ(tokens, (QStringList{QStringLiteral("token-1"), QString()}));
 }
 
+TEST_F(SingleInstanceTest, ALaterStartAsksForAPanelBeforeItAsksToBeShown)
+{
+    CSingleInstance first(m_folder);
+    ASSERT_EQ(first.Start(), CSingleInstance::Role::Primary);
+    qputenv("XDG_ACTIVATION_TOKEN", "token-2");
+    {
+        CSingleInstance second(m_folder);
+        second.SetPanelRequest(QStringLiteral("tenkey"));
+        EXPECT_EQ(second.Start(), CSingleInstance::Role::Forwarded);
+    }
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    // A name that could break the request line is not sent: only the show request goes.
+    {
+        CSingleInstance third(m_folder);
+        third.SetPanelRequest(QStringLiteral("simple 2\nPANEL x"));
+        EXPECT_EQ(third.Start(), CSingleInstance::Role::Forwarded);
+    }
+    ASSERT_TRUE(SendRaw(first, "PANEL Simple\n"));
+
+    QStringList events;
+    first.SetPanelRequestHandler([&events](const QString& panel) { events << "panel " + panel; });
+    first.SetShowRequestHandler([&events](const QString& token) { events << "show " + token; });
+    ASSERT_TRUE(ProcessUntil([&] { return events.size() == 3; })) << events.join(',').toStdString();
+    ProcessFor(100);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("panel tenkey"), QStringLiteral("show token-2"),
+                                   QStringLiteral("show ")}));
+}
+
 TEST_F(SingleInstanceTest, RequestsThatAreNotShowRequestsAreIgnored)
 {
     CSingleInstance first(m_folder);

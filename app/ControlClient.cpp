@@ -1,0 +1,247 @@
+#include "app/ControlClient.h"
+
+#include "app/ApplicationId.h"
+#include "app/CommandLine.h"
+#include "app/ControlService.h"
+#include "platform/instance/SingleInstance.h"
+#include "platform/power/SessionBus.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <QThread>
+
+namespace {
+
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_BAD_VALUE = 2;
+constexpr int EXIT_NOT_RUNNING = 3;
+// How long a call waits for the program's answer, in ms.
+constexpr int CALL_TIMEOUT_MS = 10000;
+// How long to wait for a program that runs but is not on the bus yet (it goes there a moment
+// after its start), and how often to look, in ms.
+constexpr int NAME_PATIENCE_MS = 10000;
+constexpr int NAME_POLL_MS = 20;
+
+const QString SERVICE_UNKNOWN = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+// What the bus daemon answers for a name nobody holds when it is not to start a program.
+const QString NAME_HAS_NO_OWNER = QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+
+bool IsNobodyThere(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage &&
+           (reply.errorName() == SERVICE_UNKNOWN || reply.errorName() == NAME_HAS_NO_OWNER);
+}
+const QString INVALID_ARGS = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+
+QTextStream& Err()
+{
+    static QTextStream err(stderr);
+    return err;
+}
+
+int NotRunning()
+{
+    Err() << "tavrel: Tavrel is not running\n";
+    Err().flush();
+    return EXIT_NOT_RUNNING;
+}
+
+// A display text on one line: a format may break it into several.
+QString OneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+// The client's own connection, closed before the program ends: a connection left to the
+// end of the process still has the bus thread working while the types it uses are gone.
+const QString CONNECTION = QStringLiteral("tavrel-control-client");
+
+class CControlClient
+{
+public:
+    ~CControlClient()
+    {
+        // The last reference goes with the name, so the connection is closed now.
+        m_bus = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(CONNECTION);
+    }
+
+    // False, with the exit status, when the program cannot be reached.
+    bool Connect(int& status)
+    {
+        CSingleInstance instance;
+        if (!SessionBus::IsAvailable()) {
+            if (!instance.IsAnswering()) {
+                status = NotRunning();
+                return false;
+            }
+            Err() << "tavrel: there is no session bus to reach the running Tavrel on\n";
+            status = EXIT_REFUSED;
+            return false;
+        }
+        SessionBus::PreventAutolaunch();
+        m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, CONNECTION);
+        if (!m_bus.isConnected()) {
+            if (!instance.IsAnswering()) {
+                status = NotRunning();
+                return false;
+            }
+            Err() << "tavrel: cannot connect to the session bus: " << m_bus.lastError().message()
+                  << "\n";
+            status = EXIT_REFUSED;
+            return false;
+        }
+        return true;
+    }
+
+    // Calls a method of the program; a program that runs but is not on the bus yet is
+    // waited for.
+    QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& args)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            ApplicationId(), CControlService::OBJECT_PATH, interface, method);
+        call.setArguments(args);
+        // No bus daemon is to start a program for the call.
+        call.setAutoStartService(false);
+        QDBusMessage reply = m_bus.call(call, QDBus::Block, CALL_TIMEOUT_MS);
+        if (IsNobodyThere(reply) && WaitForName())
+            reply = m_bus.call(call, QDBus::Block, CALL_TIMEOUT_MS);
+        return reply;
+    }
+
+    QDBusMessage GetProperty(const QString& name)
+    {
+        return Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                    {ApplicationId(), name});
+    }
+
+    // The exit status of a reply that is an error, with its message on stderr.
+    static int Failure(const QDBusMessage& reply)
+    {
+        if (IsNobodyThere(reply))
+            return NotRunning();
+        Err() << "tavrel: " << reply.errorMessage() << "\n";
+        Err().flush();
+        return reply.errorName() == INVALID_ARGS ? EXIT_BAD_VALUE : EXIT_REFUSED;
+    }
+
+    QDBusConnection& Bus() { return m_bus; }
+
+private:
+    // True once the name has an owner; false at once when no program runs.
+    bool WaitForName()
+    {
+        CSingleInstance instance;
+        QElapsedTimer waited;
+        waited.start();
+        while (instance.IsAnswering() && waited.elapsed() < NAME_PATIENCE_MS) {
+            if (m_bus.interface()->isServiceRegistered(ApplicationId()))
+                return true;
+            QThread::msleep(NAME_POLL_MS);
+        }
+        return false;
+    }
+
+    QDBusConnection m_bus{QString()};
+};
+
+// Prints the display text and every change of it, each on a line of its own.
+class CDisplayFollower : public QObject
+{
+    Q_OBJECT
+
+public:
+    void Show(const QString& text)
+    {
+        const QString line = OneLine(text);
+        if (m_any && line == m_shown)
+            return;
+        m_any = true;
+        m_shown = line;
+        m_out << line << "\n";
+        m_out.flush();
+    }
+
+public slots:
+    void Changed(const QString& text) { Show(text); }
+
+private:
+    QTextStream m_out{stdout};
+    QString m_shown;
+    bool m_any = false;
+};
+
+int Follow(CControlClient& client)
+{
+    CDisplayFollower follower;
+    int status = 0;
+    QDBusServiceWatcher watcher(ApplicationId(), client.Bus(),
+                                QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &follower, [&status] {
+        Err() << "tavrel: Tavrel has ended\n";
+        Err().flush();
+        status = EXIT_NOT_RUNNING;
+        QCoreApplication::exit(0);
+    });
+    // Listening starts before the first read, so no change falls between the two.
+    client.Bus().connect(ApplicationId(), CControlService::OBJECT_PATH, ApplicationId(),
+                         QStringLiteral("DisplayTextChanged"), &follower, SLOT(Changed(QString)));
+    const QDBusMessage first = client.GetProperty(QStringLiteral("DisplayText"));
+    if (first.type() == QDBusMessage::ErrorMessage)
+        return CControlClient::Failure(first);
+    follower.Show(first.arguments().value(0).value<QDBusVariant>().variant().toString());
+    QCoreApplication::exec();
+    return status;
+}
+
+}  // namespace
+
+int RunControlCommand(const CommandLine& commandLine)
+{
+    CControlClient client;
+    int status = 0;
+    if (!client.Connect(status))
+        return status;
+    const QString interface = ApplicationId();
+    QDBusMessage reply;
+    switch (commandLine.action) {
+    case CommandLine::Action::StartCount:
+        reply = client.Call(interface, QStringLiteral("Start"),
+                            {qlonglong(commandLine.durationS), uint(commandLine.mode),
+                             qlonglong(commandLine.snoozeS)});
+        break;
+    case CommandLine::Action::StopCount:
+        reply = client.Call(interface, QStringLiteral("Stop"), {});
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toBool()) {
+            Err() << "tavrel: no count was running\n";
+        }
+        break;
+    case CommandLine::Action::ClearCount:
+        reply = client.Call(interface, QStringLiteral("Clear"), {});
+        break;
+    case CommandLine::Action::Status:
+        if (commandLine.follow)
+            return Follow(client);
+        reply = client.GetProperty(QStringLiteral("DisplayText"));
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            QTextStream(stdout)
+                << OneLine(reply.arguments().value(0).value<QDBusVariant>().variant().toString())
+                << "\n";
+        }
+        break;
+    default:
+        return EXIT_BAD_VALUE;
+    }
+    return reply.type() == QDBusMessage::ErrorMessage ? CControlClient::Failure(reply) : 0;
+}
+
+#include "ControlClient.moc"

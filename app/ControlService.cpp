@@ -1,0 +1,239 @@
+#include "app/ControlService.h"
+
+#include "app/ApplicationId.h"
+#include "count/CountMode.h"
+#include "count/TimerCount.h"
+#include "count/TimerEngine.h"
+#include "panels/PanelBase.h"
+#include "panels/PanelHost.h"
+#include "platform/power/SessionBus.h"
+#include "settings/DisplayFormatList.h"
+
+#include <QApplication>
+#include <QDBusMessage>
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+const QString INVALID_ARGS = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString LIMITS_EXCEEDED = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+// RequestName: fail rather than wait in the queue for a name another process holds.
+constexpr uint NAME_FLAG_DO_NOT_QUEUE = 4;
+
+}  // namespace
+
+CControlService::CControlService(IPanelHost& host, QObject* parent)
+    : QObject(parent), m_host(host), m_bus(QString())
+{
+    m_clock.start();
+}
+
+CControlService::~CControlService()
+{
+    if (!m_connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+void CControlService::Publish(const QString& busAddress)
+{
+    if (m_bus.isConnected())
+        return;
+    if (!busAddress.isEmpty()) {
+        m_connectionName = QStringLiteral("tavrel-control-%1").arg(quintptr(this), 0, 16);
+        m_bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
+    } else if (SessionBus::IsAvailable()) {
+        m_bus = QDBusConnection::sessionBus();
+    }
+    if (!m_bus.isConnected())
+        return;
+    m_running = IsRunning();
+    m_mode = Mode();
+    m_value = Value();
+    m_text = DisplayText();
+    m_bus.registerObject(OBJECT_PATH, this, QDBusConnection::ExportScriptableContents);
+    // Asked without waiting: the name is ours once the bus daemon has read the request, and
+    // nobody else can hold it while this process holds the single-instance lock.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    call << ApplicationId() << NAME_FLAG_DO_NOT_QUEUE;
+    m_bus.send(call);
+}
+
+bool CControlService::IsRunning() const
+{
+    return m_host.Count().IsCountBusy(Busy::Counting);
+}
+
+uint CControlService::Mode() const
+{
+    return m_host.Count().GetMode();
+}
+
+uint CControlService::Value() const
+{
+    return m_host.Count().GetCountValue() / 1000;
+}
+
+QString CControlService::DisplayText() const
+{
+    QString text;
+    m_host.Formats().GetDisplayText(text);
+    return text;
+}
+
+QString CControlService::FormatDuration(int64_t seconds)
+{
+    const int64_t hours = seconds / 3600;
+    const int minutes = int(seconds / 60 % 60);
+    const int rest = int(seconds % 60);
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(rest, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+bool CControlService::Refuse(const QString& name, const QString& text)
+{
+    if (calledFromDBus())
+        sendErrorReply(name, text);
+    return false;
+}
+
+bool CControlService::Admit()
+{
+    if (m_limiter.Allow(m_clock.elapsed()))
+        return true;
+    return Refuse(LIMITS_EXCEEDED, QStringLiteral("Too many requests; try again in a moment."));
+}
+
+void CControlService::Start(qlonglong seconds, uint mode, qlonglong snoozeSeconds)
+{
+    if (seconds < 0 || seconds > MAX_DURATION_S) {
+        Refuse(INVALID_ARGS, QStringLiteral("The duration must be 0 to %1 s (%2).")
+                                 .arg(MAX_DURATION_S)
+                                 .arg(FormatDuration(MAX_DURATION_S)));
+        return;
+    }
+    if (mode > COUNT_MODE_LAST) {
+        Refuse(INVALID_ARGS, QStringLiteral("The mode must be 0 Stop, 1 Continue, 2 Repeat, "
+                                            "3 Count Up or 4 Snooze."));
+        return;
+    }
+    if (seconds == 0 && mode != COUNT_MODE_COUNT_UP) {
+        Refuse(INVALID_ARGS, QStringLiteral("Only Count Up starts from a duration of 0."));
+        return;
+    }
+    if (mode != COUNT_MODE_SNOOZE && snoozeSeconds != 0) {
+        Refuse(INVALID_ARGS, QStringLiteral("A snooze interval is given in the Snooze mode only."));
+        return;
+    }
+    if (snoozeSeconds < 0 || snoozeSeconds > MAX_DURATION_S) {
+        Refuse(INVALID_ARGS,
+               QStringLiteral("The snooze interval must be 0 to %1 s.").arg(MAX_DURATION_S));
+        return;
+    }
+    if (m_host.Count().IsCountBusy(Busy::CountingOrPlaying)) {
+        Refuse(ERROR_BUSY, QStringLiteral("A count runs or an alert plays; stop it first."));
+        return;
+    }
+    // An open dialog may be about to apply settings to the count, as its OK does only while
+    // no count runs.
+    if (QApplication::activeModalWidget()) {
+        Refuse(ERROR_BUSY, QStringLiteral("A dialog is open in Tavrel; close it first."));
+        return;
+    }
+    auto* panel = dynamic_cast<CPanelBase*>(m_host.CurrentPanel());
+    if (!panel) {
+        Refuse(ERROR_NOT_COUNTING,
+               QStringLiteral("The panel shown does not count; show the Simple or 10 Key panel."));
+        return;
+    }
+    uint32_t snoozeMs = uint32_t(snoozeSeconds) * 1000;
+    if (mode == COUNT_MODE_SNOOZE) {
+        const std::vector<uint32_t> offered = panel->SnoozeIntervals();
+        if (offered.empty()) {
+            Refuse(INVALID_ARGS, QStringLiteral("The After Countdown list offers no snooze."));
+            return;
+        }
+        if (snoozeMs == 0)
+            snoozeMs = offered.front();
+        if (std::find(offered.begin(), offered.end(), snoozeMs) == offered.end()) {
+            QStringList names;
+            for (const uint32_t interval : offered)
+                names << FormatDuration(interval / 1000);
+            Refuse(INVALID_ARGS,
+                   QStringLiteral("The snooze interval must be one the After Countdown list "
+                                  "offers: %1.")
+                       .arg(names.join(QStringLiteral(", "))));
+            return;
+        }
+    }
+    if (!Admit())
+        return;
+    if (!panel->StartWith(uint32_t(seconds) * 1000, mode, snoozeMs))
+        Refuse(ERROR_FAILED, QStringLiteral("The count did not start."));
+}
+
+bool CControlService::Stop()
+{
+    if (!m_host.Count().IsCountBusy(Busy::CountingOrPlaying) || !Admit())
+        return false;
+    if (auto* panel = dynamic_cast<CPanelBase*>(m_host.CurrentPanel()))
+        panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+    else
+        m_host.Count().StopCount(true);
+    return true;
+}
+
+void CControlService::Clear()
+{
+    if (m_host.Count().IsCountBusy(Busy::CountingOrPlaying)) {
+        Refuse(ERROR_BUSY, QStringLiteral("A count runs or an alert plays; stop it first."));
+        return;
+    }
+    auto* panel = dynamic_cast<CPanelBase*>(m_host.CurrentPanel());
+    if (!panel) {
+        Refuse(ERROR_NOT_COUNTING, QStringLiteral("The panel shown does not count."));
+        return;
+    }
+    if (!Admit())
+        return;
+    panel->OnCommand(CPanelBase::IDC_CLEAR);
+}
+
+void CControlService::OnDisplayShown()
+{
+    if (!m_bus.isConnected())
+        return;
+    QVariantMap changed;
+    const auto note = [&changed](const char* name, auto& told, auto now) {
+        if (told != now) {
+            told = now;
+            changed.insert(QLatin1String(name), QVariant::fromValue(now));
+        }
+    };
+    note("Running", m_running, IsRunning());
+    note("Mode", m_mode, Mode());
+    note("Value", m_value, Value());
+    const QString text = DisplayText();
+    const bool textChanged = text != m_text;
+    note("DisplayText", m_text, text);
+    if (!changed.isEmpty())
+        EmitPropertiesChanged(changed);
+    if (textChanged)
+        emit DisplayTextChanged(text);
+}
+
+void CControlService::EmitPropertiesChanged(const QVariantMap& changed)
+{
+    QDBusMessage signal =
+        QDBusMessage::createSignal(OBJECT_PATH, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << ApplicationId() << changed << QStringList();
+    m_bus.send(signal);
+}

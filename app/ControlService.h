@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/RequestLimiter.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class IPanelHost;
+
+// The running program's count as scripts and status bars reach it: an interface on the
+// session bus under the application id, with Start, Stop and Clear, the state as properties
+// and a signal whenever the display text changes. Requests do what the user does on the
+// panel shown, and are refused with a D-Bus error whenever the user could not do the same
+// (a count runs, a dialog is open, a value the panel does not offer) or a caller floods them.
+//
+// Nothing is on the bus until Publish, which asks for the name without waiting for the bus
+// daemon's answer. Used on the user-interface thread only.
+class CControlService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tavrel.Tavrel")
+    Q_PROPERTY(bool Running READ IsRunning)
+    Q_PROPERTY(uint Mode READ Mode)
+    Q_PROPERTY(uint Value READ Value)
+    Q_PROPERTY(QString DisplayText READ DisplayText)
+
+public:
+    static inline const QString OBJECT_PATH = QStringLiteral("/org/tavrel/Tavrel");
+    static inline const QString ERROR_BUSY = QStringLiteral("org.tavrel.Tavrel.Error.Busy");
+    static inline const QString ERROR_NOT_COUNTING =
+        QStringLiteral("org.tavrel.Tavrel.Error.NotCounting");
+    static inline const QString ERROR_FAILED = QStringLiteral("org.tavrel.Tavrel.Error.Failed");
+    // The longest count the 32-bit millisecond value holds, in s.
+    static constexpr int64_t MAX_DURATION_S = 4294967;
+    // Requests that change the count: a burst of this many, then this many a second. A
+    // request refused for its values or for the state of the count costs nothing.
+    static constexpr int REQUEST_BURST = 10;
+    static constexpr int REQUESTS_PER_SECOND = 5;
+
+    explicit CControlService(IPanelHost& host, QObject* parent = nullptr);
+    ~CControlService() override;
+
+    // Puts the interface on the bus and asks for the name. busAddress names a bus for tests;
+    // empty is the session bus, and without one nothing happens. Connecting waits for the
+    // bus daemon, so the program calls this once its first panel is up.
+    void Publish(const QString& busAddress = QString());
+    bool IsPublished() const { return m_bus.isConnected(); }
+
+    // A panel showed the display text: the changes since the last time go out as signals.
+    void OnDisplayShown();
+
+    bool IsRunning() const;
+    uint Mode() const;
+    uint Value() const;  // the count value, in s
+    QString DisplayText() const;
+
+    // "4:05" or "1:02:03".
+    static QString FormatDuration(int64_t seconds);
+
+public slots:
+    // A count of seconds in the After Countdown mode (0 Stop, 1 Continue, 2 Repeat, 3 Count
+    // Up, 4 Snooze); snoozeSeconds is 0 but in Snooze, where 0 takes the list's first interval.
+    Q_SCRIPTABLE void Start(qlonglong seconds, uint mode, qlonglong snoozeSeconds);
+    // What the panel's Stop does; false when no count ran and no alert played.
+    Q_SCRIPTABLE bool Stop();
+    // What the panel's Clear does; refused while a count runs.
+    Q_SCRIPTABLE void Clear();
+
+signals:
+    Q_SCRIPTABLE void DisplayTextChanged(const QString& text);
+
+private:
+    // False, with the error sent, when the callers have used up the requests.
+    bool Admit();
+    bool Refuse(const QString& name, const QString& text);
+    void EmitPropertiesChanged(const QVariantMap& changed);
+
+    IPanelHost& m_host;
+    QDBusConnection m_bus;
+    QString m_connectionName;  // a private connection's name, for tests
+    CRequestLimiter m_limiter{REQUEST_BURST, REQUESTS_PER_SECOND};
+    QElapsedTimer m_clock;
+
+    // What was told last.
+    bool m_running = false;
+    uint m_mode = 0;
+    uint m_value = 0;
+    QString m_text;
+};

@@ -1,0 +1,571 @@
+// The running program's count as scripts and status bars reach it: the real binary on a
+// private session bus, spoken to by its own command line and by D-Bus calls of the test.
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/FakeNotificationServer.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <vector>
+
+namespace {
+
+const QString NAME = QStringLiteral("org.tavrel.Tavrel");
+const QString PATH = QStringLiteral("/org/tavrel/Tavrel");
+const QString PROPERTIES = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString INVALID_ARGS = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+
+QString Binary()
+{
+    return qEnvironmentVariable("TAVREL_BINARY_DIR") + QStringLiteral("/tavrel");
+}
+
+// One bus daemon for the whole run; each test starts a program of its own on it.
+CFakeNotificationServer* Bus()
+{
+    static CFakeNotificationServer* bus = [] {
+        auto* made = new CFakeNotificationServer;
+        if (!made->Start(false))
+            ADD_FAILURE() << made->Error().toStdString();
+        return made;
+    }();
+    return bus;
+}
+
+// What the PropertiesChanged signals of the program said.
+class CPropertyRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::vector<QVariantMap> changes;
+
+public slots:
+    void Changed(const QString&, const QVariantMap& changed, const QStringList&)
+    {
+        changes.push_back(changed);
+    }
+};
+
+class ControlBinaryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_FALSE(Bus()->Address().isEmpty());
+        for (const char* folder : {"config", "run", "bin"})
+            QDir(m_dir.path()).mkpath(QLatin1String(folder));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // No wake-up of the machine is ever scheduled by a test: the user timers refuse.
+        for (const char* name : {"systemd-run", "systemctl"}) {
+            QFile script(m_dir.filePath(QStringLiteral("bin/") + QLatin1String(name)));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit 1\n");
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env.insert(QStringLiteral("TAVREL_DIAGNOSTICS"), QStringLiteral("1"));
+        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), Bus()->Address());
+        m_env.insert(QStringLiteral("PULSE_SERVER"),
+                     QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("no-sound-server")));
+        m_env.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("bin")) +
+                                                 QLatin1Char(':') + m_env.value("PATH"));
+        m_bus = QDBusConnection::connectToBus(Bus()->Address(), QStringLiteral("control-test"));
+        ASSERT_TRUE(m_bus.isConnected());
+    }
+
+    void TearDown() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_program.processId()), SIGTERM);
+            EXPECT_TRUE(m_program.waitForFinished(15000));
+            EXPECT_EQ(m_program.exitCode(), 0);
+        }
+        // The program's name goes with it, so the next test finds nobody on the bus.
+        EXPECT_TRUE(ProcessUntil([this] { return !HasName(); }));
+        QDBusConnection::disconnectFromBus(QStringLiteral("control-test"));
+    }
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    Result Run(const QStringList& arguments, const QProcessEnvironment* env = nullptr)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env ? *env : m_env);
+        process.start(Binary(), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << "tavrel did not end";
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Starts the program and waits until its first panel is up; its name may come later.
+    void StartProgram(const QStringList& arguments = {})
+    {
+        m_program.setProcessEnvironment(m_env);
+        m_program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_program.start(Binary(), arguments);
+        ASSERT_TRUE(m_program.waitForStarted());
+        QString err;
+        for (int i = 0; i < 300 && !err.contains(QLatin1String("first panel shown")); ++i) {
+            m_program.waitForReadyRead(100);
+            err += QString::fromUtf8(m_program.readAllStandardError());
+        }
+        ASSERT_TRUE(err.contains(QLatin1String("first panel shown"))) << err.toStdString();
+    }
+
+    void WaitForName()
+    {
+        ASSERT_TRUE(ProcessUntil([this] { return HasName(); }));
+    }
+
+    bool HasName()
+    {
+        const QDBusMessage reply =
+            m_bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("NameHasOwner"))
+                       << NAME);
+        return reply.arguments().value(0).toBool();
+    }
+
+    QDBusMessage Call(const QString& method, const QVariantList& arguments = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(NAME, PATH, NAME, method);
+        call.setArguments(arguments);
+        return m_bus.call(call);
+    }
+
+    QVariantMap State()
+    {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(NAME, PATH, PROPERTIES, QStringLiteral("GetAll"));
+        call << NAME;
+        const QDBusMessage reply = m_bus.call(call);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        QVariantMap state;
+        reply.arguments().value(0).value<QDBusArgument>() >> state;
+        return state;
+    }
+
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+    QProcess m_program;
+    QDBusConnection m_bus{QString()};
+};
+
+// The usage that a bad command line gets.
+bool HasUsage(const QString& text)
+{
+    return text.contains(QLatin1String("Usage: tavrel"));
+}
+
+TEST_F(ControlBinaryTest, WithoutARunningProgramEveryFormSaysSoWithStatus3)
+{
+    QProcessEnvironment noBus = m_env;
+    noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                 QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
+    const QStringList forms[] = {{QStringLiteral("--start"), QStringLiteral("5:00")},
+                                 {QStringLiteral("--stop")},
+                                 {QStringLiteral("--clear")},
+                                 {QStringLiteral("--status")},
+                                 {QStringLiteral("--status"), QStringLiteral("--follow")}};
+    for (const QProcessEnvironment* env : {&m_env, &noBus}) {
+        for (const QStringList& form : forms) {
+            SCOPED_TRACE(form.join(' ').toStdString() + (env == &noBus ? " without a bus" : ""));
+            const Result result = Run(form, env);
+            EXPECT_EQ(result.exitCode, 3);
+            EXPECT_EQ(result.err, QStringLiteral("tavrel: Tavrel is not running\n"))
+                << result.err.toStdString();
+            EXPECT_EQ(result.out, QString());
+        }
+    }
+    // None of them started a program or a bus daemon of its own.
+    EXPECT_FALSE(HasName());
+}
+
+TEST_F(ControlBinaryTest, TheCommandLineStartsStopsClearsAndReadsTheCount)
+{
+    StartProgram();
+    // Asked at once, while the program is not on the bus yet: the answer waits for it.
+    Result status = Run({QStringLiteral("--status")});
+    EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
+    EXPECT_EQ(status.out, QStringLiteral("00:00\n"));
+
+    CPropertyRecorder recorder;
+    ASSERT_TRUE(m_bus.connect(NAME, PATH, PROPERTIES, QStringLiteral("PropertiesChanged"),
+                              &recorder, SLOT(Changed(QString, QVariantMap, QStringList))));
+
+    Result started = Run({QStringLiteral("--start"), QStringLiteral("5:00"),
+                          QStringLiteral("--mode"), QStringLiteral("repeat")});
+    EXPECT_EQ(started.exitCode, 0) << started.err.toStdString();
+    QVariantMap state = State();
+    EXPECT_EQ(state.value("Running"), true);
+    EXPECT_EQ(state.value("Mode").toUInt(), 2u);
+    EXPECT_GE(state.value("Value").toUInt(), 297u);
+    EXPECT_LE(state.value("Value").toUInt(), 300u);
+    status = Run({QStringLiteral("--status")});
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^0[45]:[0-5][0-9]\n$")).match(status.out).hasMatch())
+        << status.out.toStdString();
+
+    // What the panel refuses while a count runs, the command line is refused too.
+    const Result again = Run({QStringLiteral("--start"), QStringLiteral("1:00")});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QLatin1String("stop it first"))) << again.err.toStdString();
+    const Result clearWhileRunning = Run({QStringLiteral("--clear")});
+    EXPECT_EQ(clearWhileRunning.exitCode, 1);
+    EXPECT_EQ(State().value("Mode").toUInt(), 2u);
+    EXPECT_EQ(State().value("Running"), true);
+
+    EXPECT_EQ(Run({QStringLiteral("--stop")}).exitCode, 0);
+    EXPECT_EQ(State().value("Running"), false);
+    EXPECT_TRUE(ProcessUntil([&recorder] {
+        for (const QVariantMap& changed : recorder.changes) {
+            if (changed.contains(QStringLiteral("Running")) &&
+                !changed.value(QStringLiteral("Running")).toBool())
+                return true;
+        }
+        return false;
+    })) << "no PropertiesChanged told of the stop";
+    const Result stopIdle = Run({QStringLiteral("--stop")});
+    EXPECT_EQ(stopIdle.exitCode, 0);
+    EXPECT_TRUE(stopIdle.err.contains(QLatin1String("no count was running")));
+
+    EXPECT_EQ(Run({QStringLiteral("--clear")}).exitCode, 0);
+    state = State();
+    EXPECT_EQ(state.value("Value").toUInt(), 0u);
+    EXPECT_EQ(state.value("DisplayText").toString(), QStringLiteral("00:00"));
+
+    // Count Up from nothing, then a snooze the list offers, named and by default.
+    EXPECT_EQ(Run({QStringLiteral("--start"), QStringLiteral("0"), QStringLiteral("--mode"),
+                   QStringLiteral("countup")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(State().value("Mode").toUInt(), 3u);
+    EXPECT_EQ(State().value("Running"), true);
+    EXPECT_EQ(Run({QStringLiteral("--stop")}).exitCode, 0);
+    for (const QStringList& snooze :
+         {QStringList{QStringLiteral("--snooze"), QStringLiteral("3:00")},
+          QStringList{QStringLiteral("--mode"), QStringLiteral("snooze")}}) {
+        const Result result =
+            Run(QStringList{QStringLiteral("--start"), QStringLiteral("1m")} + snooze);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        state = State();
+        EXPECT_EQ(state.value("Mode").toUInt(), 4u);
+        EXPECT_EQ(state.value("Value").toUInt() / 10, 6u);
+        EXPECT_EQ(Run({QStringLiteral("--stop")}).exitCode, 0);
+    }
+    // An interval the list does not offer is named with those it does.
+    const Result odd = Run({QStringLiteral("--start"), QStringLiteral("10"),
+                            QStringLiteral("--snooze"), QStringLiteral("7:00")});
+    EXPECT_EQ(odd.exitCode, 2);
+    EXPECT_TRUE(odd.err.contains(QLatin1String("offers: 1:00, 3:00, 5:00, 10:00")))
+        << odd.err.toStdString();
+    EXPECT_EQ(State().value("Running"), false);
+}
+
+TEST_F(ControlBinaryTest, BadCommandLinesGetStatus2AndTheUsageAndChangeNothing)
+{
+    StartProgram();
+    WaitForName();
+    const QVariantMap before = State();
+    const struct
+    {
+        QStringList arguments;
+        const char* inError;
+    } cases[] = {
+        {{QStringLiteral("--start")}, "--start needs a duration"},
+        {{QStringLiteral("--start"), QStringLiteral("-5")}, "not a duration: -5"},
+        {{QStringLiteral("--start"), QStringLiteral("5:75")}, "not a duration: 5:75"},
+        {{QStringLiteral("--start"), QStringLiteral("five")}, "not a duration: five"},
+        {{QStringLiteral("--start"), QStringLiteral("4294968")}, "not a duration: 4294968"},
+        {{QStringLiteral("--start"), QStringLiteral("99999999999999999999")}, "not a duration"},
+        {{QStringLiteral("--start"), QStringLiteral("1m1h")}, "not a duration: 1m1h"},
+        {{QStringLiteral("--start"), QStringLiteral("0")}, "only --mode countup starts from 0"},
+        {{QStringLiteral("--start"), QStringLiteral("5:00"), QStringLiteral("--mode"),
+          QStringLiteral("sideways")},
+         "not a mode: sideways"},
+        {{QStringLiteral("--start=5:00"), QStringLiteral("--mode=5")}, "not a mode: 5"},
+        {{QStringLiteral("--start"), QStringLiteral("5:00"), QStringLiteral("--mode"),
+          QStringLiteral("repeat"), QStringLiteral("--snooze"), QStringLiteral("5:00")},
+         "--snooze goes with --mode snooze"},
+        {{QStringLiteral("--mode"), QStringLiteral("repeat")}, "--mode goes with --start"},
+        {{QStringLiteral("--follow")}, "--follow goes with --status"},
+        {{QStringLiteral("--stop"), QStringLiteral("--start"), QStringLiteral("1:00")},
+         "cannot be combined"},
+        {{QStringLiteral("--status=now")}, "--status takes no value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.inError))) << result.err.toStdString();
+        EXPECT_TRUE(HasUsage(result.err));
+    }
+    EXPECT_EQ(State(), before);
+}
+
+TEST_F(ControlBinaryTest, EveryBadCallGetsAnErrorAndChangesNothing)
+{
+    StartProgram();
+    WaitForName();
+    const QVariantMap idle = State();
+    const qlonglong noSnooze = 0;
+    const struct
+    {
+        const char* what;
+        QString method;
+        QVariantList arguments;
+        QString error;
+    } cases[] = {
+        {"text for the duration",
+         QStringLiteral("Start"),
+         {QStringLiteral("5:00"), 0u, noSnooze},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod")},
+        {"a signed mode",
+         QStringLiteral("Start"),
+         {qlonglong(60), -1, noSnooze},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod")},
+        {"too few arguments",
+         QStringLiteral("Start"),
+         {qlonglong(60)},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod")},
+        {"negative", QStringLiteral("Start"), {qlonglong(-60), 0u, noSnooze}, INVALID_ARGS},
+        {"absurd", QStringLiteral("Start"), {qlonglong(1) << 40, 0u, noSnooze}, INVALID_ARGS},
+        {"one beyond the longest",
+         QStringLiteral("Start"),
+         {qlonglong(4294968), 0u, noSnooze},
+         INVALID_ARGS},
+        {"mode out of range", QStringLiteral("Start"), {qlonglong(60), 5u, noSnooze}, INVALID_ARGS},
+        {"huge mode",
+         QStringLiteral("Start"),
+         {qlonglong(60), 0xFFFFFFFFu, noSnooze},
+         INVALID_ARGS},
+        {"nothing to count down",
+         QStringLiteral("Start"),
+         {qlonglong(0), 0u, noSnooze},
+         INVALID_ARGS},
+        {"snooze outside Snooze",
+         QStringLiteral("Start"),
+         {qlonglong(60), 1u, qlonglong(300)},
+         INVALID_ARGS},
+        {"negative snooze",
+         QStringLiteral("Start"),
+         {qlonglong(60), 4u, qlonglong(-300)},
+         INVALID_ARGS},
+        {"snooze not in the list",
+         QStringLiteral("Start"),
+         {qlonglong(60), 4u, qlonglong(7)},
+         INVALID_ARGS},
+        {"an argument to Stop",
+         QStringLiteral("Stop"),
+         {1u},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDBusMessage reply = Call(c.method, c.arguments);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName(), c.error) << reply.errorMessage().toStdString();
+        EXPECT_FALSE(reply.errorMessage().isEmpty());
+    }
+    // The properties cannot be set.
+    QDBusMessage set =
+        QDBusMessage::createMethodCall(NAME, PATH, PROPERTIES, QStringLiteral("Set"));
+    set << NAME << QStringLiteral("Value") << QVariant::fromValue(QDBusVariant(7u));
+    EXPECT_EQ(m_bus.call(set).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(State(), idle);
+
+    // While a count runs, a second Start and a Clear are refused and the count goes on.
+    ASSERT_EQ(Call(QStringLiteral("Start"), {qlonglong(600), 1u, noSnooze}).type(),
+              QDBusMessage::ReplyMessage);
+    for (const QString& method : {QStringLiteral("Start"), QStringLiteral("Clear")}) {
+        const QDBusMessage reply = Call(method, method == QLatin1String("Start")
+                                                    ? QVariantList{qlonglong(60), 0u, noSnooze}
+                                                    : QVariantList{});
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.tavrel.Tavrel.Error.Busy"));
+    }
+    const QVariantMap running = State();
+    EXPECT_EQ(running.value("Running"), true);
+    EXPECT_EQ(running.value("Mode").toUInt(), 1u);
+    EXPECT_GE(running.value("Value").toUInt(), 597u);
+}
+
+TEST_F(ControlBinaryTest, ACallerFloodingStartIsRefusedAndTheProgramStaysSound)
+{
+    StartProgram();
+    WaitForName();
+    // Start and Stop as fast as the bus carries them, without waiting for the answers.
+    std::vector<QDBusPendingCall> calls;
+    for (int i = 0; i < 100; ++i) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            NAME, PATH, NAME, i % 2 == 0 ? QStringLiteral("Start") : QStringLiteral("Stop"));
+        if (i % 2 == 0)
+            call << qlonglong(600) << 0u << qlonglong(0);
+        calls.push_back(m_bus.asyncCall(call));
+    }
+    int refused = 0;
+    int started = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        calls[i].waitForFinished();
+        const QDBusMessage reply = calls[i].reply();
+        if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded")) {
+            ++refused;
+        } else if (reply.type() == QDBusMessage::ErrorMessage) {
+            // A Start that got through while the Stop after it did not finds a count running.
+            EXPECT_EQ(reply.errorName(), QStringLiteral("org.tavrel.Tavrel.Error.Busy"))
+                << reply.errorMessage().toStdString();
+        } else if (i % 2 == 0) {
+            ++started;
+        }
+    }
+    EXPECT_GE(refused, 20);
+    EXPECT_GE(started, 5);
+    // The program still answers, and the count is in one piece.
+    const QVariantMap state = State();
+    EXPECT_EQ(state.value("Mode").toUInt(), 0u);
+    if (state.value("Running").toBool())
+        EXPECT_GE(state.value("Value").toUInt(), 590u);
+    // Once the caller lets up, its requests go through again.
+    ProcessFor(1000);
+    Call(QStringLiteral("Stop"));
+    EXPECT_EQ(Call(QStringLiteral("Start"), {qlonglong(60), 2u, qlonglong(0)}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_EQ(State().value("Mode").toUInt(), 2u);
+}
+
+TEST_F(ControlBinaryTest, FollowPrintsALinePerChangeUntilTheProgramEnds)
+{
+    StartProgram();
+    ASSERT_EQ(Run({QStringLiteral("--start"), QStringLiteral("1:00")}).exitCode, 0);
+    QProcess follower;
+    follower.setProcessEnvironment(m_env);
+    follower.start(Binary(), {QStringLiteral("--status"), QStringLiteral("--follow")});
+    ASSERT_TRUE(follower.waitForStarted());
+    QStringList lines;
+    QByteArray pending;
+    for (int i = 0; i < 200 && lines.size() < 3; ++i) {
+        follower.waitForReadyRead(100);
+        pending += follower.readAllStandardOutput();
+        while (pending.contains('\n')) {
+            const qsizetype end = pending.indexOf('\n');
+            lines << QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+        }
+    }
+    ASSERT_GE(lines.size(), 3) << lines.join('|').toStdString();
+    // One second less on each line: every change, each once.
+    const auto seconds = [](const QString& line) {
+        return line.left(2).toInt() * 60 + line.mid(3).toInt();
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^0[01]:[0-5][0-9]$")).match(lines[i]).hasMatch())
+            << lines[i].toStdString();
+        if (i > 0)
+            EXPECT_EQ(seconds(lines[i - 1]) - 1, seconds(lines[i]))
+                << lines.join('|').toStdString();
+    }
+
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(m_program.waitForFinished(15000));
+    ASSERT_TRUE(follower.waitForFinished(15000)) << "the follower outlived the program";
+    EXPECT_EQ(follower.exitCode(), 3);
+    EXPECT_TRUE(QString::fromUtf8(follower.readAllStandardError())
+                    .contains(QLatin1String("Tavrel has ended")));
+}
+
+// The arguments of a desktop action's Exec line, after the program's name.
+QStringList ActionArguments(const QString& action)
+{
+    QFile file(qEnvironmentVariable("TAVREL_SOURCE_DIR") +
+               QStringLiteral("/data/org.tavrel.Tavrel.desktop"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    bool inGroup = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inGroup = line == QStringLiteral("[Desktop Action %1]").arg(action);
+        else if (inGroup && line.startsWith(QLatin1String("Exec=")))
+            return line.mid(5).split(QLatin1Char(' ')).mid(1);
+    }
+    return {};
+}
+
+TEST_F(ControlBinaryTest, TheDesktopEntrysActionsShowTheirPanelsAtTheFirstStartAndLater)
+{
+    const QStringList tenKey = ActionArguments(QStringLiteral("tenkey"));
+    const QStringList simple = ActionArguments(QStringLiteral("simple"));
+    ASSERT_FALSE(tenKey.isEmpty());
+    ASSERT_FALSE(simple.isEmpty());
+    const auto storedStyle = [this] {
+        const Result exported = Run({QStringLiteral("--export-settings"), QStringLiteral("-")});
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("\"PANEL_STYLE\"=dword:([0-9a-f]{8})"))
+                .match(exported.out);
+        return match.hasMatch() ? match.captured(1).toInt(nullptr, 16) : -1;
+    };
+    const auto end = [this] {
+        ::kill(pid_t(m_program.processId()), SIGTERM);
+        ASSERT_TRUE(m_program.waitForFinished(15000));
+    };
+
+    // The first start shows the 10 Key panel it was asked for.
+    StartProgram(tenKey);
+    end();
+    EXPECT_EQ(storedStyle(), 1);
+
+    // A later start hands the request to the running program and ends.
+    StartProgram();
+    const Result later = Run(simple);
+    EXPECT_EQ(later.exitCode, 0) << later.err.toStdString();
+    QString log;
+    for (int i = 0; i < 100 && !log.contains(QLatin1String("show request")); ++i) {
+        m_program.waitForReadyRead(100);
+        log += QString::fromUtf8(m_program.readAllStandardError());
+    }
+    EXPECT_TRUE(log.contains(QLatin1String("panel request simple"))) << log.toStdString();
+    end();
+    EXPECT_EQ(storedStyle(), 0);
+
+    // While a count runs the style entries are greyed, and so is the request.
+    StartProgram();
+    ASSERT_EQ(Run({QStringLiteral("--start"), QStringLiteral("10:00")}).exitCode, 0);
+    EXPECT_EQ(Run(tenKey).exitCode, 0);
+    log.clear();
+    for (int i = 0; i < 100 && !log.contains(QLatin1String("show request")); ++i) {
+        m_program.waitForReadyRead(100);
+        log += QString::fromUtf8(m_program.readAllStandardError());
+    }
+    EXPECT_TRUE(log.contains(QLatin1String("show request")));
+    EXPECT_EQ(State().value("Running"), true);
+    end();
+    EXPECT_EQ(storedStyle(), 0);
+}
+
+}  // namespace
+
+#include "ControlBinaryTest.moc"

@@ -1,0 +1,216 @@
+// A request from the bus does on the panel shown what the user's own Start, Stop and Clear
+// do there, and is refused where the user could not do the same; the display text goes out
+// once per change. The application runs in the test on a manual clock.
+#include "app/TimerApp.h"
+#include "count/CountMode.h"
+#include "panels/PanelBase.h"
+#include "panels/PanelTenKey.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/window/Window.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/FakeEngineOutput.h"
+#include "tests/support/FakeNotificationServer.h"
+#include "tests/support/ModalDriver.h"
+
+#include <QAbstractButton>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString NAME = QStringLiteral("org.tavrel.Tavrel");
+const QString PATH = QStringLiteral("/org/tavrel/Tavrel");
+
+CFakeNotificationServer* Bus()
+{
+    static CFakeNotificationServer* bus = [] {
+        auto* made = new CFakeNotificationServer;
+        if (!made->Start(false))
+            ADD_FAILURE() << made->Error().toStdString();
+        return made;
+    }();
+    return bus;
+}
+
+class CTextRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList texts;
+
+public slots:
+    void Changed(const QString& text) { texts << text; }
+};
+
+class ControlServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(Bus()->Address().isEmpty());
+        m_store = CRegistryStore::OpenInMemory();
+        SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
+        CAppEnvironment environment;
+        environment.store = m_store.get();
+        environment.clock = &m_clock;
+        environment.showWindow = false;
+        environment.output = &m_output;
+        environment.deviceRoots.sysfsRoot = m_devices.path();
+        environment.deviceRoots.devfsRoot = m_devices.path();
+        m_app = std::make_unique<CTimerApp>(environment);
+        ASSERT_TRUE(m_app->InitInstance());
+        m_app->Control().Publish(Bus()->Address());
+        ASSERT_TRUE(m_app->Control().IsPublished());
+        m_client = QDBusConnection::connectToBus(Bus()->Address(), QStringLiteral("client"));
+        ASSERT_TRUE(m_client.isConnected());
+        ASSERT_TRUE(ProcessUntil(
+            [this] { return m_client.interface()->isServiceRegistered(NAME).value(); }));
+    }
+
+    void TearDown() override
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        m_app->ExitInstance();
+        m_app.reset();
+        SetMessageBoxAnswerer({});
+    }
+
+    // Calls the program in this process: the answer comes through the event loop.
+    QDBusMessage Call(const QString& method, const QVariantList& arguments = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(NAME, PATH, NAME, method);
+        call.setArguments(arguments);
+        QDBusPendingCall pending = m_client.asyncCall(call);
+        EXPECT_TRUE(ProcessUntil([&pending] { return pending.isFinished(); }));
+        return pending.reply();
+    }
+
+    QDBusMessage Start(qlonglong seconds, uint mode, qlonglong snooze = 0)
+    {
+        return Call(QStringLiteral("Start"), {seconds, mode, snooze});
+    }
+
+    CPanelBase* Panel() { return dynamic_cast<CPanelBase*>(m_app->CurrentPanel()); }
+
+    // One tick of the panel's timer, as the window system gives it, ms later.
+    void Tick(uint32_t ms)
+    {
+        m_clock.AdvanceMs(ms);
+        SendMessage(Panel()->GetSafeHwnd(), WM_TIMER, m_app->Count().Engine().GetTickTimerId());
+    }
+
+    std::unique_ptr<CRegistryStore> m_store;
+    CManualClock m_clock;
+    CFakeEngineOutput m_output{&m_clock};
+    QTemporaryDir m_devices;
+    std::unique_ptr<CTimerApp> m_app;
+    QDBusConnection m_client{QString()};
+};
+
+TEST_F(ControlServiceTest, AStartFromTheBusIsTheUsersStartOnThePanelShown)
+{
+    const struct
+    {
+        const char* what;
+        bool tenKey;
+        qlonglong seconds;
+        uint mode;
+        qlonglong snooze;
+        int64_t listData;  // the After Countdown entry that reads as the mode
+        uint32_t valueMs;
+    } cases[] = {
+        {"Repeat on Simple", false, 300, COUNT_MODE_REPEAT, 0, CTimerCount::DATA_REPEAT, 300000},
+        {"Snooze on Simple", false, 60, COUNT_MODE_SNOOZE, 180, 180000, 60000},
+        {"the first snooze", false, 60, COUNT_MODE_SNOOZE, 0, 60000, 60000},
+        {"Count Up on Simple", false, 0, COUNT_MODE_COUNT_UP, 0, CTimerCount::DATA_COUNT_UP, 0},
+        {"Continue on 10 Key", true, 90, COUNT_MODE_CONTINUE, 0, CTimerCount::DATA_CONTINUE, 90000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tenKey) {
+            m_app->ShowTenKeyPanel();
+            // A time half typed on the keypad gives way to the one asked for.
+            Panel()->OnCommand(CPanelTenKey::IDC_KEY_7);
+            ASSERT_TRUE(m_app->Count().IsTenKeyEntry());
+        } else {
+            m_app->ShowSimplePanel();
+        }
+        CPanelBase* panel = Panel();
+        ASSERT_NE(panel, nullptr);
+        const QDBusMessage reply = Start(c.seconds, c.mode, c.snooze);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+
+        EXPECT_TRUE(m_app->Count().Engine().IsRunning());
+        EXPECT_FALSE(m_app->Count().IsTenKeyEntry());
+        EXPECT_EQ(m_app->Count().GetMode(), c.mode);
+        EXPECT_EQ(m_app->Count().GetCountValue(), c.valueMs);
+        if (c.mode == COUNT_MODE_SNOOZE)
+            EXPECT_EQ(int64_t(m_app->Count().GetSnoozeInterval()), c.listData);
+        // The panel tells the truth: Stop on its button, the mode in its list.
+        EXPECT_EQ(panel->Item<QAbstractButton>(CPanelBase::IDC_START)->text().remove('&'),
+                  QStringLiteral("Stop"));
+        CPanelModeList& list = panel->ModeList();
+        ASSERT_GE(list.GetCurSel(), 0);
+        EXPECT_EQ(list.GetItemData(list.GetCurSel()), c.listData);
+
+        ASSERT_EQ(Call(QStringLiteral("Stop")).arguments().value(0), true);
+        EXPECT_FALSE(m_app->Count().IsCountBusy(Busy::CountingOrPlaying));
+        EXPECT_EQ(panel->Item<QAbstractButton>(CPanelBase::IDC_START)->text().remove('&'),
+                  QStringLiteral("Start"));
+        ASSERT_EQ(Call(QStringLiteral("Clear")).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
+        // Three requests a case would soon use up the budget a caller has.
+        ProcessFor(700);
+    }
+}
+
+TEST_F(ControlServiceTest, RefusedWhileADialogIsOpenAndOnAPanelThatDoesNotCount)
+{
+    QDBusMessage whileOpen;
+    WhenModal([&](QWidget* modal) {
+        whileOpen = Start(60, COUNT_MODE_STOP);
+        modal->close();
+    });
+    m_app->OnCommand(ID_APP_ABOUT);
+    EXPECT_EQ(whileOpen.errorName(), QStringLiteral("org.tavrel.Tavrel.Error.Busy"));
+    EXPECT_TRUE(whileOpen.errorMessage().contains(QLatin1String("dialog")));
+    EXPECT_FALSE(m_app->Count().Engine().IsRunning());
+    EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
+
+    m_app->ShowCustomAlarmPanel();
+    for (const QString& method : {QStringLiteral("Start"), QStringLiteral("Clear")}) {
+        const QDBusMessage reply =
+            method == QLatin1String("Start") ? Start(60, COUNT_MODE_STOP) : Call(method);
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.tavrel.Tavrel.Error.NotCounting"));
+    }
+    EXPECT_FALSE(m_app->Count().Engine().IsRunning());
+}
+
+TEST_F(ControlServiceTest, TheDisplayTextGoesOutOncePerChange)
+{
+    CTextRecorder recorder;
+    ASSERT_TRUE(m_client.connect(NAME, PATH, NAME, QStringLiteral("DisplayTextChanged"), &recorder,
+                                 SLOT(Changed(QString))));
+    ASSERT_EQ(Start(3, COUNT_MODE_STOP).type(), QDBusMessage::ReplyMessage);
+    // Five ticks a second, one change a second.
+    for (int tick = 0; tick < 10; ++tick)
+        Tick(200);
+    EXPECT_TRUE(ProcessUntil([&recorder] { return recorder.texts.size() >= 3; }));
+    ProcessFor(100);
+    EXPECT_EQ(recorder.texts, QStringList({QStringLiteral("00:03"), QStringLiteral("00:02"),
+                                           QStringLiteral("00:01")}));
+}
+
+}  // namespace
+
+#include "ControlServiceTest.moc"
