@@ -137,7 +137,9 @@ bool CFSDSoundSelectDlg::OnInitDialog()
     sounds->setSortingEnabled(true);
     sounds->setSelectionMode(QAbstractItemView::SingleSelection);
     recent->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long paths lose their middle rather than run out of sight.
     recent->setTextElideMode(Qt::ElideMiddle);
+    recent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     if (m_soundType == SOUND_FILE) {
         path->setText(m_resultName);

@@ -111,6 +111,15 @@ protected:
             texts << list->item(i)->text();
         return texts;
     }
+    // With TAVREL_DIALOG_SHOTS set to a folder, writes a picture of the dialog there.
+    static void Shoot(QWidget* dialog, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("TAVREL_DIALOG_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        dialog->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
     static void Ok(Dlg& dialog) { dialog.OnCommand(IDOK); }
     static void Cancel(Dlg& dialog) { dialog.OnCommand(IDCANCEL); }
     static void TypePath(Dlg& dialog, const QString& text)
@@ -469,6 +478,74 @@ TEST_F(SoundSelectDlgTest, SwitchingTypesKeepsTheLastSoundOfEach)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundSelectDlgTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScreen)
+{
+    for (const QSize screen :
+         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800)}) {
+        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        SCOPED_TRACE(size.toStdString());
+        CDialog::SetScreenSize(screen);
+        Dlg dialog(Environment());
+        dialog.SetRecentFiles(
+            CRecentSoundFiles::Parse(QStringLiteral("Good\t%1\n\t/x/other.wav").arg(m_good)));
+        dialog.SetSoundType(CActionRecord::SOUND_WAVE_FILE);
+        dialog.SetSoundName(m_good);
+        Run(dialog, [&](Dlg& d) {
+            const int bar = d.SoftKeyBar().Window()->geometry().top();
+            const auto check = [&](std::initializer_list<int> ids) {
+                for (const int id : ids) {
+                    const QRect place = d.GetDlgItem(id)->geometry();
+                    EXPECT_TRUE(d.GetDlgItem(id)->isVisible()) << id;
+                    EXPECT_TRUE(d.rect().contains(place)) << id;
+                    EXPECT_LE(place.bottom(), bar) << id;
+                    // The lists reach to 5 pixels from the right edge.
+                    if (id == Dlg::IDC_RECENT || id == Dlg::IDC_SOUNDS || id == Dlg::IDC_BROWSE)
+                        EXPECT_EQ(d.width() - 1 - place.right(), 5) << id;
+                    for (const int other : ids) {
+                        if (other != id)
+                            EXPECT_FALSE(place.intersects(d.GetDlgItem(other)->geometry()))
+                                << id << " " << other;
+                    }
+                }
+            };
+            check({Dlg::IDC_TYPE, Dlg::IDC_PATH, Dlg::IDC_BROWSE, Dlg::IDC_RECENT_LABEL,
+                   Dlg::IDC_RECENT});
+            Shoot(&d, QStringLiteral("soundselect-file-") + size);
+            ChooseType(d, 1);
+            check({Dlg::IDC_TYPE, Dlg::IDC_SOUNDS});
+            Shoot(&d, QStringLiteral("soundselect-builtin-") + size);
+            m_answer = IDYES;
+            Cancel(d);
+        });
+    }
+    CDialog::SetScreenSize(QSize(240, 320));
+}
+
+TEST_F(SoundSelectDlgTest, TheRenameDialogStaysOnTheScreenAtEachSize)
+{
+    for (const QSize screen :
+         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800)}) {
+        CDialog::SetScreenSize(screen);
+        CFSDRenameDlg rename;
+        rename.SetText(QStringLiteral("Bell"));
+        WhenModal([&](QWidget*) {
+            EXPECT_LE(rename.width(), screen.width());
+            EXPECT_LE(rename.height(), screen.height());
+            auto* edit = rename.Item<QLineEdit>(CFSDRenameDlg::IDC_NAME);
+            EXPECT_TRUE(rename.rect().contains(edit->geometry()));
+            EXPECT_LE(edit->geometry().bottom(), rename.SoftKeyBar().Window()->geometry().top());
+            Shoot(&rename, QStringLiteral("rename-%1x%2").arg(screen.width()).arg(screen.height()));
+            rename.OnCommand(IDOK);
+        });
+        EXPECT_EQ(rename.DoModal(), IDOK);
+    }
+    CDialog::SetScreenSize(QSize(240, 320));
 }
 
 }  // namespace

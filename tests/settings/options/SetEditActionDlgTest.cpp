@@ -390,3 +390,45 @@ TEST_F(SetEditActionTryOutTest, TheSoftKeyReadsPlayActionAgainWhenTheTryOutEnds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SetEditActionDlgTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScreen)
+{
+    AddDevices();
+    for (const QSize screen :
+         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800)}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+        CDialog::SetScreenSize(screen);
+        Run(Record(), [&](Dlg& dialog) {
+            const int bar = dialog.SoftKeyBar().Window()->geometry().top();
+            const int ids[] = {Dlg::IDC_LED,          Dlg::IDC_LED_LIST,
+                               Dlg::IDC_VIBRATION,    Dlg::IDC_VIBRATION_LIST,
+                               Dlg::IDC_SOUND,        Dlg::IDC_SOUND_NAME,
+                               Dlg::IDC_SOUND_SELECT, Dlg::IDC_REPEAT_LABEL,
+                               Dlg::IDC_REPEAT,       Dlg::IDC_REPEAT_SPIN,
+                               Dlg::IDC_REPEAT_UNIT,  Dlg::IDC_VOLUME_LABEL,
+                               Dlg::IDC_VOLUME};
+            const QRect group = dialog.GetDlgItem(Dlg::IDC_SOUND_OPTIONS)->geometry();
+            EXPECT_LE(group.bottom(), bar);
+            for (const int id : ids) {
+                const QRect place = dialog.GetDlgItem(id)->geometry();
+                EXPECT_TRUE(dialog.rect().contains(place)) << id;
+                EXPECT_LE(place.bottom(), bar) << id;
+                if (id >= Dlg::IDC_REPEAT_LABEL && id <= Dlg::IDC_VOLUME)
+                    EXPECT_TRUE(group.contains(place)) << id;
+                for (const int other : ids) {
+                    if (other != id)
+                        EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
+                            << id << " " << other;
+                }
+            }
+            Shoot(&dialog,
+                  QStringLiteral("endaction-%1x%2").arg(screen.width()).arg(screen.height()));
+            dialog.OnCommand(IDCANCEL);
+        });
+    }
+}
+
+}  // namespace
