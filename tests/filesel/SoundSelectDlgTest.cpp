@@ -5,7 +5,10 @@
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/MonitorRecorder.h"
+#include "tests/support/PulseTestDaemon.h"
 #include "tests/support/WaveFile.h"
 
 #include <QAbstractButton>
@@ -24,6 +27,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -546,6 +550,67 @@ TEST_F(SoundSelectDlgTest, TheRenameDialogStaysOnTheScreenAtEachSize)
         EXPECT_EQ(rename.DoModal(), IDOK);
     }
     CDialog::SetScreenSize(QSize(240, 320));
+}
+
+}  // namespace
+
+namespace {
+
+// Play Sound and Stop heard on the monitor of a private daemon's null sink.
+class SoundSelectPlayTest : public SoundSelectDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundSelectDlgTest::SetUp();
+        ASSERT_TRUE(m_daemon.Start()) << m_daemon.Error();
+        m_recorder = std::make_unique<CMonitorRecorder>(m_daemon.Server());
+        ASSERT_TRUE(m_recorder->Start());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_long = Mine(QStringLiteral("long.wav"));
+        ASSERT_TRUE(WriteFile(m_long, ToneWave(4.0)));
+    }
+    QString KeyText(Dlg& dialog) { return dialog.SoftKeyBar().Key(CSoftKeyBar::KEY_LEFT)->text(); }
+
+    CPulseTestDaemon m_daemon;
+    std::unique_ptr<CMonitorRecorder> m_recorder;
+    QString m_long;
+};
+
+TEST_F(SoundSelectPlayTest, PlaySoundIsHeardAndStopEndsItAtOnce)
+{
+    Dlg dialog(Dlg::Environment{m_system, m_daemon.Server()});
+    dialog.SetRecentFiles(CRecentSoundFiles::Parse(QStringLiteral("Long\t") + m_long));
+    dialog.SetSoundType(CActionRecord::SOUND_WAVE_FILE);
+    const int result = Run(dialog, [&](Dlg& d) {
+        // The recent list has the focus: its entry plays, not the empty path box.
+        d.Item<QListWidget>(Dlg::IDC_RECENT)->setFocus();
+        d.OnCommand(Dlg::ID_PLAY_SOUND);
+        EXPECT_TRUE(CSoundPreview::IsPlaying());
+        EXPECT_EQ(KeyText(d), QStringLiteral("Stop"));
+        ASSERT_TRUE(ProcessUntil([&] { return m_recorder->LoudCount() > 8000; }));
+        const size_t atStop = m_recorder->SampleCount();
+        d.OnCommand(Dlg::ID_PLAY_SOUND);
+        ASSERT_TRUE(ProcessUntil([&] { return !CSoundPreview::IsPlaying(); }));
+        ASSERT_TRUE(ProcessUntil([&] { return KeyText(d) == QStringLiteral("Play Sound"); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const std::vector<int16_t> samples = m_recorder->Samples();
+        const double after =
+            double(CMonitorRecorder::LastLoud(samples) - int64_t(atStop)) / CMonitorRecorder::RATE;
+        EXPECT_LT(after, 0.2) << "sound went on " << after * 1000 << " ms after Stop";
+        // With Automatic Play on, a selection plays at once; Cancel ends the sound.
+        d.OnCommand(Dlg::ID_AUTO_PLAY);
+        ChooseType(d, 1);
+        const size_t loud = m_recorder->LoudCount();
+        d.Item<QListWidget>(Dlg::IDC_SOUNDS)->setCurrentRow(1);
+        EXPECT_TRUE(CSoundPreview::IsPlaying());
+        ASSERT_TRUE(ProcessUntil([&] { return m_recorder->LoudCount() > loud + 1000; }));
+        Cancel(d);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(CSoundPreview::IsPlaying());
+    EXPECT_TRUE(dialog.AutoPlay());
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 }  // namespace
