@@ -72,3 +72,29 @@ shoot tenkey-portrait 480x800 "panel:tenkey,1014,1015,1016,1017"
 shoot tenkey-landscape 800x480 "panel:tenkey,1014,1015,1016,1017"
 # A running count full screen.
 shoot fullscreen 480x800 "1006,1006,1006,1012,1004,1029,wait:1300"
+
+# The dialogs, pictured by their layout tests when the build holds those tests.
+# dialogs TEST FILTER NAME...: runs the test's filter and keeps the pictures named.
+dialogs() {
+    test=$build/$1
+    filter=$2
+    shift 2
+    if [ ! -x "$test" ]; then
+        echo "screenshots.sh: no $test, its dialog pictures stay as they are" >&2
+        return 0
+    fi
+    rm -rf "$work/dialogs"
+    env QT_QPA_PLATFORM=offscreen TAVREL_DIALOG_SHOTS="$work/dialogs" HOME="$work" \
+        timeout 120 "$test" --gtest_filter="$filter" >"$work/log" 2>&1 || {
+        cat "$work/log" >&2
+        return 1
+    }
+    for name in "$@"; do
+        cp "$work/dialogs/$name.png" "$out/$name.png"
+        echo "$name.png by $(basename "$test")"
+    done
+}
+dialogs tests/settings/options/settings_optiondialogs_test 'SetEditActionDlgTest.EveryControl*' \
+    endaction-480x800 endaction-320x240 endaction-240x320
+dialogs tests/filesel/filesel_soundselect_test 'SoundSelectDlgTest.EveryControl*:*RenameDialog*' \
+    soundselect-file-480x800 soundselect-builtin-240x320 rename-480x800

@@ -401,7 +401,10 @@ TEST_F(SetEditActionDlgTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScre
         SCOPED_TRACE(
             QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
         CDialog::SetScreenSize(screen);
-        Run(Record(), [&](Dlg& dialog) {
+        CActionRecord record = Record();
+        record.m_soundType = CActionRecord::SOUND_BUILTIN;
+        record.m_soundFilePath = QStringLiteral("CHIME2");
+        Run(record, [&](Dlg& dialog) {
             const int bar = dialog.SoftKeyBar().Window()->geometry().top();
             const int ids[] = {Dlg::IDC_LED,          Dlg::IDC_LED_LIST,
                                Dlg::IDC_VIBRATION,    Dlg::IDC_VIBRATION_LIST,
