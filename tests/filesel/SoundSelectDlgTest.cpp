@@ -614,3 +614,27 @@ TEST_F(SoundSelectPlayTest, PlaySoundIsHeardAndStopEndsItAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A sound file of 2 GB (sparse, so the test writes almost nothing) is checked by its first
+// bytes only.
+TEST_F(SoundSelectDlgTest, AHugeSoundFileIsCheckedByItsHeaderAlone)
+{
+    const QString big = Mine(QStringLiteral("big.wav"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ToneWave(0.01));
+        ASSERT_TRUE(file.resize(qint64(2) * 1024 * 1024 * 1024));
+    }
+    Dlg dialog(Environment());
+    dialog.SetSoundType(CActionRecord::SOUND_WAVE_FILE);
+    dialog.SetSoundName(big);
+    const int result = Run(dialog, [&](Dlg& d) { Ok(d); });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(dialog.ResultName(), big);
+}
+
+}  // namespace

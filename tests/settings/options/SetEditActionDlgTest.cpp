@@ -435,3 +435,31 @@ TEST_F(SetEditActionDlgTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScre
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged stored list still opens the chooser, and leaving it with Cancel keeps the stored
+// text as it was.
+TEST_F(SetEditActionDlgTest, ADamagedRecentListOpensAndCancelKeepsItStored)
+{
+    QString damaged(1024 * 1024, u'x');
+    damaged[10] = u'\x01';
+    damaged[500000] = u'\n';
+    m_profile.WriteProfileString(SETTINGS, QLatin1String(RECENT_USED_FILE_LIST.name), damaged);
+    CActionRecord record = Record();
+    Run(record, [&](Dlg& dialog) {
+        WhenModal([&](QWidget* modal) {
+            auto* select = qobject_cast<CFSDSoundSelectDlg*>(modal);
+            ASSERT_NE(select, nullptr);
+            EXPECT_EQ(select->Item<QListWidget>(CFSDSoundSelectDlg::IDC_RECENT)->count(), 2);
+            select->OnCommand(IDCANCEL);
+        });
+        Click(&dialog, Dlg::IDC_SOUND_SELECT);
+        dialog.OnCommand(IDCANCEL);
+    });
+    EXPECT_EQ(
+        m_profile.GetProfileString(SETTINGS, QLatin1String(RECENT_USED_FILE_LIST.name), QString()),
+        damaged);
+}
+
+}  // namespace
