@@ -557,11 +557,7 @@ void CFSDSoundSelectDlg::OnCommand(int id)
                                                    : SHOW_CUSTOM_NAME;
         if (m_soundType == SOUND_FILE && mode != m_showMode) {
             m_showMode = mode;
-            const int row = SelectedRecent();
             FillRecentList();
-            const QSignalBlocker block(RecentList());
-            if (row >= 0)
-                RecentList()->setCurrentRow(row);
         }
         return;
     }

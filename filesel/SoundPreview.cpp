@@ -25,6 +25,7 @@ bool CSoundPreview::Start(Kind kind, const QString& name, HWND notify, uint32_t 
     // The thread of an earlier sound has cleared the flag and is about to end.
     Join();
     m_stop = 0;
+    m_threadDone = false;
     try {
         m_thread = std::thread([this, kind, name, notify, endMessage] {
             if (kind == Kind::BUILT_IN) {
@@ -36,10 +37,14 @@ bool CSoundPreview::Start(Kind kind, const QString& name, HWND notify, uint32_t 
                 m_player.PlayFile(name, CSoundPlayer::FULL_VOLUME, &m_stop);
             }
             PlayingFlag().store(0);
+            // A send rather than a post: the hand-over to the UI thread is then ordered by
+            // the window layer's own lock, and the thread ends only once it was handled.
             if (notify != 0)
-                PostMessage(notify, endMessage);
+                SendMessage(notify, endMessage);
+            m_threadDone = true;
         });
     } catch (const std::system_error&) {
+        m_threadDone = true;
         PlayingFlag().store(0);
         return false;
     }
@@ -55,6 +60,10 @@ void CSoundPreview::Stop()
 
 void CSoundPreview::Join()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (!m_thread.joinable())
+        return;
+    // The thread's last act is a message to the window, which this thread must handle.
+    while (!m_threadDone)
+        PumpWaitingMessages();
+    m_thread.join();
 }

@@ -13,7 +13,7 @@
 // Plays one sound for the user to hear before choosing it, on a playback thread of its own:
 // a built-in sound by its resource name or a file by its path, at the sink's own volume. One
 // playing flag serves the whole process; the thread clears it when the sound ends or is
-// stopped and then posts a message to the window that started it.
+// stopped and then tells the window that started it.
 class CSoundPreview
 {
 public:
@@ -35,7 +35,8 @@ public:
     static bool IsPlaying() { return PlayingFlag().load() != 0; }
 
     // Starts the thread for the sound; the caller has set the playing flag. When it ends it
-    // posts endMessage to notify (nothing for a handle of 0). False, with the flag cleared,
+    // sends endMessage to notify (nothing for a handle of 0), so whoever joins the thread on
+    // the UI thread handles messages meanwhile. False, with the flag cleared,
     // when the thread could not be started.
     bool Start(Kind kind, const QString& name, HWND notify, uint32_t endMessage);
     // Asks the sound to end and returns at once.
@@ -45,6 +46,7 @@ private:
     void Join();
 
     CSoundPlayer m_player;
-    std::atomic<uint32_t> m_stop{0};  // a stop was asked for the sound of the thread
+    std::atomic<uint32_t> m_stop{0};       // a stop was asked for the sound of the thread
+    std::atomic<bool> m_threadDone{true};  // the thread has sent its end message
     std::thread m_thread;
 };
