@@ -134,7 +134,6 @@ bool CFSDSoundSelectDlg::OnInitDialog()
     types->addItem(LoadResString(IDS_TYPE_SYSTEM, QStringLiteral("System")), 0);
     types->addItem(LoadResString(IDS_TYPE_BUILT_IN, QStringLiteral("Built In Sound")), 1);
     types->addItem(LoadResString(IDS_TYPE_FILE, QStringLiteral("Wav File")), 2);
-    sounds->setSortingEnabled(true);
     sounds->setSelectionMode(QAbstractItemView::SingleSelection);
     recent->setSelectionMode(QAbstractItemView::SingleSelection);
     // Long paths lose their middle rather than run out of sight.
@@ -209,6 +208,8 @@ void CFSDSoundSelectDlg::FillSoundList(uint32_t type)
             sounds->addItem(item);
         }
     }
+    // Sorted once when full rather than at every insertion: a folder may hold thousands.
+    sounds->sortItems();
     QString& last = type == SOUND_SYSTEM ? m_lastSystemSound : m_lastBuiltInSound;
     int row = -1;
     for (int i = 0; i < sounds->count() && row < 0; ++i) {
