@@ -1,11 +1,13 @@
 #include "app/StartupSeams.h"
 
 #include "app/TimerApp.h"
+#include "output/OutputState.h"
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/SetCustomizeTime.h"
 #include "settings/ui/SetDisplayFormat.h"
 #include "settings/ui/SetDisplayPanelDlg.h"
+#include "settings/ui/SetEditActionDlg.h"
 #include "settings/ui/SetGeneralDlg.h"
 #include "settings/ui/SetTodayDlg.h"
 
@@ -24,6 +26,20 @@ void RunDeviceDialog(QWidget*, CTimerApp& app)
 bool RunOptionDialog(int, QWidget*)
 {
     return false;
+}
+
+bool RunEndActionDialog(QWidget* parent, CTimerApp& app, CActionRecord& record)
+{
+    CSetEditActionDlg::Environment environment;
+    environment.profile = &app.Profile();
+    environment.devices = &app.Devices();
+    environment.store = &app.Store();
+    environment.state = &COutputState::Process();
+    CSetEditActionDlg dialog(std::move(environment), record, parent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    record.CopyAction(dialog.Record());
+    return true;
 }
 
 bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int formatIndex,

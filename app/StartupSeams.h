@@ -20,6 +20,9 @@ void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 // dialog of the command and returns true when it closed with OK; false while it is missing.
 // The application does what follows an OK (reloads, messages to the panels, saving).
 bool RunOptionDialog(int commandId, QWidget* parent);
+// The Count End Point Action dialog on a copy of the end-point record; true when it closed
+// with OK, and record then holds what the user chose.
+bool RunEndActionDialog(QWidget* parent, CTimerApp& app, CActionRecord& record);
 // The same for the dialogs that exist, which read and write the profile: Customize Times
 // (both sets), General, Today and Display Format (which opens on the application's current
 // format, formatIndex, with the default list of languageId). Other commands go to the form

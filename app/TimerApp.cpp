@@ -639,11 +639,19 @@ void CTimerApp::OnCommand(int id)
             SendToAllPanels(WM_PANEL_RELOAD_COLORS);
         }
         break;
-    case ID_OPTION_END_ACTION:
+    case ID_OPTION_END_ACTION: {
         // The dialog edits a copy; on OK the copy replaces the record and is saved at once.
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel))
-            m_endAction.SaveAction(*m_environment.store, SettingNames::EndActionKeyPath());
+        // While the device's own volume is used, the record keeps volume 1 in memory and its
+        // stored level in the store.
+        CActionRecord edited(m_endAction);
+        if (StartupSeams::RunEndActionDialog(m_currentPanel, *this, edited)) {
+            if (m_playUseOwnVolume == 0)
+                edited.m_playVolume = m_endAction.m_playVolume;
+            m_endAction.CopyAction(edited);
+            SaveEndAction(m_playUseOwnVolume != 0, *m_environment.store, m_endAction);
+        }
         break;
+    }
     case ID_OPTION_DISPLAY_PANEL:
         if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile, m_formats)) {
             SendToAllPanels(WM_PANEL_RELOAD_APPEARANCE);

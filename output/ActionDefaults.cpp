@@ -114,6 +114,11 @@ uint32_t SaveKeepingVolume(bool useOwnVolume, CRegistryStore& store, const CActi
 
 }  // namespace
 
+uint32_t SaveEndAction(bool useOwnVolume, CRegistryStore& store, const CActionRecord& endAction)
+{
+    return SaveKeepingVolume(useOwnVolume, store, endAction, EndActionKeyPath());
+}
+
 uint32_t SaveApplicationActions(bool useOwnVolume, CRegistryStore& store,
                                 const CActionRecord& endAction,
                                 const CActionRecord& checkPointAction)

@@ -42,5 +42,8 @@ void ApplyPlayVolumeSetting(bool useOwnVolume, const CRegistryStore& store,
 uint32_t SaveApplicationActions(bool useOwnVolume, CRegistryStore& store,
                                 const CActionRecord& endAction,
                                 const CActionRecord& checkPointAction);
+// Saves the end-point record alone (after the Count End Point Action dialog), keeping its
+// stored volume as SaveApplicationActions does.
+uint32_t SaveEndAction(bool useOwnVolume, CRegistryStore& store, const CActionRecord& endAction);
 // Sets the play volume of both records to 1: the device volume is left as the user set it.
 void UseDeviceVolume(CActionRecord& endAction, CActionRecord& checkPointAction);

@@ -105,3 +105,28 @@ shoot dialog-general-portrait-dark 480x800 cmd:32836 dark
 dialog display cmd:32820
 shoot color-chooser 480x800 "cmd:32820,1048"
 shoot font-chooser 480x800 "cmd:32820,1051"
+# The dialogs, pictured by their layout tests when the build holds those tests.
+# dialogs TEST FILTER NAME...: runs the test's filter and keeps the pictures named.
+dialogs() {
+    test=$build/$1
+    filter=$2
+    shift 2
+    if [ ! -x "$test" ]; then
+        echo "screenshots.sh: no $test, its dialog pictures stay as they are" >&2
+        return 0
+    fi
+    rm -rf "$work/dialogs"
+    env QT_QPA_PLATFORM=offscreen TAVREL_DIALOG_SHOTS="$work/dialogs" HOME="$work" \
+        timeout 120 "$test" --gtest_filter="$filter" >"$work/log" 2>&1 || {
+        cat "$work/log" >&2
+        return 1
+    }
+    for name in "$@"; do
+        cp "$work/dialogs/$name.png" "$out/$name.png"
+        echo "$name.png by $(basename "$test")"
+    done
+}
+dialogs tests/settings/options/settings_optiondialogs_test 'SetEditActionDlgTest.EveryControl*' \
+    endaction-480x800 endaction-320x240 endaction-240x320
+dialogs tests/filesel/filesel_soundselect_test 'SoundSelectDlgTest.EveryControl*:*RenameDialog*' \
+    soundselect-file-480x800 soundselect-builtin-240x320 rename-480x800

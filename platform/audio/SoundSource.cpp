@@ -61,12 +61,13 @@ CSoundSource::~CSoundSource()
         m_library->sf_close(m_file);
 }
 
-bool CSoundSource::Attach(SNDFILE* file, int format, int rate, int channels, int64_t frames)
+bool CSoundSource::Attach(SNDFILE* file, int format, int rate, int channels, int64_t frames,
+                          Containers containers)
 {
     m_file = file;
-    // Only WAV files are sounds of the program; libsndfile would open many other formats.
     const int container = format & SF_FORMAT_TYPEMASK;
-    if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
+    if (containers == Containers::WaveOnly && container != SF_FORMAT_WAV &&
+        container != SF_FORMAT_WAVEX)
         return false;
     if (rate <= 0 || rate > MAX_RATE || channels <= 0 || channels > MAX_CHANNELS)
         return false;
@@ -92,7 +93,8 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenFile(const QString& path)
         return nullptr;
     std::unique_ptr<CSoundSource> source(new CSoundSource);
     source->m_library = library;
-    if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames))
+    if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames,
+                        Containers::AnyReadable))
         return nullptr;
     return source;
 }
@@ -115,7 +117,8 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenMemory(const QByteArray& image)
     SNDFILE* file = library->sf_open_virtual(&io, SFM_READ, &info, source->m_image.get());
     if (!file)
         return nullptr;
-    if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames))
+    if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames,
+                        Containers::WaveOnly))
         return nullptr;
     return source;
 }

@@ -25,9 +25,11 @@ public:
     CSoundSource(const CSoundSource&) = delete;
     CSoundSource& operator=(const CSoundSource&) = delete;
 
-    // Opens the source, or gives none when it is not a WAV file libsndfile can read or its
-    // format is outside the limits above.
+    // Opens a sound file in any format libsndfile reads (WAV, OGG/Vorbis, FLAC, Opus, ...), so
+    // the desktop's theme sounds and the files a user picks play too; none when libsndfile
+    // cannot read it or its format is outside the limits above.
     static std::unique_ptr<CSoundSource> OpenFile(const QString& path);
+    // Opens a WAV image in memory (the built-in sounds); none for anything but WAV.
     static std::unique_ptr<CSoundSource> OpenMemory(const QByteArray& image);
 
     int SampleRate() const { return m_rate; }  // frames per second
@@ -46,8 +48,15 @@ private:
         int64_t position = 0;  // in bytes
     };
 
+    enum class Containers
+    {
+        WaveOnly,
+        AnyReadable,
+    };
+
     CSoundSource() = default;
-    bool Attach(sf_private_tag* file, int format, int rate, int channels, int64_t frames);
+    bool Attach(sf_private_tag* file, int format, int rate, int channels, int64_t frames,
+                Containers containers);
 
     const SndfileLibrary* m_library = nullptr;  // set before m_file
     sf_private_tag* m_file = nullptr;

@@ -15,10 +15,15 @@
 #include "platform/window/Window.h"
 #include "settings/RunningCount.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/SetEditActionDlg.h"
+#include "tests/support/ModalDriver.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -292,6 +297,71 @@ TEST(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
     }
     qputenv("PATH", oldPath);
     qputenv("PULSE_SERVER", oldServer);
+}
+
+// The user's choice in the Count End Point Action dialog is what rings and lights at the
+// next end point: the LED steady on instead of the first-use pattern, one play at full volume.
+TEST(EndPointAlarmTest, TheActionChosenInItsDialogRingsAtTheNextEndPoint)
+{
+    CPulseTestDaemon daemon;
+    ASSERT_TRUE(daemon.Start()) << daemon.Error();
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon.Server()));
+    CMonitorRecorder recorder(daemon.Server());
+    ASSERT_TRUE(recorder.Start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString led = dir.filePath(QStringLiteral("sys/class/leds/green:status"));
+    WriteFile(led + QStringLiteral("/brightness"), "0\n");
+    WriteFile(led + QStringLiteral("/max_brightness"), "255\n");
+    WriteFile(led + QStringLiteral("/trigger"), "[none] timer\n");
+
+    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
+    SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
+    CManualClock clock;
+    CAppEnvironment environment;
+    environment.store = store.get();
+    environment.clock = &clock;
+    environment.showWindow = false;
+    environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+    environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+    {
+        CTimerApp app(environment);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(app.EndAction().m_ledAction, uint32_t(CActionRecord::ACTION_PATTERN));
+        bool opened = false;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSetEditActionDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            opened = true;
+            auto* list = dialog->Item<QComboBox>(CSetEditActionDlg::IDC_LED_LIST);
+            list->setCurrentIndex(list->findText(QStringLiteral("ON")));
+            emit list->activated(list->currentIndex());
+            dialog->Item<QSpinBox>(CSetEditActionDlg::IDC_REPEAT_SPIN)->setValue(1);
+            dialog->Item<QSlider>(CSetEditActionDlg::IDC_VOLUME)->setValue(5);
+            dialog->OnCommand(IDOK);
+        });
+        app.OnCommand(ID_OPTION_END_ACTION);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(app.EndAction().m_ledAction, uint32_t(CActionRecord::ACTION_ON));
+        EXPECT_EQ(app.EndAction().m_repeatCount, 1u);
+
+        CRecordingWindow owner;
+        app.Count().AddPresetTime(2000, false);
+        ASSERT_GE(app.Count().StartCount(owner.Hwnd(), COUNT_MODE_STOP, 0), 0);
+        for (int tick = 0; tick < 20 && app.Count().OnCountTick() != 1; ++tick)
+            clock.AdvanceMs(200);
+        QElapsedTimer waited;
+        waited.start();
+        while (owner.finished == 0 && waited.elapsed() < 20000)
+            PumpWaitingMessages();
+        EXPECT_EQ(owner.finished, 1);
+        EXPECT_EQ(ReadFile(led + QStringLiteral("/brightness")).trimmed(), QByteArray("255"));
+        EXPECT_GT(recorder.LoudCount(), size_t(CMonitorRecorder::RATE / 10))
+            << "less than 0.1 s of sound reached the sink";
+        app.ExitInstance();
+    }
+    recorder.Stop();
+    SetMessageBoxAnswerer({});
 }
 
 }  // namespace

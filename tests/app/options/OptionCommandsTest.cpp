@@ -3,6 +3,7 @@
 #include "app/TimerApp.h"
 #include "filesel/FSDColorSelectDlg.h"
 #include "filesel/FSDFontSelectDlg.h"
+#include "output/ActionDefaults.h"
 #include "panels/PanelSimple.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/Profile.h"
@@ -13,6 +14,7 @@
 #include "settings/ui/SetCustomizeTime.h"
 #include "settings/ui/SetDisplayFormat.h"
 #include "settings/ui/SetDisplayPanelDlg.h"
+#include "settings/ui/SetEditActionDlg.h"
 #include "settings/ui/SetGeneralDlg.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/ModalDriver.h"
@@ -23,6 +25,8 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -224,6 +228,54 @@ TEST_F(OptionCommandsTest, AChangedFontAndColourReachEveryPanelAfterOk)
         EXPECT_EQ(display->GetTextColor(), red);
         EXPECT_EQ(display->font().family(), family);
     }
+}
+
+// Count End Point Action edits a copy of the end-point record; OK puts it in place and stores
+// it, Cancel leaves both alone.
+TEST_F(OptionCommandsTest, TheEditedEndActionIsTakenAndStoredAfterOk)
+{
+    const CActionRecord before = m_app->EndAction();
+    ASSERT_EQ(before.m_repeatCount, 3u);
+    const auto stored = [this](const char* value) {
+        return m_store->ReadDword(::EndActionKeyPath(), QLatin1String(value));
+    };
+    RunCommand<CSetEditActionDlg>(ID_OPTION_END_ACTION, [&](CSetEditActionDlg& dialog) {
+        dialog.Item<QSpinBox>(CSetEditActionDlg::IDC_REPEAT_SPIN)->setValue(7);
+        dialog.OnCommand(IDCANCEL);
+    });
+    EXPECT_EQ(m_app->EndAction().m_repeatCount, 3u);
+    EXPECT_EQ(m_boxes, std::vector<unsigned>{35000});
+    RunCommand<CSetEditActionDlg>(ID_OPTION_END_ACTION, [&](CSetEditActionDlg& dialog) {
+        dialog.Item<QSpinBox>(CSetEditActionDlg::IDC_REPEAT_SPIN)->setValue(7);
+        dialog.Item<QSlider>(CSetEditActionDlg::IDC_VOLUME)->setValue(5);
+        dialog.OnCommand(IDOK);
+    });
+    EXPECT_EQ(m_app->EndAction().m_repeatCount, 7u);
+    EXPECT_EQ(m_app->EndAction().m_playVolume, 0xFFFFFFFFu);
+    EXPECT_EQ(m_app->EndAction().m_soundFilePath, QStringLiteral("CHIME2"));
+    EXPECT_EQ(stored("REPEAT_COUNT"), 7u);
+    EXPECT_EQ(stored("PLAY_VOLUME"), 0xFFFFFFFFu);
+    EXPECT_EQ(stored("SOUND_TYPE"), 2u);
+}
+
+// With the device's own volume in use, the record plays at volume 1 and its stored level stays.
+TEST_F(OptionCommandsTest, TheEndActionKeepsTheDeviceVolumeWhenTheOwnVolumeIsOff)
+{
+    RunCommand<CSetGeneralDlg>(ID_OPTION_GENERAL, [&](CSetGeneralDlg& dialog) {
+        QTest::mouseClick(dialog.Item<QAbstractButton>(CSetGeneralDlg::IDC_USE_OWN_VOLUME),
+                          Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        Tap(dialog, CSoftKeyBar::KEY_LEFT);
+    });
+    ASSERT_EQ(m_app->EndAction().m_playVolume, 1u);
+    m_store->WriteDword(::EndActionKeyPath(), QStringLiteral("PLAY_VOLUME"), 0x66666666);
+    RunCommand<CSetEditActionDlg>(ID_OPTION_END_ACTION, [&](CSetEditActionDlg& dialog) {
+        dialog.Item<QSpinBox>(CSetEditActionDlg::IDC_REPEAT_SPIN)->setValue(4);
+        dialog.OnCommand(IDOK);
+    });
+    EXPECT_EQ(m_app->EndAction().m_repeatCount, 4u);
+    EXPECT_EQ(m_app->EndAction().m_playVolume, 1u);
+    EXPECT_EQ(m_store->ReadDword(::EndActionKeyPath(), QStringLiteral("PLAY_VOLUME")), 0x66666666u);
+    EXPECT_EQ(m_store->ReadDword(::EndActionKeyPath(), QStringLiteral("REPEAT_COUNT")), 4u);
 }
 
 // Today stays greyed: the command opens nothing.

@@ -869,4 +869,31 @@ TEST(SoundPath, AnUnsetSystemSoundFolderIsTheDesktopsNotTheRoot)
         << unset.toStdString();
 }
 
+// The desktop's WAV folder comes first, then the sound theme's folder with its own files.
+TEST(SoundPath, SystemSoundsAreSearchedInEveryFolderWavFirst)
+{
+    QTemporaryDir wav;
+    QTemporaryDir theme;
+    ASSERT_TRUE(wav.isValid() && theme.isValid());
+    for (const QString& path :
+         {wav.filePath(QStringLiteral("bell.wav")), theme.filePath(QStringLiteral("bell.oga")),
+          theme.filePath(QStringLiteral("complete.oga")),
+          theme.filePath(QStringLiteral("complete.wav"))}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString folders = wav.path() + u':' + theme.path() + u'/';
+    EXPECT_EQ(ResolveSoundPath(CActionRecord::SOUND_SYSTEM, QStringLiteral("bell"), folders),
+              wav.filePath(QStringLiteral("bell.wav")));
+    EXPECT_EQ(ResolveSoundPath(CActionRecord::SOUND_SYSTEM, QStringLiteral(" complete "), folders),
+              theme.filePath(QStringLiteral("complete.wav")));
+    EXPECT_EQ(ResolveSoundPath(CActionRecord::SOUND_SYSTEM, QStringLiteral("bell"), theme.path()),
+              theme.filePath(QStringLiteral("bell.oga")));
+    EXPECT_EQ(ResolveSoundPath(CActionRecord::SOUND_SYSTEM, QStringLiteral("gone"), folders),
+              QString());
+    EXPECT_EQ(SystemSoundFolderList(QString()),
+              (QStringList{DefaultSystemSoundFolder(),
+                           QStringLiteral("/usr/share/sounds/freedesktop/stereo/")}));
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/VolumeWord.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -85,6 +88,27 @@ TEST(SoundSource, BadImagesGiveWhatTheyValidlyHoldOrNothing)
         EXPECT_EQ(ReadAll(*source), c.frames);
     }
     EXPECT_FALSE(CSoundSource::OpenFile(QStringLiteral("/no/such/file.wav")));
+}
+
+// Files a user picks, and the sound theme's files, may be in any format libsndfile reads; the
+// built-in images in memory stay WAV only.
+TEST(SoundSource, FilesOpenInEveryFormatLibsndfileReads)
+{
+    const QByteArray au(".snd\0\0\0\x18\0\0\0\x04\0\0\0\x02\0\0\x1F\x40\0\0\0\x01"
+                        "\x10\x20\x30\x40",
+                        28);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("tone.au"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(au);
+    file.close();
+    auto source = CSoundSource::OpenFile(path);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->SampleRate(), 8000);
+    EXPECT_EQ(ReadAll(*source), 4);
+    EXPECT_FALSE(CSoundSource::OpenMemory(au));
 }
 
 TEST(VolumeWord, HalvesMapOntoTheServersScale)
