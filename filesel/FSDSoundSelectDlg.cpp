@@ -4,7 +4,7 @@
 #include "filesel/EditCommands.h"
 #include "filesel/FSDRenameDlg.h"
 #include "filesel/SelectionControls.h"
-#include "filesel/SoundBrowseSeam.h"
+#include "filesel/SoundBrowse.h"
 #include "filesel/SoundFileRules.h"
 #include "output/ActionRecord.h"
 #include "output/SoundPath.h"
@@ -612,7 +612,7 @@ void CFSDSoundSelectDlg::ShowProperty()
         path = m_recent.Path(SelectedRecent());
     const QFileInfo info(path);
     if (!path.isEmpty() && info.exists() && !info.isDir())
-        SoundBrowseSeam::ShowFileProperty(this, path);
+        SoundBrowse::ShowFileProperty(this, path);
 }
 
 void CFSDSoundSelectDlg::Browse()
@@ -621,7 +621,7 @@ void CFSDSoundSelectDlg::Browse()
     const QString filter = LoadResString(IDS_BROWSE_FILTER, QStringLiteral("All Files(*.*)|*.*||"));
     const QString title = LoadResString(IDS_BROWSE_TITLE, QStringLiteral("Open"));
     if (const std::optional<QString> chosen =
-            SoundBrowseSeam::BrowseSoundFile(this, start, filter, title)) {
+            SoundBrowse::BrowseSoundFile(this, start, filter, title)) {
         PathEdit()->setText(*chosen);
         PathEdit()->setModified(true);
     }

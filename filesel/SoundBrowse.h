@@ -7,15 +7,15 @@
 class QWidget;
 
 // The file chooser and the file property dialog as the Sound Select dialog reaches them.
-namespace SoundBrowseSeam {
+namespace SoundBrowse {
 
-// FIXME: the file chooser FSDGetFileName (a WAV file that must exist, starting in
-// startFolder, with the filter and title given) fills this; until then no file is chosen.
+// Runs the file chooser for one existing file, starting in startFolder, with the filter and
+// title given and the chooser's remembered preferences; the chosen path, or nothing after
+// Cancel.
 std::optional<QString> BrowseSoundFile(QWidget* parent, const QString& startFolder,
                                        const QString& filter, const QString& title);
 
-// FIXME: the file property dialog (folder, file name, size, attributes, last write time)
-// fills this; until then nothing is shown.
+// Shows the property dialog of the file at path.
 void ShowFileProperty(QWidget* parent, const QString& path);
 
-}  // namespace SoundBrowseSeam
+}  // namespace SoundBrowse
