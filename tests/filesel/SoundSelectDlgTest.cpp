@@ -2,6 +2,9 @@
 // temporary folder, with every message box answered and recorded.
 #include "filesel/FSDRenameDlg.h"
 #include "filesel/FSDSoundSelectDlg.h"
+#include "filesel/FileList.h"
+#include "filesel/FilePropertyDlg.h"
+#include "filesel/FileSelectDlg.h"
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
@@ -638,3 +641,50 @@ TEST_F(SoundSelectDlgTest, AHugeSoundFileIsCheckedByItsHeaderAlone)
 }
 
 }  // namespace
+
+// "..." opens the file chooser in the folder of the typed path; the file chosen there becomes
+// the path, and File Property shows it.
+TEST_F(SoundSelectDlgTest, BrowseChoosesAFileInTheFileChooserAndPropertyShowsIt)
+{
+    ASSERT_TRUE(WriteFile(Mine(QStringLiteral("other.wav")), ToneWave(0.1)));
+    Dlg dialog(Environment());
+    dialog.SetSoundType(CActionRecord::SOUND_WAVE_FILE);
+    dialog.SetSoundName(m_good);
+    QString folderShown;
+    const int result = Run(dialog, [&](Dlg& d) {
+        WhenModal([&](QWidget* modal) {
+            auto* chooser = qobject_cast<CFSDFileSelectDlg*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            CFSDFileList* list = chooser->List();
+            int row = -1;
+            for (int i = 0; i < list->Count(); ++i) {
+                if (list->Name(i) == QLatin1String("other.wav"))
+                    row = i;
+            }
+            ASSERT_GE(row, 0) << "the chooser starts in the folder of the typed path";
+            list->SelectRow(row, true);
+            chooser->OnCommand(IDOK);
+        });
+        QTest::mouseClick(d.GetDlgItem(Dlg::IDC_BROWSE), Qt::LeftButton);
+        EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_PATH), Mine(QStringLiteral("other.wav")));
+
+        WhenModal([&](QWidget* modal) {
+            auto* property = qobject_cast<CFSDFilePropertyDlg*>(modal);
+            ASSERT_NE(property, nullptr);
+            folderShown = property->Folder();
+            EXPECT_EQ(property->Name(), QStringLiteral("other.wav"));
+            property->OnCommand(IDCANCEL);
+        });
+        // The typed path names the file while the path box has the focus.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.Item<QLineEdit>(Dlg::IDC_PATH)->setFocus();
+        ASSERT_TRUE(d.Item<QLineEdit>(Dlg::IDC_PATH)->hasFocus());
+        d.OnCommand(Dlg::ID_PROPERTY);
+        Ok(d);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(folderShown.startsWith(m_dir.filePath(QStringLiteral("mine"))))
+        << folderShown.toStdString();
+    EXPECT_EQ(dialog.ResultName(), Mine(QStringLiteral("other.wav")));
+}
