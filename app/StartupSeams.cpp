@@ -6,6 +6,8 @@
 #include "settings/ui/SetCustomizeTime.h"
 #include "settings/ui/SetDisplayFormat.h"
 #include "settings/ui/SetGeneralDlg.h"
+#include "settings/ui/SetLEDDeviceWizerd.h"
+#include "settings/ui/SetPatternDlg.h"
 #include "settings/ui/SetTodayDlg.h"
 
 namespace {
@@ -19,10 +21,10 @@ bool LoadLanguageModule(CProfile&, int&)
     return false;
 }
 
-void RunDeviceDialog(QWidget*, CTimerApp& app)
+void RunDeviceDialog(QWidget* parent, CTimerApp& app)
 {
-    app.Profile().WriteProfileInt(SETTINGS, QLatin1String(SettingNames::LED_DEVICE_REGISTED.name),
-                                  1);
+    CSetLEDDeviceWizerd dialog(app.Profile(), app.Devices(), parent);
+    dialog.DoModal();
 }
 
 bool RunOptionDialog(int, QWidget*)
@@ -56,6 +58,22 @@ bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int form
     }
     default:
         return RunOptionDialog(commandId, parent);
+    }
+}
+
+bool RunOptionDialog(int commandId, QWidget* parent, CTimerApp& app)
+{
+    switch (commandId) {
+    case ID_OPTION_PATTERN: {
+        CSetPatternDlg dialog(app.Profile(), app.Devices(), app.Engine().Output(), parent);
+        return dialog.DoModal() == IDOK;
+    }
+    case ID_OPTION_DEVICE_SCAN: {
+        CSetLEDDeviceWizerd dialog(app.Profile(), app.Devices(), parent);
+        return dialog.DoModal() == IDOK;
+    }
+    default:
+        return RunOptionDialog(commandId, parent, app.Profile());
     }
 }
 

@@ -13,9 +13,8 @@ namespace StartupSeams {
 // matches the desktop's language at first start; returns false to keep the built-in strings.
 bool LoadLanguageModule(CProfile& profile, int& languageId);
 
-// FIXME: the LED/vibration device dialog. Until it exists the first-start question is
-// answered by keeping the device numbers found at start and marking it answered, so it is
-// not asked at every start.
+// The LED/vibration device dialog of the first start, after its question; its OK marks the
+// question answered.
 void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 
 // FIXME: the option dialogs (General, Count End Point Action, LED/Vibration Pattern,
@@ -29,5 +28,8 @@ bool RunOptionDialog(int commandId, QWidget* parent);
 // above.
 bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int formatIndex = 0,
                      int languageId = 0);
+// The dialogs that work the LED and the vibrator: LED/Vibration Pattern (tried out on the
+// application's alarm output) and Device Scanning.
+bool RunOptionDialog(int commandId, QWidget* parent, CTimerApp& app);
 
 }  // namespace StartupSeams

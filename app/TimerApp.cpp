@@ -550,6 +550,11 @@ void CTimerApp::OnCommand(int id)
         if (StartupSeams::RunOptionDialog(id, m_currentPanel))
             m_endAction.SaveAction(*m_environment.store, SettingNames::EndActionKeyPath());
         break;
+    case ID_OPTION_PATTERN:
+    case ID_OPTION_DEVICE_SCAN:
+        // The alert reads the slots and the device numbers when it starts: nothing to reload.
+        StartupSeams::RunOptionDialog(id, m_currentPanel, *this);
+        break;
     case ID_OPTION_DISPLAY_PANEL:
         if (StartupSeams::RunOptionDialog(id, m_currentPanel)) {
             SendToAllPanels(WM_PANEL_RELOAD_APPEARANCE);
