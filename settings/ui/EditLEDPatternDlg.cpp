@@ -76,6 +76,8 @@ bool CEditLEDPatternDlg::OnInitDialog()
                          : this->height();
     resize(width, tall);
     Recentre();
+    // Once shown the window has its frame, by which it is centred again.
+    PostMessage(GetSafeHwnd(), WM_RECENTRE);
     SetModified(false);
     if (status && m_statusEnabled)
         status->setFocus();
@@ -122,9 +124,10 @@ void CEditLEDPatternDlg::Recentre()
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (!owner)
         return;
-    const QRect area = owner->geometry();
+    const QRect area = owner->frameGeometry();
+    const QSize frame = frameGeometry().size();
     // Centred over the owner, but never above or left of its top-left corner.
-    const int x = std::max(area.left(), area.left() + (area.width() - width()) / 2);
-    const int y = std::max(area.top(), area.top() + (area.height() - height()) / 2);
+    const int x = std::max(area.left(), area.left() + (area.width() - frame.width()) / 2);
+    const int y = std::max(area.top(), area.top() + (area.height() - frame.height()) / 2);
     move(x, y);
 }

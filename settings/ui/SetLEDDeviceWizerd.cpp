@@ -5,6 +5,7 @@
 #include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/SettingNames.h"
+#include "settings/ui/TemplateFit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -80,6 +81,14 @@ bool CSetLEDDeviceWizerd::OnInitDialog()
         list->setFocus();
     }
     return true;
+}
+
+void CSetLEDDeviceWizerd::OnSize(int width, int height)
+{
+    CSetDialogBase::OnSize(width, height);
+    // The rows take the whole width; a landscape screen keeps the texts on their lines.
+    if (IsCreated())
+        FitTemplateToWidth(Template(), Controls(), TemplateArea());
 }
 
 void CSetLEDDeviceWizerd::EnableControls(bool enable)

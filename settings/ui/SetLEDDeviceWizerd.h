@@ -76,6 +76,7 @@ protected:
     bool OnApply() override;
     void OnCancel() override;
     void OnControlCommand(int id) override;
+    void OnSize(int width, int height) override;
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/EditLEDPatternDlg.h"
+#include "settings/ui/TemplateFit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -38,9 +39,7 @@ QString Section()
     return QLatin1String(SettingNames::SETTINGS_SECTION);
 }
 
-// The template the rows are laid out on; the list takes what is left below them.
-constexpr int FORM_WIDTH = 240;
-constexpr int FORM_HEIGHT = 270;
+// The room below the list, in pixels.
 constexpr int LIST_MARGIN = 6;
 
 }  // namespace
@@ -741,22 +740,11 @@ void CSetPatternDlg::OnSize(int width, int height)
     CSetDialogBase::OnSize(width, height);
     if (!IsCreated())
         return;
-    // The rows above the list keep the template's proportions at the screen's width (but
-    // no taller than the screen allows); the list takes the height left below them.
+    // The rows above the list take the screen's width and grow in height with it as far as
+    // the screen's height allows, but never get lower than the template draws them, so a
+    // landscape screen gives its little height to the list, which takes what is left.
     const QRect area = TemplateArea();
-    const double sx = double(area.width()) / FORM_WIDTH;
-    const double sy = std::min(sx, double(area.height()) / FORM_HEIGHT);
-    const DialogTemplate& form = Template();
-    const BuiltControls& controls = Controls();
-    const int n = std::min<int>(form.controls.size(), controls.all.size());
-    for (int i = 0; i < n; ++i) {
-        const QRect r = form.controls[i].rect;
-        const int left = int(r.left() * sx);
-        const int top = int(r.top() * sy);
-        controls.all[i]->setGeometry(area.left() + left, area.top() + top,
-                                     int((r.left() + r.width()) * sx) - left,
-                                     int((r.top() + r.height()) * sy) - top);
-    }
+    FitTemplateToWidth(Template(), Controls(), area, 1.0);
     if (QTreeWidget* list = List()) {
         const QRect place = list->geometry();
         list->setGeometry(place.left(), place.top(), place.width(),

@@ -380,4 +380,65 @@ TEST_F(SetPatternDlgTest, HugeOrGarbageSlotsOpenAndStayUntouchedByCancel)
     EXPECT_EQ(Data(2), garbage);
 }
 
+// The controls of a dialog that are shown lie inside it, above its soft-key bar, and do not
+// overlap.
+void ExpectLaidOut(CSetDialogBase& dialog, const std::vector<int>& ids)
+{
+    const int bar = dialog.SoftKeyBar().Window()->geometry().top();
+    for (const int id : ids) {
+        const QRect place = dialog.GetDlgItem(id)->geometry();
+        EXPECT_TRUE(dialog.rect().contains(place)) << id;
+        EXPECT_LE(place.bottom(), bar) << id;
+        EXPECT_GE(place.height(), 16) << id;
+        for (const int other : ids) {
+            if (other != id)
+                EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
+                    << id << " " << other;
+        }
+    }
+}
+
+TEST_F(SetPatternDlgTest, EditorAndPopUpFitEachScreen)
+{
+    for (const QSize screen :
+         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800)}) {
+        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        SCOPED_TRACE(size.toStdString());
+        CDialog::SetScreenSize(screen);
+        Run([&](Dlg& dialog) {
+            ExpectLaidOut(dialog,
+                          {Dlg::IDC_PATTERN, Dlg::IDC_UNIT_LABEL, Dlg::IDC_UNIT, Dlg::IDC_LIST});
+            // The list shows a few rows at least, and its time column fills it.
+            EXPECT_GE(dialog.List()->height(), 100);
+            EXPECT_GE(dialog.List()->columnWidth(1), dialog.List()->width() / 2);
+            dialog.OnCommand(Dlg::ID_SHOW_PAST_TIME);
+            Choose(&dialog, Dlg::IDC_PATTERN, 2);
+            TapCell(dialog, 3, 1);
+            const QRect editor = dialog.CellEditor()->geometry();
+            EXPECT_TRUE(dialog.List()->geometry().contains(editor.center()));
+            Shoot(&dialog, QStringLiteral("pattern-") + size);
+            QTest::keyClick(dialog.CellEditor()->findChild<QLineEdit*>(), Qt::Key_Escape);
+            dialog.List()->setFocus();
+            dialog.List()->topLevelItem(3)->setSelected(true);
+            WhenModal([&](QWidget* modal) {
+                auto* point = qobject_cast<CEditLEDPatternDlg*>(modal);
+                ASSERT_NE(point, nullptr);
+                ExpectLaidOut(*point,
+                              {CEditLEDPatternDlg::IDC_STATUS_LABEL, CEditLEDPatternDlg::IDC_STATUS,
+                               CEditLEDPatternDlg::IDC_TIME_LABEL, CEditLEDPatternDlg::IDC_TIME});
+                // Centred over the editor, never above or left of it.
+                const QRect frame = dialog.frameGeometry();
+                EXPECT_GE(point->x(), frame.x());
+                EXPECT_GE(point->y(), frame.y());
+                EXPECT_LE(std::abs(point->frameGeometry().center().x() - frame.center().x()), 1);
+                EXPECT_LE(point->width(), screen.width());
+                Shoot(point, QStringLiteral("pattern-point-") + size);
+                point->OnCommand(IDCANCEL);
+            });
+            dialog.OnCommand(Dlg::ID_EDIT_POINT);
+            dialog.OnCommand(IDCANCEL);
+        });
+    }
+}
+
 }  // namespace
