@@ -195,37 +195,6 @@ TEST_F(SetLEDDeviceWizerdTest, DevicesThatChangeAfterTheStartAreScannedWithoutHa
     EXPECT_EQ(CFakeDeviceTree::Read(m_leds[2] + "/brightness"), QStringLiteral("0"));
 }
 
-TEST_F(SetLEDDeviceWizerdTest, FitsEachScreen)
-{
-    for (const QSize screen :
-         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800)}) {
-        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        SCOPED_TRACE(size.toStdString());
-        CDialog::SetScreenSize(screen);
-        Run([&](Dlg& dialog) {
-            const int bar = dialog.SoftKeyBar().Window()->geometry().top();
-            const int ids[] = {Dlg::IDC_COUNT_LABEL,   Dlg::IDC_COUNT,
-                               Dlg::IDC_LED_LIST,      Dlg::IDC_LED_SCAN,
-                               Dlg::IDC_VIBRATOR_LIST, Dlg::IDC_VIBRATOR_SCAN};
-            for (const int id : ids) {
-                const QRect place = dialog.GetDlgItem(id)->geometry();
-                EXPECT_TRUE(dialog.rect().contains(place)) << id;
-                EXPECT_LE(place.bottom(), bar) << id;
-                for (const int other : ids) {
-                    if (other != id)
-                        EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
-                            << id << " " << other;
-                }
-            }
-            auto* scan = dialog.Item<QAbstractButton>(Dlg::IDC_LED_SCAN);
-            EXPECT_GE(scan->width(),
-                      scan->fontMetrics().horizontalAdvance(QStringLiteral("Detected")) + 8);
-            Shoot(&dialog, QStringLiteral("devices-") + size);
-            dialog.OnCommand(IDCANCEL);
-        });
-    }
-}
-
 TEST(SetLEDDeviceWizerdNoDevices, DisablesTheListsAndRefusesToScan)
 {
     CResources::SetCurrent(CResourceModule::Builtin());

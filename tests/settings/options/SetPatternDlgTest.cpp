@@ -8,6 +8,7 @@
 #include "output/NotificationDevices.h"
 #include "output/OutputState.h"
 #include "settings/ui/EditLEDPatternDlg.h"
+#include "settings/ui/SetLEDDeviceWizerd.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeDeviceTree.h"
 
@@ -438,6 +439,42 @@ TEST_F(SetPatternDlgTest, EditorAndPopUpFitEachScreen)
             dialog.OnCommand(Dlg::ID_EDIT_POINT);
             dialog.OnCommand(IDCANCEL);
         });
+    }
+}
+
+// The device dialog is laid out here, away from the suite that runs its scan thread under
+// ThreadSanitizer: painting at these sizes starts the toolkit's own worker threads.
+TEST_F(SetPatternDlgTest, DeviceDialogFitsEachScreen)
+{
+    for (const QSize screen :
+         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800)}) {
+        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        SCOPED_TRACE(size.toStdString());
+        CDialog::SetScreenSize(screen);
+        CSetLEDDeviceWizerd dialog(m_profile, m_devices);
+        WhenModal([&](QWidget*) {
+            const int bar = dialog.SoftKeyBar().Window()->geometry().top();
+            const int ids[] = {
+                CSetLEDDeviceWizerd::IDC_COUNT_LABEL,   CSetLEDDeviceWizerd::IDC_COUNT,
+                CSetLEDDeviceWizerd::IDC_LED_LIST,      CSetLEDDeviceWizerd::IDC_LED_SCAN,
+                CSetLEDDeviceWizerd::IDC_VIBRATOR_LIST, CSetLEDDeviceWizerd::IDC_VIBRATOR_SCAN};
+            for (const int id : ids) {
+                const QRect place = dialog.GetDlgItem(id)->geometry();
+                EXPECT_TRUE(dialog.rect().contains(place)) << id;
+                EXPECT_LE(place.bottom(), bar) << id;
+                for (const int other : ids) {
+                    if (other != id)
+                        EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
+                            << id << " " << other;
+                }
+            }
+            auto* scan = dialog.Item<QAbstractButton>(CSetLEDDeviceWizerd::IDC_LED_SCAN);
+            EXPECT_GE(scan->width(),
+                      scan->fontMetrics().horizontalAdvance(QStringLiteral("Detected")) + 8);
+            Shoot(&dialog, QStringLiteral("devices-") + size);
+            dialog.OnCommand(IDCANCEL);
+        });
+        dialog.DoModal();
     }
 }
 
