@@ -150,6 +150,12 @@ bool CSetPatternDlg::OnInitDialog()
         list->setUniformRowHeights(true);
         list->header()->setStretchLastSection(false);
         list->header()->setSectionsMovable(false);
+        // Lines between the rows and the columns, as a grid of entries.
+        list->setStyleSheet(
+            QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid);"
+                           " border-bottom: 1px solid palette(mid); }"
+                           " QTreeView::item:selected { background: palette(highlight);"
+                           " color: palette(highlighted-text); }"));
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
         connect(
