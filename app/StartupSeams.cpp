@@ -9,6 +9,8 @@
 #include "settings/ui/SetDisplayPanelDlg.h"
 #include "settings/ui/SetEditActionDlg.h"
 #include "settings/ui/SetGeneralDlg.h"
+#include "settings/ui/SetLEDDeviceWizerd.h"
+#include "settings/ui/SetPatternDlg.h"
 #include "settings/ui/SetTodayDlg.h"
 
 namespace {
@@ -17,10 +19,10 @@ const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
 
 namespace StartupSeams {
 
-void RunDeviceDialog(QWidget*, CTimerApp& app)
+void RunDeviceDialog(QWidget* parent, CTimerApp& app)
 {
-    app.Profile().WriteProfileInt(SETTINGS, QLatin1String(SettingNames::LED_DEVICE_REGISTED.name),
-                                  1);
+    CSetLEDDeviceWizerd dialog(app.Profile(), app.Devices(), parent);
+    dialog.DoModal();
 }
 
 bool RunOptionDialog(int, QWidget*)
@@ -78,6 +80,22 @@ bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile,
         return RunOptionDialog(commandId, parent, profile);
     CSetDisplayPanelDlg dialog(profile, &formats, parent);
     return dialog.DoModal() == IDOK;
+}
+
+bool RunOptionDialog(int commandId, QWidget* parent, CTimerApp& app)
+{
+    switch (commandId) {
+    case ID_OPTION_PATTERN: {
+        CSetPatternDlg dialog(app.Profile(), app.Devices(), app.Engine().Output(), parent);
+        return dialog.DoModal() == IDOK;
+    }
+    case ID_OPTION_DEVICE_SCAN: {
+        CSetLEDDeviceWizerd dialog(app.Profile(), app.Devices(), parent);
+        return dialog.DoModal() == IDOK;
+    }
+    default:
+        return RunOptionDialog(commandId, parent, app.Profile());
+    }
 }
 
 }  // namespace StartupSeams

@@ -10,9 +10,8 @@ class QWidget;
 // named here, so the code that fills it replaces one function.
 namespace StartupSeams {
 
-// FIXME: the LED/vibration device dialog. Until it exists the first-start question is
-// answered by keeping the device numbers found at start and marking it answered, so it is
-// not asked at every start.
+// The LED/vibration device dialog of the first start, after its question; its OK marks the
+// question answered.
 void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 
 // FIXME: the option dialogs (General, Count End Point Action, LED/Vibration Pattern,
@@ -33,5 +32,9 @@ bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int form
 // through formats from the one shown now.
 bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile,
                      const CDisplayFormatList& formats);
+
+// The dialogs that work the LED and the vibrator: LED/Vibration Pattern (tried out on the
+// application's alarm output) and Device Scanning.
+bool RunOptionDialog(int commandId, QWidget* parent, CTimerApp& app);
 
 }  // namespace StartupSeams

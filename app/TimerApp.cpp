@@ -652,6 +652,11 @@ void CTimerApp::OnCommand(int id)
         }
         break;
     }
+    case ID_OPTION_PATTERN:
+    case ID_OPTION_DEVICE_SCAN:
+        // The alert reads the slots and the device numbers when it starts: nothing to reload.
+        StartupSeams::RunOptionDialog(id, m_currentPanel, *this);
+        break;
     case ID_OPTION_DISPLAY_PANEL:
         if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile, m_formats)) {
             SendToAllPanels(WM_PANEL_RELOAD_APPEARANCE);

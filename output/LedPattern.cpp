@@ -52,7 +52,7 @@ QString NameValueName(int slot)
 
 }  // namespace
 
-std::vector<PatternStep> ParsePattern(const QString& text)
+std::vector<uint16_t> ParseNumbers(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -66,7 +66,13 @@ std::vector<PatternStep> ParsePattern(const QString& text)
     numbers.reserve(static_cast<size_t>(pieces.size()));
     for (const QString& piece : pieces)
         numbers.push_back(ReadNumber16(piece));
+    return numbers;
+}
 
+std::vector<PatternStep> StepsFromNumbers(const std::vector<uint16_t>& numbers)
+{
+    if (numbers.empty())
+        return {};
     // numbers[0] is the unit; n counts the state and time numbers after it.
     const size_t n = numbers.size() - 1;
     const uint32_t unit = numbers[0];
@@ -83,6 +89,20 @@ std::vector<PatternStep> ParsePattern(const QString& text)
         }
     }
     return steps;
+}
+
+std::vector<PatternStep> ParsePattern(const QString& text)
+{
+    return StepsFromNumbers(ParseNumbers(text));
+}
+
+QString FormatNumbers(const std::vector<uint16_t>& numbers)
+{
+    QStringList pieces;
+    pieces.reserve(static_cast<qsizetype>(numbers.size()));
+    for (uint16_t number : numbers)
+        pieces << QString::number(number);
+    return pieces.join(QLatin1Char(','));
 }
 
 std::vector<PatternStep> LoadPattern(const CProfile& profile, int slot)

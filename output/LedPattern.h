@@ -23,6 +23,13 @@ inline constexpr const char* SECTION = "SETTINGS";
 // Turns a pattern string into steps; the last step's duration is -1. Empty when the string
 // holds no number. Never fails on any input.
 std::vector<PatternStep> ParsePattern(const QString& text);
+// The numbers of a pattern string in order, the unit first, each by its low 16 bits (a piece
+// that is empty or no number reads 0). Empty when the string holds no number.
+std::vector<uint16_t> ParseNumbers(const QString& text);
+// The steps of such a number list, as ParsePattern makes them from its string.
+std::vector<PatternStep> StepsFromNumbers(const std::vector<uint16_t>& numbers);
+// The number list as a pattern string: decimal integers joined by commas.
+QString FormatNumbers(const std::vector<uint16_t>& numbers);
 
 // The steps of slot 1 to 4 (LED_PATTERN_DATA<slot>), empty for an empty or missing slot or a
 // slot number out of range.

@@ -16,12 +16,14 @@
 #include "settings/RunningCount.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/SetEditActionDlg.h"
+#include "settings/ui/SetPatternDlg.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -207,6 +209,77 @@ TEST(EndPointAlarmTest, ACountResumedAfterItsEndPointRingsOnce)
     second.ExitInstance();
 
     recorder.Stop();
+    SetMessageBoxAnswerer({});
+    qputenv("PATH", oldPath);
+}
+
+// A pattern changed in the pattern editor is the one the LED plays at the next end point: the
+// first slot made to stay on leaves the LED lit after the alert, where the stored default
+// would have ended dark.
+TEST(EndPointAlarmTest, AChangedPatternBlinksAtTheNextEndPoint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString led = dir.filePath(QStringLiteral("sys/class/leds/green:status"));
+    WriteFile(led + QStringLiteral("/brightness"), "0\n");
+    WriteFile(led + QStringLiteral("/max_brightness"), "255\n");
+    WriteFile(led + QStringLiteral("/trigger"), "[none] timer\n");
+    for (const char* name : {"systemd-run", "systemctl"}) {
+        const QString script = dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
+        WriteFile(script, "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + oldPath);
+
+    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
+    SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
+    CManualClock clock;
+    CAppEnvironment environment;
+    environment.store = store.get();
+    environment.clock = &clock;
+    environment.showWindow = false;
+    environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+    environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+    {
+        CTimerApp app(environment);
+        ASSERT_TRUE(app.InitInstance());
+        CActionRecord& action = app.EndAction();
+        action.m_playMode = CActionRecord::PLAY_LED;
+        action.m_ledAction = CActionRecord::ACTION_PATTERN;
+        action.m_ledPattern = 1;
+        action.m_ledCount = 1;
+
+        bool edited = false;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSetPatternDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            // The only entry, ON for 5 units, becomes ON for good.
+            dialog->TapCell(0, 1);
+            QLineEdit* field = dialog->CellEditor()->findChild<QLineEdit*>();
+            dialog->CellEditor()->setValue(-1);
+            QTest::keyClick(field, Qt::Key_Return);
+            edited = true;
+            dialog->OnCommand(IDOK);
+        });
+        app.OnCommand(ID_OPTION_PATTERN);
+        ASSERT_TRUE(edited);
+
+        CRecordingWindow owner;
+        app.Count().AddPresetTime(2000, false);
+        ASSERT_GE(app.Count().StartCount(owner.Hwnd(), COUNT_MODE_STOP, 0), 0);
+        for (int tick = 0; tick < 20 && app.Count().Engine().IsRunning(); ++tick) {
+            clock.AdvanceMs(200);
+            app.Count().OnCountTick();
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (owner.finished == 0 && waited.elapsed() < 20000)
+            PumpWaitingMessages();
+        EXPECT_EQ(owner.finished, 1);
+        EXPECT_EQ(ReadFile(led + QStringLiteral("/brightness")).trimmed(), QByteArray("255"));
+        app.ExitInstance();
+    }
     SetMessageBoxAnswerer({});
     qputenv("PATH", oldPath);
 }

@@ -16,6 +16,8 @@
 #include "settings/ui/SetDisplayPanelDlg.h"
 #include "settings/ui/SetEditActionDlg.h"
 #include "settings/ui/SetGeneralDlg.h"
+#include "settings/ui/SetLEDDeviceWizerd.h"
+#include "settings/ui/SetPatternDlg.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/ModalDriver.h"
 
@@ -279,6 +281,22 @@ TEST_F(OptionCommandsTest, TheEndActionKeepsTheDeviceVolumeWhenTheOwnVolumeIsOff
 }
 
 // Today stays greyed: the command opens nothing.
+TEST_F(OptionCommandsTest, PatternAndDeviceCommandsOpenTheirDialogs)
+{
+    RunCommand<CSetPatternDlg>(ID_OPTION_PATTERN, [&](CSetPatternDlg& dialog) {
+        dialog.OnCommand(CSetPatternDlg::ID_SHOW_PAST_TIME);
+        dialog.OnCommand(CSetPatternDlg::ID_TOGGLE);
+        dialog.OnCommand(IDOK);
+    });
+    CProfile profile(*m_store, PROFILE_ROOT);
+    EXPECT_EQ(profile.GetProfileString(SETTINGS_SECTION, LedPatternDataName(1)),
+              QStringLiteral("500,0,0,1,5"));
+    // Without devices the device dialog says so and its OK still answers the question.
+    RunCommand<CSetLEDDeviceWizerd>(ID_OPTION_DEVICE_SCAN,
+                                    [&](CSetLEDDeviceWizerd& dialog) { dialog.OnCommand(IDOK); });
+    EXPECT_EQ(m_boxes, std::vector<unsigned>{CSetLEDDeviceWizerd::IDS_NO_DEVICES});
+}
+
 TEST_F(OptionCommandsTest, TodayStaysGreyed)
 {
     m_app->OnCommand(ID_OPTION_TODAY);

@@ -7,7 +7,9 @@
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/ui/SetLEDDeviceWizerd.h"
 #include "tests/support/FakeEngineOutput.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,9 +260,21 @@ TEST_F(ShellTest, FirstStartWithThreeLedsAsksAboutTheDevices)
             f.write(text);
         }
     }
+    // After the question the device dialog opens; its OK answers the question for good.
+    bool opened = false;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CSetLEDDeviceWizerd*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        opened = true;
+        EXPECT_EQ(dialog->GetDlgItemText(CSetLEDDeviceWizerd::IDC_COUNT), QStringLiteral("3"));
+        dialog->OnCommand(IDOK);
+    });
     Start();
+    EXPECT_TRUE(opened);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], 30082u);
+    EXPECT_EQ(Stored(QStringLiteral("LED_DEVICE_REGISTED")), 1u);
+    EXPECT_EQ(Stored(QStringLiteral("LED_LED_DEVICE_INDEX")), 0u);
     m_app.reset();
     m_boxes.clear();
     Start();

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "settings/ui/SetDialogBase.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class CNotificationDevices;
+class CProfile;
+class QComboBox;
+
+// Which notification device is the LED and which the vibrator: chosen from two lists, or by
+// a scan that blinks every device in turn until the user taps "Detected". OK stores both
+// numbers and marks the question as answered.
+class CSetLEDDeviceWizerd : public CSetDialogBase
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        IDD = 156,
+        IDR_MENUBAR = 157,
+        IDC_COUNT = 1177,
+        IDC_COUNT_LABEL = 1173,
+        IDC_LED_LIST = 1176,
+        IDC_LED_SCAN = 1087,
+        IDC_VIBRATOR_LIST = 1085,
+        IDC_VIBRATOR_SCAN = 1088,
+    };
+    enum
+    {
+        ID_DETECTED = 32963,
+        ID_SCAN_LED = 32964,
+        ID_SCAN_VIBRATOR = 32965,
+    };
+    enum : unsigned
+    {
+        IDS_NO_ASSIGNMENT = 30077,
+        IDS_SCAN = 30078,
+        IDS_DETECTED = 30079,
+        IDS_SCAN_LED = 30080,
+        IDS_SCAN_VIBRATOR = 30081,
+        IDS_DISCARD = 30703,
+        IDS_NO_DEVICES = 40029,
+        IDS_NO_THREAD = 40030,
+        IDS_SAME_DEVICE = 40031,
+    };
+    // Each device blinks BLINK_COUNT times, on and off for BLINK_HALF_PERIOD_MS each.
+    static constexpr int BLINK_COUNT = 5;
+    static constexpr uint32_t BLINK_HALF_PERIOD_MS = 500;
+    // How long Cancel waits for a running scan to end.
+    static constexpr int SCAN_END_WAIT_MS = 10000;
+
+    // Pauses the scan for the given milliseconds; tests hand one that follows their steps.
+    using Pause = std::function<void(uint32_t ms)>;
+
+    CSetLEDDeviceWizerd(CProfile& profile, CNotificationDevices& devices,
+                        QWidget* parent = nullptr);
+    ~CSetLEDDeviceWizerd() override;
+
+    void SetPause(Pause pause) { m_pause = std::move(pause); }
+    void SetBlinkHalfPeriod(uint32_t ms) { m_halfPeriodMs = ms; }
+
+    bool IsScanning() const;
+    QComboBox* LedList() const;
+    QComboBox* VibratorList() const;
+
+    void OnUpdateCommand(CCmdUI& cmdUI) override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnApply() override;
+    void OnCancel() override;
+    void OnControlCommand(int id) override;
+    void OnSize(int width, int height) override;
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // What the scan thread shares with the dialog; it outlives a dialog that gave up
+    // waiting, so a late thread touches nothing that is gone.
+    struct ScanState
+    {
+        std::atomic<bool> scanning{false};
+        std::atomic<bool> detected{false};
+        std::atomic<bool> ended{true};
+    };
+    // The scan thread shows the device it blinks through this message (item in wParam).
+    static constexpr uint32_t WM_SCAN_SHOW_ITEM = 0xB90;
+
+    void Scan(int listId, int buttonId, unsigned startStringId);
+    void EnableControls(bool enable);
+    void FinishScan();
+
+    CProfile& m_profile;
+    CNotificationDevices& m_devices;
+    int m_count = 0;
+    int m_initialLed = -1;
+    int m_initialVibrator = -1;
+    std::shared_ptr<ScanState> m_state = std::make_shared<ScanState>();
+    std::thread m_thread;
+    int m_scanList = 0;    // the list the running scan shows its device in
+    int m_scanButton = 0;  // the button that started it
+    Pause m_pause;
+    uint32_t m_halfPeriodMs = BLINK_HALF_PERIOD_MS;
+};
