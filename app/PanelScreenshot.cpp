@@ -1,6 +1,6 @@
 #include "app/PanelScreenshot.h"
 
-#include "app/StartupSeams.h"
+#include "app/OptionDialogs.h"
 #include "app/TimerApp.h"
 #include "platform/ui/TavrelStyle.h"
 
@@ -68,7 +68,7 @@ public:
             QPointer<QWidget> parent(panel);
             QTimer::singleShot(0, this, [this, parent, id] {
                 if (parent)
-                    StartupSeams::RunOptionDialog(id, parent, m_app.Profile());
+                    OptionDialogs::RunOptionDialog(id, parent, m_app.Profile());
             });
             delay = 400;
         } else if (step == QLatin1String("panel:simple")) {

@@ -5,7 +5,7 @@
 #include "app/AboutDlg.h"
 #include "app/LanguageChoice.h"
 #include "app/PanelTemplates.h"
-#include "app/StartupSeams.h"
+#include "app/OptionDialogs.h"
 #include "app/StoreNotice.h"
 #include "filesel/SelectionControls.h"
 #include "language/DesktopLanguage.h"
@@ -183,7 +183,7 @@ void CTimerApp::AskAboutDevicesAtFirstStart()
         WriteInt(LED_DEVICE_REGISTED, 1);
     } else {
         ShowMessageBox(nullptr, IDS_DEVICE_QUESTION, MbIcon::Exclamation, MbButtons::Ok);
-        StartupSeams::RunDeviceDialog(nullptr, *this);
+        OptionDialogs::RunDeviceDialog(nullptr, *this);
     }
 }
 
@@ -622,7 +622,7 @@ void CTimerApp::OnCommand(int id)
         break;
     case ID_OPTION_SNOOZE_INTERVAL:
         // The counting panels rebuild their After Countdown lists at the same position.
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile)) {
+        if (OptionDialogs::RunOptionDialog(id, m_currentPanel, m_profile)) {
             m_count.SetOptions(ReadCountOptions(m_profile));
             m_panelSimple.ReloadModeList();
             m_panelTenKey.ReloadModeList();
@@ -630,11 +630,11 @@ void CTimerApp::OnCommand(int id)
         }
         break;
     case ID_OPTION_SIMPLE_BUTTONS:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile))
+        if (OptionDialogs::RunOptionDialog(id, m_currentPanel, m_profile))
             m_panelSimple.ReloadButtons();
         break;
     case ID_OPTION_GENERAL:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile)) {
+        if (OptionDialogs::RunOptionDialog(id, m_currentPanel, m_profile)) {
             LoadPlaySettings();
             SendToAllPanels(WM_PANEL_RELOAD_COLORS);
         }
@@ -644,7 +644,7 @@ void CTimerApp::OnCommand(int id)
         // While the device's own volume is used, the record keeps volume 1 in memory and its
         // stored level in the store.
         CActionRecord edited(m_endAction);
-        if (StartupSeams::RunEndActionDialog(m_currentPanel, *this, edited)) {
+        if (OptionDialogs::RunEndActionDialog(m_currentPanel, *this, edited)) {
             if (m_playUseOwnVolume == 0)
                 edited.m_playVolume = m_endAction.m_playVolume;
             m_endAction.CopyAction(edited);
@@ -655,16 +655,16 @@ void CTimerApp::OnCommand(int id)
     case ID_OPTION_PATTERN:
     case ID_OPTION_DEVICE_SCAN:
         // The alert reads the slots and the device numbers when it starts: nothing to reload.
-        StartupSeams::RunOptionDialog(id, m_currentPanel, *this);
+        OptionDialogs::RunOptionDialog(id, m_currentPanel, *this);
         break;
     case ID_OPTION_DISPLAY_PANEL:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile, m_formats)) {
+        if (OptionDialogs::RunOptionDialog(id, m_currentPanel, m_profile, m_formats)) {
             SendToAllPanels(WM_PANEL_RELOAD_APPEARANCE);
             m_formats.LoadPanelColors(m_profile);
         }
         break;
     case ID_OPTION_DISPLAY_FORMAT:
-        if (StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile,
+        if (OptionDialogs::RunOptionDialog(id, m_currentPanel, m_profile,
                                           m_formats.GetDisplayFormatIndex(), m_languageId)) {
             LoadDisplayFormats();
             m_formats.LoadDisplayFormatIndex(m_profile);
@@ -672,7 +672,7 @@ void CTimerApp::OnCommand(int id)
         }
         break;
     default:
-        StartupSeams::RunOptionDialog(id, m_currentPanel, m_profile);
+        OptionDialogs::RunOptionDialog(id, m_currentPanel, m_profile);
         break;
     }
 }

@@ -2,7 +2,7 @@
 // against an empty dialog of the toolkit opened and painted the same way in the same run. Each
 // iteration opens the dialog modally through the command's own path and closes it as soon as
 // its window has painted once.
-#include "app/StartupSeams.h"
+#include "app/OptionDialogs.h"
 #include "app/TimerApp.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
@@ -86,7 +86,7 @@ void BM_EmptyDialog(benchmark::State& state)
 void BM_OptionDialog(benchmark::State& state)
 {
     const int command = int(state.range(0));
-    Measure(state, [command] { StartupSeams::RunOptionDialog(command, nullptr, g_profile); });
+    Measure(state, [command] { OptionDialogs::RunOptionDialog(command, nullptr, g_profile); });
 }
 
 // The Display Panel command with the default formats, as the application opens it.
@@ -99,7 +99,7 @@ void BM_DisplayPanelDialog(benchmark::State& state)
     static CDisplayFormatList formats(count);
     formats.LoadDisplayFormats(g_profile, 0);
     Measure(state, [] {
-        StartupSeams::RunOptionDialog(ID_OPTION_DISPLAY_PANEL, nullptr, g_profile, formats);
+        OptionDialogs::RunOptionDialog(ID_OPTION_DISPLAY_PANEL, nullptr, g_profile, formats);
     });
 }
 

@@ -6,26 +6,21 @@ class CProfile;
 class CTimerApp;
 class QWidget;
 
-// Start-up steps whose work belongs to dialogs and modules still to be written. Each is
-// named here, so the code that fills it replaces one function.
-namespace StartupSeams {
+// The option dialogs as the application runs them from its menu and at the first start. Each
+// returns true when its dialog closed with OK; the application does what follows an OK
+// (reloads, messages to the panels, saving).
+namespace OptionDialogs {
 
 // The LED/vibration device dialog of the first start, after its question; its OK marks the
 // question answered.
 void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 
-// FIXME: the option dialogs (General, Count End Point Action, LED/Vibration Pattern,
-// Display Panel, Display Format, Customize Times, Device Scanning). Runs the
-// dialog of the command and returns true when it closed with OK; false while it is missing.
-// The application does what follows an OK (reloads, messages to the panels, saving).
-bool RunOptionDialog(int commandId, QWidget* parent);
 // The Count End Point Action dialog on a copy of the end-point record; true when it closed
 // with OK, and record then holds what the user chose.
 bool RunEndActionDialog(QWidget* parent, CTimerApp& app, CActionRecord& record);
-// The same for the dialogs that exist, which read and write the profile: Customize Times
-// (both sets), General, Today and Display Format (which opens on the application's current
-// format, formatIndex, with the default list of languageId). Other commands go to the form
-// above.
+// The dialogs that read and write the profile: Customize Times (both sets), General, Today
+// and Display Format (which opens on the application's current format, formatIndex, with the
+// default list of languageId). False for a command that opens none of them.
 bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int formatIndex = 0,
                      int languageId = 0);
 // The same for the dialogs that show the display formats: Display Panel, whose preview steps
@@ -37,4 +32,4 @@ bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile,
 // application's alarm output) and Device Scanning.
 bool RunOptionDialog(int commandId, QWidget* parent, CTimerApp& app);
 
-}  // namespace StartupSeams
+}  // namespace OptionDialogs

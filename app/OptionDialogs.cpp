@@ -1,4 +1,4 @@
-#include "app/StartupSeams.h"
+#include "app/OptionDialogs.h"
 
 #include "app/TimerApp.h"
 #include "output/OutputState.h"
@@ -17,17 +17,12 @@ namespace {
 const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
 }
 
-namespace StartupSeams {
+namespace OptionDialogs {
 
 void RunDeviceDialog(QWidget* parent, CTimerApp& app)
 {
     CSetLEDDeviceWizerd dialog(app.Profile(), app.Devices(), parent);
     dialog.DoModal();
-}
-
-bool RunOptionDialog(int, QWidget*)
-{
-    return false;
 }
 
 bool RunEndActionDialog(QWidget* parent, CTimerApp& app, CActionRecord& record)
@@ -69,7 +64,7 @@ bool RunOptionDialog(int commandId, QWidget* parent, CProfile& profile, int form
         return dialog.DoModal() == IDOK;
     }
     default:
-        return RunOptionDialog(commandId, parent);
+        return false;
     }
 }
 
@@ -98,4 +93,4 @@ bool RunOptionDialog(int commandId, QWidget* parent, CTimerApp& app)
     }
 }
 
-}  // namespace StartupSeams
+}  // namespace OptionDialogs
