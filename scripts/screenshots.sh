@@ -101,6 +101,10 @@ dialog times cmd:32954
 dialog format cmd:32822
 dialog today dialog:32839
 shoot dialog-general-portrait-dark 480x800 cmd:32836 dark
+# The pattern editor, the device dialog and the language choice.
+dialog pattern cmd:32799
+dialog devices cmd:32957
+dialog language cmd:32968
 # The Display Panel dialog and the two choosers it opens.
 dialog display cmd:32820
 shoot color-chooser 480x800 "cmd:32820,1048"

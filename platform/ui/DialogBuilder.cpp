@@ -179,8 +179,16 @@ void CDialogBuilder::Layout(const DialogTemplate& dialog, const BuiltControls& c
 void CDialogBuilder::Relayout(const DialogTemplate& dialog, const BuiltControls& controls,
                               const QRect& area)
 {
-    for (const ControlTemplate& c : dialog.controls) {
-        if (QWidget* widget = controls.byId.value(c.id))
+    // Controls without an id (labels, group boxes) are found by their place in the
+    // template, which the forms of one dialog share; every control was built in that order.
+    const bool samePlaces = controls.all.size() == dialog.controls.size();
+    for (qsizetype i = 0; i < dialog.controls.size(); ++i) {
+        const ControlTemplate& c = dialog.controls[i];
+        QWidget* widget = controls.byId.value(c.id);
+        if (!widget && samePlaces && (c.id == -1 || c.id == 0) &&
+            ControlIdOf(controls.all[i]) == c.id)
+            widget = controls.all[i];
+        if (widget)
             widget->setGeometry(ScaleRect(c.rect, dialog.size, area, IsUniform(dialog)));
     }
 }

@@ -149,6 +149,35 @@ TEST_F(DialogLayerTest, EveryStandardClassIsBuiltAndFoundById)
     EXPECT_EQ(dialog.commands, std::vector<int>{1001});
 }
 
+// Labels and group boxes without an id scale with the window like every other control.
+TEST_F(DialogLayerTest, ControlsWithoutAnIdFollowAResizeToo)
+{
+    Write(QStringLiteral("dialogs/901.json"), R"({
+        "id": 901, "title": "Test", "size": [100, 100],
+        "controls": [
+            {"id": -1, "class": "label", "text": "Note:", "rect": [0, 80, 20, 20]},
+            {"id": 1001, "class": "label", "text": "ticker", "rect": [20, 80, 80, 20]},
+            {"id": -1, "class": "groupbox", "text": "Group", "rect": [0, 0, 100, 50]}
+        ]})");
+    QWidget parent;
+    CDialog dialog(901);
+    parent.resize(100, 100);
+    ASSERT_TRUE(dialog.Create(&parent));
+    parent.show();
+    dialog.show();
+    parent.resize(300, 200);
+    dialog.resize(300, 200);
+    QLabel* note = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == QLatin1String("Note:"))
+            note = label;
+    }
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->geometry(), QRect(0, 160, 60, 40));
+    EXPECT_EQ(note->y(), dialog.GetDlgItem(1001)->y());
+    EXPECT_EQ(dialog.findChild<QGroupBox*>()->geometry(), QRect(0, 0, 300, 100));
+}
+
 // Every control that takes the focus by key shows it: a frame in the highlight colour along
 // its edge, on the screen as drawn, which leaves with the focus and lets taps through.
 TEST_F(DialogLayerTest, TheControlWithTheFocusIsFramed)
