@@ -16,6 +16,9 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 constexpr int EXIT_REFUSED = 1;
@@ -207,6 +210,15 @@ int Follow(CControlClient& client)
 
 int RunControlCommand(const CommandLine& commandLine)
 {
+    // The command line speaks to scripts through its own messages and exit status only. The
+    // bus thread may still log a toolkit warning while the process ends (a reply of a type
+    // that is already gone), which tells the script nothing and would break its parsing.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg) {
+            fprintf(stderr, "tavrel: %s\n", qPrintable(text));
+            abort();
+        }
+    });
     CControlClient client;
     int status = 0;
     if (!client.Connect(status))

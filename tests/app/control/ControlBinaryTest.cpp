@@ -275,7 +275,9 @@ TEST_F(ControlBinaryTest, TheCommandLineStartsStopsClearsAndReadsTheCount)
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         state = State();
         EXPECT_EQ(state.value("Mode").toUInt(), 4u);
-        EXPECT_EQ(state.value("Value").toUInt() / 10, 6u);
+        // A minute, as far counted down as the time the calls took.
+        EXPECT_LE(state.value("Value").toUInt(), 60u);
+        EXPECT_GE(state.value("Value").toUInt(), 50u);
         EXPECT_EQ(Run({QStringLiteral("--stop")}).exitCode, 0);
     }
     // An interval the list does not offer is named with those it does.
