@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -43,6 +45,7 @@ enum : unsigned
     IDS_BAD_CHARACTERS = 30502,
     IDS_RENAME_FAILED = 30510,
     IDS_SELECT_ON_LIST = 30511,
+    IDS_UNDECODABLE_ITEM = 44360,
 };
 
 class FileCommandsTest : public ::testing::Test
@@ -354,6 +357,41 @@ TEST_F(FileCommandsTest, DeleteRemovesTheDeletedItemsAndKeepsTheSkippedOnes)
     EXPECT_TRUE(Exists("locked.wav"));
     EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_DELETE_ITEMS, IDS_DELETE_ITEMS,
                                               IDS_DELETE_READONLY, IDS_SKIPPED_SOME}));
+}
+
+TEST_F(FileCommandsTest, AnItemWhoseNameIsNotTextIsLeftAloneAndTheUserIsTold)
+{
+    const QByteArray bad = QFile::encodeName(m_folder) + "bad\xff.wav";
+    const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    Make("ok.wav");
+    Make("other.wav");
+    Choose(0, OFN_ALLOWMULTISELECT, [&](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        ASSERT_EQ(list.Count(), 3);
+        const int badRow = list.Record(0).undecodable ? 0 : 1;
+        ASSERT_TRUE(list.Record(badRow).undecodable);
+
+        Select(list, {list.Name(badRow), "ok.wav"});
+        list.OnCommand(CFSDFileList::ID_COPY);
+        EXPECT_EQ(GhostedNames(list), QStringList({"ok.wav"}));
+
+        m_answers[IDS_DELETE_ITEMS] = IDYES;
+        Select(list, {list.Name(badRow), "ok.wav"});
+        list.OnCommand(CFSDFileList::ID_DELETE);
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_TRUE(list.Record(badRow).undecodable);
+
+        Select(list, {list.Name(badRow)});
+        list.OnCommand(CFSDFileList::ID_PROPERTY);
+    });
+    // The temporary folder cannot remove a name that is not text by itself.
+    EXPECT_EQ(::unlink(bad.constData()), 0);
+    EXPECT_FALSE(Exists("ok.wav"));
+    EXPECT_TRUE(Exists("other.wav"));
+    EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_UNDECODABLE_ITEM, IDS_UNDECODABLE_ITEM,
+                                              IDS_DELETE_ITEMS, IDS_UNDECODABLE_ITEM}));
 }
 
 TEST_F(FileCommandsTest, DeletingTheTreesFolderRemovesItsItemOrReadsItAgain)
