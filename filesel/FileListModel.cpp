@@ -37,8 +37,12 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
                        : FileListRules::TimeText(record.writeTime, m_now);
         return {};
     case Qt::DecorationRole:
-        if (index.column() == COLUMN_NAME && record.image < IMAGE_COUNT)
+        if (index.column() == COLUMN_NAME && record.image < IMAGE_COUNT) {
+            // A ghost shows in its image too, which stays visible while the row is selected.
+            if (IsGhosted(index.row()))
+                return QIcon(m_images[record.image].pixmap(QSize(16, 16), QIcon::Disabled));
             return m_images[record.image];
+        }
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == COLUMN_SIZE)
