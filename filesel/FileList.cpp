@@ -83,8 +83,7 @@ void RemoveOkCancel(QMenu* menu)
 
 }  // namespace
 
-CFSDFileList::CFSDFileList(QWidget* parent)
-    : QWidget(parent), m_commands(&CNoFileListCommands::Instance())
+CFSDFileList::CFSDFileList(QWidget* parent) : QWidget(parent)
 {
     m_model.SetImages(MakeListImages());
     m_model.SetHeaderTexts({LoadResString(IDS_NAME, QStringLiteral("Name")),
@@ -160,11 +159,6 @@ void CFSDFileList::Initialise(int viewStyle, uint32_t mode, bool populate, bool 
     m_resolveShortcuts = resolveShortcuts;
     ApplySelectionMode();
     SetViewStyle(viewStyle);
-}
-
-void CFSDFileList::SetCommands(IFileListCommands* commands)
-{
-    m_commands = commands ? commands : &CNoFileListCommands::Instance();
 }
 
 void CFSDFileList::SetMode(uint32_t mode)
@@ -445,8 +439,8 @@ QMenu* CFSDFileList::BuildContextMenu(int heldRow)
     SetChecked(menu, ID_STYLE_LIST, m_viewStyle == STYLE_LIST);
 
     const QVector<int> selected = SelectedRows();
-    const bool pasteBlocked =
-        m_commands->ClipboardCount() == 0 || m_commands->ClipboardIsCutFrom(m_folder);
+    const bool pasteBlocked = !m_commands || m_commands->ClipboardCount() == 0 ||
+                              m_commands->ClipboardIsCutFrom(m_folder);
     QMenu* edit = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->menu() && FindCommand(action->menu(), ID_CUT))
@@ -560,22 +554,27 @@ void CFSDFileList::OnCommand(int id)
         break;
     case ID_CUT:
         LeaveMultipleSelection();
-        m_commands->Cut(*this);
+        if (m_commands)
+            m_commands->Cut(*this);
         break;
     case ID_COPY:
         LeaveMultipleSelection();
-        m_commands->Copy(*this);
+        if (m_commands)
+            m_commands->Copy(*this);
         break;
     case ID_DELETE:
         LeaveMultipleSelection();
-        m_commands->DeleteItems(*this);
+        if (m_commands)
+            m_commands->DeleteItems(*this);
         break;
     case ID_PASTE:
         LeaveMultipleSelection();
-        m_commands->Paste(*this);
+        if (m_commands)
+            m_commands->Paste(*this);
         break;
     case ID_PROPERTY:
-        m_commands->ItemProperties(*this);
+        if (m_commands)
+            m_commands->ItemProperties(*this);
         break;
     case ID_MULTIPLE_SELECTION:
         ToggleMultipleSelection();

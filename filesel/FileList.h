@@ -82,8 +82,8 @@ public:
     // The chooser that takes OK, Cancel, "Select a .lnk File", "To Parent Folder" and the
     // open-folder message.
     void SetOwner(HWND owner) { m_owner = owner; }
-    void SetCommands(IFileListCommands* commands);
-    IFileListCommands& Commands() const { return *m_commands; }
+    // The file commands of the menus and keys; without them (null) the list offers none.
+    void SetCommands(IFileListCommands* commands) { m_commands = commands; }
 
     void SetMode(uint32_t mode);
     uint32_t Mode() const { return m_mode; }
@@ -181,7 +181,7 @@ private:
     QString m_folder = QStringLiteral("/");
     // The path the open-folder message points to; it lives as long as the list.
     QString m_openPath;
-    IFileListCommands* m_commands;
+    IFileListCommands* m_commands = nullptr;
     uint32_t m_lastMenuTick = 0;
     uint32_t m_mode = 0;
     HWND m_owner = 0;

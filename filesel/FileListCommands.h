@@ -7,7 +7,8 @@ class CFSDFolderTree;
 
 // The file work the panes of the chooser start from their menus and keys: the clipboard of
 // names, deleting, new folders, renaming and the property dialogs. The panes only ask; the
-// work and its questions belong to whoever implements this.
+// work, its questions and the panes' updates afterwards belong to whoever implements this
+// (CFileOperationCommands in the chooser).
 class IFileListCommands
 {
 public:
@@ -30,27 +31,4 @@ public:
     // (a paste back into the same folder is then refused).
     virtual int ClipboardCount() const = 0;
     virtual bool ClipboardIsCutFrom(const QString& folder) const = 0;
-};
-
-// The commands while no file operations are connected: each one does nothing and says so on
-// stderr, and the clipboard stays empty.
-// FIXME: CFSDFileOperation implements these (copy, move, delete, new folder, rename and the
-// property dialog); the chooser takes it in place of this class once it exists.
-class CNoFileListCommands : public IFileListCommands
-{
-public:
-    void Cut(CFSDFileList& list) override;
-    void Copy(CFSDFileList& list) override;
-    void Paste(CFSDFileList& list) override;
-    void DeleteItems(CFSDFileList& list) override;
-    void ItemProperties(CFSDFileList& list) override;
-    void DeleteFolder(CFSDFolderTree& tree) override;
-    void NewFolder(CFSDFolderTree& tree) override;
-    void RenameFolder(CFSDFolderTree& tree, const QString& oldPath,
-                      const QString& newName) override;
-    void FolderProperties(CFSDFolderTree& tree) override;
-    int ClipboardCount() const override { return 0; }
-    bool ClipboardIsCutFrom(const QString&) const override { return false; }
-
-    static CNoFileListCommands& Instance();
 };

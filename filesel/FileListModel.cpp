@@ -37,15 +37,19 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
                        : FileListRules::TimeText(record.writeTime, m_now);
         return {};
     case Qt::DecorationRole:
-        if (index.column() == COLUMN_NAME && record.image < IMAGE_COUNT)
+        if (index.column() == COLUMN_NAME && record.image < IMAGE_COUNT) {
+            // A ghost shows in its image too, which stays visible while the row is selected.
+            if (IsGhosted(index.row()))
+                return QIcon(m_images[record.image].pixmap(QSize(16, 16), QIcon::Disabled));
             return m_images[record.image];
+        }
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == COLUMN_SIZE)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (size_t(index.row()) < m_ghosted.size() && m_ghosted[size_t(index.row())])
+        if (IsGhosted(index.row()))
             return QPalette().brush(QPalette::Disabled, QPalette::Text);
         return {};
     default:
@@ -123,6 +127,17 @@ int CFileListModel::Put(int row, CFileRecord&& record)
         m_ghosted.push_back(false);
     endInsertRows();
     return last;
+}
+
+void CFileListModel::Remove(int row)
+{
+    if (row < 0 || row >= Count())
+        return;
+    beginRemoveRows({}, row, row);
+    m_records.erase(m_records.begin() + row);
+    if (!m_ghosted.empty())
+        m_ghosted.erase(m_ghosted.begin() + row);
+    endRemoveRows();
 }
 
 int CFileListModel::FindName(const QString& name) const

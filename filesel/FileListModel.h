@@ -39,6 +39,8 @@ public:
     void Sort(int key, bool ascending);
     // Replaces the record of row, or appends one at the end; the row it is in.
     int Put(int row, CFileRecord&& record);
+    // Takes the record of row out of the list.
+    void Remove(int row);
 
     int Count() const { return int(m_records.size()); }
     const CFileRecord& Record(int row) const { return m_records[size_t(row)]; }
@@ -47,6 +49,10 @@ public:
     // Rows shown with the cut mark (the ghost of a cut or copied item).
     void SetGhosted(int row, bool ghosted);
     void ClearGhosts();
+    bool IsGhosted(int row) const
+    {
+        return row >= 0 && size_t(row) < m_ghosted.size() && m_ghosted[size_t(row)];
+    }
 
     void SetImages(const std::array<QIcon, IMAGE_COUNT>& images) { m_images = images; }
     void SetHeaderTexts(const QStringList& texts) { m_headers = texts; }

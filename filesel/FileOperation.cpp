@@ -195,6 +195,7 @@ CFSDFileOperation::FolderDeleteResult CFSDFileOperation::DeleteFolder(const QStr
         result.status = FSD_SKIPPED;
         return result;
     }
+    result.confirmed = true;
     result.status = RecursiveDelete(folder);
     if (result.status == FSD_SKIPPED)
         Tell(IDS_SKIPPED_SOME, QString(), MbIcon::Exclamation, MbButtons::Ok);

@@ -78,7 +78,8 @@ public:
     struct FolderDeleteResult
     {
         uint32_t status = FSD_OK;
-        bool asked = false;  // false for the root and an empty path: nothing happened
+        bool asked = false;      // false for the root and an empty path: nothing happened
+        bool confirmed = false;  // the user answered Yes and the delete ran
         bool removed = false;
     };
     FolderDeleteResult DeleteFolder(const QString& path);

@@ -3,8 +3,8 @@
 #include "filesel/ChooserMessages.h"
 #include "filesel/FSDComboBox.h"
 #include "filesel/FileList.h"
-#include "filesel/FileListCommands.h"
 #include "filesel/FileListRules.h"
+#include "filesel/FileOperationCommands.h"
 #include "filesel/FileSelectPreferences.h"
 #include "filesel/FolderTree.h"
 #include "filesel/PathRules.h"
@@ -113,7 +113,9 @@ CFSDFileSelectDlg::CFSDFileSelectDlg(OPENFILENAME& request, uint32_t mode,
                                      CFileSelectPreferences& preferences, bool useCommon,
                                      QWidget* parent)
     : CDialog(IDD, parent), m_request(request), m_preferences(preferences), m_useCommon(useCommon),
-      m_flags(request.Flags), m_mode(mode), m_commands(&CNoFileListCommands::Instance())
+      m_flags(request.Flags), m_mode(mode),
+      m_fileCommands(std::make_unique<CFileOperationCommands>(this)),
+      m_commands(m_fileCommands.get())
 {
     RegisterPaneClasses();
     m_title = request.lpstrTitle;
@@ -128,6 +130,11 @@ CFSDFileSelectDlg::CFSDFileSelectDlg(OPENFILENAME& request, uint32_t mode,
 CFSDFileSelectDlg::~CFSDFileSelectDlg()
 {
     qApp->removeEventFilter(this);
+    // The panes outlive the commands by a moment: they are told first.
+    if (CFSDFileList* list = List())
+        list->SetCommands(nullptr);
+    if (CFSDFolderTree* tree = Tree())
+        tree->SetCommands(nullptr);
     m_preferences.m_commonMode = m_mode;
     m_preferences.m_listStyle = m_listStyle;
     m_preferences.m_sortKey = m_sortKey;
@@ -143,7 +150,7 @@ void CFSDFileSelectDlg::SetOptions(const QString& label, const QString& options,
 
 void CFSDFileSelectDlg::SetCommands(IFileListCommands* commands)
 {
-    m_commands = commands ? commands : &CNoFileListCommands::Instance();
+    m_commands = commands ? commands : m_fileCommands.get();
     if (List())
         List()->SetCommands(m_commands);
     if (Tree())

@@ -8,8 +8,10 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class CFileOperationCommands;
 class CFileSelectPreferences;
 class CFSDComboBox;
 class CFSDFileList;
@@ -95,6 +97,8 @@ public:
     // separated, ending with an empty entry), with the one selected first.
     void SetOptions(const QString& label, const QString& options, int index);
     void SetListStyle(int style) { m_listStyle = style; }
+    // The file commands of the panes: the chooser's own file operations unless another set
+    // is given (null gives the own ones back).
     void SetCommands(IFileListCommands* commands);
 
     // What OK leaves for the caller.
@@ -178,6 +182,7 @@ private:
     CSoftKeyBar m_softKeyBar;
     bool m_pendingTimer = false;
     bool m_initialising = false;
+    std::unique_ptr<CFileOperationCommands> m_fileCommands;
     IFileListCommands* m_commands = nullptr;
     CTapAndHold* m_nameHold = nullptr;
 };

@@ -67,8 +67,7 @@ QAction* FindAction(QMenu* menu, int id)
 
 }  // namespace
 
-CFSDFolderTree::CFSDFolderTree(QWidget* parent)
-    : QTreeWidget(parent), m_commands(&CNoFileListCommands::Instance())
+CFSDFolderTree::CFSDFolderTree(QWidget* parent) : QTreeWidget(parent)
 {
     const auto images = MakeTreeImages();
     std::copy(images.begin(), images.end(), m_images);
@@ -115,7 +114,7 @@ void CFSDFolderTree::EndLabelEdit()
     item->setText(0, m_editName);
     if (onEndLabelEdit)
         onEndLabelEdit();
-    if (newName != m_editName)
+    if (newName != m_editName && m_commands)
         m_commands->RenameFolder(*this, m_editPath, newName);
 }
 
@@ -135,11 +134,6 @@ void CFSDFolderTree::SetMode(uint32_t mode)
 {
     m_mode = mode;
     m_hold->SetLongDelay((mode & FSDM_LONG_HOLD) != 0);
-}
-
-void CFSDFolderTree::SetCommands(IFileListCommands* commands)
-{
-    m_commands = commands ? commands : &CNoFileListCommands::Instance();
 }
 
 bool CFSDFolderTree::HasPlaceholder(const QTreeWidgetItem* item)
@@ -170,13 +164,42 @@ void CFSDFolderTree::ReadChildren(QTreeWidgetItem* item)
         return;
     qDeleteAll(item->takeChildren());
     QList<QTreeWidgetItem*> children;
-    for (const QString& name : Subfolders(PathOf(item))) {
-        auto* child = new QTreeWidgetItem(QStringList{name});
-        child->setIcon(0, m_images[0]);
-        AddPlaceholder(child);
-        children << child;
-    }
+    for (const QString& name : Subfolders(PathOf(item)))
+        children << MakeFolderItem(name);
     item->addChildren(children);
+}
+
+QTreeWidgetItem* CFSDFolderTree::MakeFolderItem(const QString& name) const
+{
+    auto* child = new QTreeWidgetItem(QStringList{name});
+    child->setIcon(0, m_images[0]);
+    AddPlaceholder(child);
+    return child;
+}
+
+QTreeWidgetItem* CFSDFolderTree::AddFolderItem(QTreeWidgetItem* parent, const QString& name)
+{
+    QTreeWidgetItem* child = MakeFolderItem(name);
+    parent->addChild(child);
+    return child;
+}
+
+QTreeWidgetItem* CFSDFolderTree::ItemOfPath(const QString& path) const
+{
+    QTreeWidgetItem* at = topLevelItem(0);
+    if (!at || !path.startsWith(QLatin1Char('/')))
+        return nullptr;
+    for (const QString& component : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QTreeWidgetItem* found = nullptr;
+        for (int i = 0; i < at->childCount() && !found; ++i) {
+            if (at->child(i)->text(0) == component)
+                found = at->child(i);
+        }
+        if (!found)
+            return nullptr;
+        at = found;
+    }
+    return at;
 }
 
 void CFSDFolderTree::OnExpanded(QTreeWidgetItem* item)
@@ -360,14 +383,17 @@ void CFSDFolderTree::OnCommand(int id)
             PostMessage(m_owner, WM_COMMAND, WPARAM(id), 0);
         break;
     case ID_DELETE_FOLDER:
-        if (!IsRootSelected())
+        if (!IsRootSelected() && m_commands)
             m_commands->DeleteFolder(*this);
         break;
     case ID_NEW_FOLDER:
-        m_commands->NewFolder(*this);
+        if (m_commands)
+            m_commands->NewFolder(*this);
         break;
     case ID_FOLDER_PROPERTY:
-        if (!IsRootSelected())
+        // The menu greys this for the root, but the chooser's own menu shows the root's
+        // properties too.
+        if (currentItem() && m_commands)
             m_commands->FolderProperties(*this);
         break;
     case ID_REFRESH_TREE:
@@ -386,7 +412,7 @@ void CFSDFolderTree::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Delete && !(event->modifiers() & Qt::ControlModifier)) {
         // The root is never deleted.
-        if (currentItem() && !IsRootSelected())
+        if (currentItem() && !IsRootSelected() && m_commands)
             m_commands->DeleteFolder(*this);
         return;
     }

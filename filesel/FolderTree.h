@@ -40,7 +40,10 @@ public:
     void Setup(uint32_t mode, CFSDFileList* list);
     void SetMode(uint32_t mode);
     void SetOwner(HWND owner) { m_owner = owner; }
-    void SetCommands(IFileListCommands* commands);
+    // The file commands of the menu, the keys and the label edit; null offers none.
+    void SetCommands(IFileListCommands* commands) { m_commands = commands; }
+    // The file list this tree drives, or null.
+    CFSDFileList* List() const { return m_list; }
 
     // Selects the deepest existing folder of path (which must begin with "/"); 0 or a status.
     uint32_t SelectPath(const QString& path);
@@ -51,6 +54,13 @@ public:
     static QString PathOf(const QTreeWidgetItem* item);
     // Reads the subfolders of the item unless they were read already.
     void ReadChildren(QTreeWidgetItem* item);
+    // Forgets the children of a folder item and collapses it; the next expansion reads the
+    // folder again. The list is left alone meanwhile.
+    void ResetItem(QTreeWidgetItem* item);
+    // Appends an item for the folder name below parent, as reading the folder would make it.
+    QTreeWidgetItem* AddFolderItem(QTreeWidgetItem* parent, const QString& name);
+    // The item of a folder path among the items read so far ("/" is the root), or null.
+    QTreeWidgetItem* ItemOfPath(const QString& path) const;
     void Refresh();
     // While set, a new selection leaves the list alone.
     void SetRefreshing(bool on) { m_refreshing = on; }
@@ -85,8 +95,8 @@ private:
     void OnExpanded(QTreeWidgetItem* item);
     void OnCollapsed(QTreeWidgetItem* item);
     void OnSelectionChanged();
-    void ResetItem(QTreeWidgetItem* item);
     void ShowContextMenu(QPoint at);
+    QTreeWidgetItem* MakeFolderItem(const QString& name) const;
     static bool HasPlaceholder(const QTreeWidgetItem* item);
     static void AddPlaceholder(QTreeWidgetItem* item);
     bool EmptyTap(QMouseEvent* event, bool doubleTap);
@@ -94,7 +104,7 @@ private:
 
     uint32_t m_mode = 0;
     CFSDFileList* m_list = nullptr;
-    IFileListCommands* m_commands;
+    IFileListCommands* m_commands = nullptr;
     CTapAndHold* m_hold = nullptr;
     uint32_t m_lastMenuTick = 0;
     bool m_refreshing = false;

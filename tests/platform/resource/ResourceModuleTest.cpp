@@ -133,6 +133,7 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {33001, "s"}, {33002, "s"},  {33003, "s"},      {33004, "sd"}, {33005, "d"}, {33006, "d"},
         {33007, "d"}, {33008, "d"},  {33011, "d"},      {33012, "d"},  {33013, "d"}, {40028, "s"},
         {44001, "s"}, {44005, "s"},  {44012, "s"},      {44300, "s"}, {44350, "s"},  {44351, "s"}, {44353, "ss"},
+        {44360, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
