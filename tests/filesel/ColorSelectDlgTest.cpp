@@ -353,9 +353,10 @@ TEST_F(ColorSelectDlgTest, FitsEveryScreen)
             Run<Dlg>(dialog, [&](Dlg& d) {
                 const QRect area = d.TemplateArea();
                 for (QWidget* child : d.findChildren<QWidget*>()) {
-                    if (ControlIdOf(child) > 0 && child->isVisible())
+                    if (ControlIdOf(child) > 0 && child->isVisible()) {
                         EXPECT_TRUE(area.contains(child->geometry()))
                             << ControlIdOf(child) << " at " << size.width() << "x" << size.height();
+                    }
                 }
                 Shoot(&d, QStringLiteral("color-%1-%2x%3")
                               .arg(style)
