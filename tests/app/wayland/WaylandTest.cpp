@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <iostream>
 
 namespace {
 
@@ -212,7 +211,8 @@ TEST_F(WaylandTest, ASecondStartActivatesTheWindowWithItsToken)
 
 // A count runs to its end point on the compositor: the alert rings on the sound server, and
 // the window nobody has focused tells the desktop with its notification, whose Stop ends the
-// sound. Where the compositor offers xdg-activation the end point also asks to come forward.
+// sound. The end point's request to come forward reaches a compositor only with a token (see
+// CMainFrame::BringToFront), which an unprompted end point lacks: the notification is the way.
 TEST_F(WaylandTest, ACountRingsAtItsEndPointAndIsToldByItsNotification)
 {
     CPulseTestDaemon daemon;
@@ -254,14 +254,12 @@ TEST_F(WaylandTest, ACountRingsAtItsEndPointAndIsToldByItsNotification)
         log.contains(QLatin1String("Could not find the Qt platform plugin")))
         GTEST_SKIP() << "Qt's Wayland platform is not installed (scripts/setup.sh installs it)";
     ASSERT_TRUE(log.contains(QLatin1String("first panel shown"))) << log.right(3000).toStdString();
-    const bool offered = log.contains(QLatin1String("\"xdg_activation_v1\""));
 
     QProcess start;
     start.setProcessEnvironment(m_env);
     start.start(Binary(), {QStringLiteral("--start"), QStringLiteral("0:02")});
     ASSERT_TRUE(ProcessUntil([&] { return read() || start.state() == QProcess::NotRunning; }));
     ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
-    const qsizetype started = log.size();
 
     ASSERT_TRUE(ProcessUntil([&] { return read() || !server.notified.empty(); }))
         << log.right(3000).toStdString();
@@ -275,11 +273,6 @@ TEST_F(WaylandTest, ACountRingsAtItsEndPointAndIsToldByItsNotification)
     ASSERT_TRUE(ProcessUntil([&] {
         return read() || recorder.LoudCount() > size_t(CMonitorRecorder::RATE / 10);
     })) << "less than 0.1 s of sound reached the sink";
-    if (offered) {
-        EXPECT_TRUE(ProcessUntil([&] {
-            return read() || log.indexOf(QLatin1String("xdg_activation_v1@"), started) >= 0;
-        })) << log.mid(started, 3000).toStdString();
-    }
 
     // Stop on the notification stops the sound and withdraws the notification.
     server.InvokeAction(notice.id, QStringLiteral("stop"));
@@ -297,9 +290,6 @@ TEST_F(WaylandTest, ACountRingsAtItsEndPointAndIsToldByItsNotification)
     ASSERT_TRUE(ProcessUntil([&] { return read() || program.state() == QProcess::NotRunning; }));
     EXPECT_EQ(program.exitCode(), 0) << log.right(3000).toStdString();
     recorder.Stop();
-    if (!offered)
-        std::cerr << "note: this compositor offers no xdg-activation; the end point's request "
-                     "to come forward was not checked\n";
 }
 
 }  // namespace
