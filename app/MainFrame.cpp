@@ -33,8 +33,9 @@ void CMainFrame::BringToFront()
     // own; until then the compositor hears nothing at an end point nobody prompted.
     activateWindow();
     // Where raising is refused (any Wayland compositor without a token, a focus-stealing
-    // guard under X11), the window asks for attention, and the end point's desktop
-    // notification is how it reaches the user.
+    // guard under X11), the window asks for attention where the platform can (the urgency
+    // hint under X11; Qt 6.4's Wayland platform sends nothing for it), and the end point's
+    // desktop notification is how it reaches the user.
     if (!isActiveWindow())
         QApplication::alert(this);
 }
