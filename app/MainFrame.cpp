@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QResizeEvent>
 
@@ -22,7 +23,21 @@ void CMainFrame::BringToFront()
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
+    // On Wayland a program may not raise itself. Qt's Wayland platform turns this request
+    // into an xdg_activation_v1 activation where the compositor offers the protocol, with the
+    // token in XDG_ACTIVATION_TOKEN (put there by a later start's show request or by a
+    // notification's activation, and taken by Qt); without one, Qt 6.4 asks the compositor
+    // for a token of its own only while one of our windows has the focus.
+    // FIXME: a token requested for the unfocused window at an end point needs the Wayland
+    // handles of Qt 6.5 (QNativeInterface::QWaylandApplication) or a Wayland client of our
+    // own; until then the compositor hears nothing at an end point nobody prompted.
     activateWindow();
+    // Where raising is refused (any Wayland compositor without a token, a focus-stealing
+    // guard under X11), the window asks for attention where the platform can (the urgency
+    // hint under X11; Qt 6.4's Wayland platform sends nothing for it), and the end point's
+    // desktop notification is how it reaches the user.
+    if (!isActiveWindow())
+        QApplication::alert(this);
 }
 
 LRESULT CMainFrame::WindowProc(uint32_t message, WPARAM, LPARAM)

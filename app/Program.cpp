@@ -227,10 +227,7 @@ int RunProgram(int argc, char* argv[])
     instance.SetShowRequestHandler([&app, diagnostics](const QString& token) {
         if (diagnostics)
             QTextStream(stderr) << "tavrel: show request\n";
-        if (!token.isEmpty())
-            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
-        if (CMainFrame* frame = app.MainFrame())
-            ::SendMessage(frame->GetSafeHwnd(), WM_SHOW_CURRENT_PANEL);
+        app.OnShowRequest(token);
     });
 
     QTimer::singleShot(CONTROL_PUBLISH_DELAY_MS, &app, [&app] { app.Control().Publish(); });

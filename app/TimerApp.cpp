@@ -404,6 +404,16 @@ QWidget* CTimerApp::Frame() const
     return m_mainFrame.get();
 }
 
+void CTimerApp::OnShowRequest(const QString& activationToken)
+{
+    // The token was given for this start by the launcher; Qt's Wayland platform takes it from
+    // the environment when the frame asks to be activated (see CMainFrame::BringToFront).
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    if (m_mainFrame)
+        ::SendMessage(m_mainFrame->GetSafeHwnd(), WM_SHOW_CURRENT_PANEL);
+}
+
 void CTimerApp::BringFrameToFront()
 {
     if (m_mainFrame)

@@ -95,6 +95,9 @@ public:
     // entry's actions). Shown only while the menu's style entries could show it: no count
     // runs, no alert plays and no dialog is open.
     void ShowPanelByName(const QString& name);
+    // A later start asked to be shown: the frame comes forward with the panel shown, using the
+    // activation token that start brought (empty when it brought none).
+    void OnShowRequest(const QString& activationToken);
 
     // ICommandTarget: the commands the panels pass on to the application.
     void OnUpdateCommand(CCmdUI& cmdUI) override;

@@ -4,10 +4,12 @@
 #include "app/PanelTemplates.h"
 #include "app/StoreNotice.h"
 #include "app/TimerApp.h"
+#include "platform/instance/SingleInstance.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/ui/SetLEDDeviceWizerd.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/ModalDriver.h"
 
@@ -23,7 +25,29 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Runs a function when a watched object gets an event of one type.
+class CEventProbe : public QObject
+{
+public:
+    CEventProbe(QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 const QString SECTION = QStringLiteral("Software\\OLVAN APP\\Tavrel\\SETTINGS");
 
@@ -465,6 +489,38 @@ TEST_F(ShellTest, ClosingTheWindowWhileACountRunsMinimisesItAndTheCountGoesOn)
     ASSERT_FALSE(app.IsCountBusy(Busy::CountingOrPlaying));
     EXPECT_TRUE(frame->close());
     EXPECT_FALSE(frame->isVisible());
+}
+
+// A later start's activation token travels over the single-instance socket and is in place
+// when the frame comes forward, where Qt's Wayland platform takes it for the compositor.
+TEST_F(ShellTest, ALaterStartsActivationTokenIsInPlaceWhenTheFrameComesForward)
+{
+    CTimerApp& app = Start();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->isVisible());
+    QByteArray tokenAtShow;
+    CEventProbe probe(QEvent::Show,
+                      [&tokenAtShow] { tokenAtShow = qgetenv("XDG_ACTIVATION_TOKEN"); });
+    frame->installEventFilter(&probe);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CSingleInstance primary(folder.path());
+    ASSERT_EQ(primary.Start(), CSingleInstance::Role::Primary) << primary.Error().toStdString();
+    primary.SetShowRequestHandler([&app](const QString& token) { app.OnShowRequest(token); });
+    {
+        qputenv("XDG_ACTIVATION_TOKEN", "launcher-token-9");
+        CSingleInstance later(folder.path());
+        EXPECT_EQ(later.Start(), CSingleInstance::Role::Forwarded);
+        // From here only the socket carries the token.
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    ASSERT_TRUE(ProcessUntil([frame] { return frame->isVisible(); }));
+    EXPECT_EQ(tokenAtShow, QByteArray("launcher-token-9"));
+    frame->removeEventFilter(&probe);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    frame->hide();
 }
 
 TEST(AboutTest, FrameCentredAndNeverLeftOfTheClient)

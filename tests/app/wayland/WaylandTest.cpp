@@ -1,5 +1,10 @@
 // The real program under a Wayland compositor: a headless Weston of the test's own, and the
 // requests the program sends it as the Wayland library logs them (WAYLAND_DEBUG).
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/FakeNotificationServer.h"
+#include "tests/support/MonitorRecorder.h"
+#include "tests/support/PulseTestDaemon.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -201,6 +207,89 @@ TEST_F(WaylandTest, ASecondStartActivatesTheWindowWithItsToken)
     ASSERT_TRUE(first.waitForFinished(15000));
     if (!offered)
         GTEST_SKIP() << "this compositor offers no xdg-activation; the show request arrived";
+}
+
+// A count runs to its end point on the compositor: the alert rings on the sound server, and
+// the window nobody has focused tells the desktop with its notification, whose Stop ends the
+// sound. The end point's request to come forward reaches a compositor only with a token (see
+// CMainFrame::BringToFront), which an unprompted end point lacks: the notification is the way.
+TEST_F(WaylandTest, ACountRingsAtItsEndPointAndIsToldByItsNotification)
+{
+    CPulseTestDaemon daemon;
+    ASSERT_TRUE(daemon.Start()) << daemon.Error();
+    CMonitorRecorder recorder(daemon.Server());
+    ASSERT_TRUE(recorder.Start());
+    CFakeNotificationServer server;
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    m_env.insert(QStringLiteral("PULSE_SERVER"), QString::fromStdString(daemon.Server()));
+    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), server.Address());
+
+    QProcess program;
+    // A failed check leaves no program behind on the compositor.
+    struct CEndOnReturn
+    {
+        QProcess& process;
+        ~CEndOnReturn()
+        {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    } endOnReturn{program};
+    program.setProcessEnvironment(m_env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(Binary(), {});
+    ASSERT_TRUE(program.waitForStarted());
+    QString log;
+    const auto read = [&] {
+        log += QString::fromLocal8Bit(program.readAll());
+        return false;
+    };
+    // The event loop runs meanwhile, so the test's notification server answers the program.
+    // A start under the sanitizers may take longer than one wait.
+    for (int i = 0; i < 3 && !log.contains(QLatin1String("first panel shown")); ++i)
+        ProcessUntil([&] { return read() || log.contains(QLatin1String("first panel shown")); });
+    if (!log.contains(QLatin1String("first panel shown")) &&
+        log.contains(QLatin1String("Could not find the Qt platform plugin")))
+        GTEST_SKIP() << "Qt's Wayland platform is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(log.contains(QLatin1String("first panel shown"))) << log.right(3000).toStdString();
+
+    QProcess start;
+    start.setProcessEnvironment(m_env);
+    start.start(Binary(), {QStringLiteral("--start"), QStringLiteral("0:02")});
+    ASSERT_TRUE(ProcessUntil([&] { return read() || start.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(ProcessUntil([&] { return read() || !server.notified.empty(); }))
+        << log.right(3000).toStdString();
+    const CFakeNotificationServer::Notified notice = server.notified[0];
+    EXPECT_EQ(notice.appName, QStringLiteral("Tavrel"));
+    EXPECT_EQ(notice.hints.value(QStringLiteral("urgency")).toInt(), 2);
+    EXPECT_EQ(notice.hints.value(QStringLiteral("desktop-entry")).toString(),
+              QStringLiteral("org.tavrel.Tavrel"));
+    EXPECT_TRUE(notice.actions.contains(QStringLiteral("stop")));
+
+    ASSERT_TRUE(ProcessUntil([&] {
+        return read() || recorder.LoudCount() > size_t(CMonitorRecorder::RATE / 10);
+    })) << "less than 0.1 s of sound reached the sink";
+
+    // Stop on the notification stops the sound and withdraws the notification.
+    server.InvokeAction(notice.id, QStringLiteral("stop"));
+    EXPECT_TRUE(ProcessUntil([&] {
+        return read() || std::find(server.closed.begin(), server.closed.end(), notice.id) !=
+                             server.closed.end();
+    }));
+    ProcessFor(500);
+    const size_t quietFrom = recorder.SampleCount();
+    ProcessFor(1000);
+    EXPECT_EQ(CMonitorRecorder::CountLoud(recorder.Samples(), quietFrom), 0u)
+        << "the sound played on after Stop";
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(ProcessUntil([&] { return read() || program.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(program.exitCode(), 0) << log.right(3000).toStdString();
+    recorder.Stop();
 }
 
 }  // namespace
