@@ -115,6 +115,8 @@ int CTimerCount::StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs
     // Only a count that runs holds the backlight off, or nothing would give it back.
     if (id >= 0 && m_playBackLightOff)
         m_engine.HoldBacklightOff();
+    if (id >= 0 && EndActionPlaysSound())
+        m_engine.PrepareSound();
     if (id >= 0)
         Changed();
     return id;
@@ -139,6 +141,8 @@ int CTimerCount::ResumeCount(HWND owner, const CountSnapshot& snapshot)
         return id;
     if (m_playBackLightOff)
         m_engine.HoldBacklightOff();
+    if (EndActionPlaysSound())
+        m_engine.PrepareSound();
 
     // The machine is woken for the next alert still to come; one that is due already is
     // given on the first tick, which registers the one after it.
@@ -176,7 +180,19 @@ void CTimerCount::Changed()
         m_onChange();
 }
 
+bool CTimerCount::EndActionPlaysSound() const
+{
+    return (m_endAction.m_playMode & CActionRecord::PLAY_SOUND) &&
+           m_endAction.m_soundType != CActionRecord::SOUND_NONE;
+}
+
 void CTimerCount::StopCount(bool stopOutput)
+{
+    StopClock(stopOutput);
+    m_engine.ReleaseSound();
+}
+
+void CTimerCount::StopClock(bool stopOutput)
 {
     const bool wasRunning = m_engine.IsRunning();
     m_engine.Update(m_countValue, m_pastEnd, m_snoozeOffset);
@@ -221,11 +237,13 @@ int CTimerCount::OnCountTick()
     switch (m_mode) {
     case COUNT_MODE_STOP:
         m_valueSet = false;
-        StopCount(false);
+        StopClock(false);
         // The display shows the end point, also when it was reached late (the program did
         // not run, or the machine slept through it).
         m_countValue = 0;
         m_engine.PlayAction(m_endAction);
+        // The alert has taken the sound device it plays on.
+        m_engine.ReleaseSound();
         RestoreBacklight();
         return 1;
     case COUNT_MODE_CONTINUE:

@@ -158,6 +158,11 @@ public:
     CTimeChangeWatch& Watch() const { return m_watch; }
 
 private:
+    // Stops the clock and keeps the sound device ready, for the end point's alert that
+    // follows.
+    void StopClock(bool stopOutput);
+    // The end point's action plays a sound.
+    bool EndActionPlaysSound() const;
     void RestoreBacklight();
     void AddSnoozeEntries(ICountModeList& list) const;
     bool EnterTime();  // what entering a time does first; returns the RESET_UPCOUNT answer

@@ -326,6 +326,18 @@ uint32_t CTimerEngine::ScheduleWakeUp(uint32_t ms)
     return m_output->ScheduleWakeUp(ms);
 }
 
+void CTimerEngine::PrepareSound()
+{
+    if (!m_noWakeUp && m_output)
+        m_output->PrepareSound();
+}
+
+void CTimerEngine::ReleaseSound()
+{
+    if (!m_noWakeUp && m_output)
+        m_output->ReleaseSound();
+}
+
 void CTimerEngine::CancelWakeUp()
 {
     if (!m_noWakeUp && m_output)

@@ -117,6 +117,10 @@ public:
     void StopOutput();
     bool IsOutputActive() const;
     uint32_t ScheduleWakeUp(uint32_t ms);  // unless marked no wake-up
+    // The sound device made ready for a sound to come (unless marked no wake-up: a preview
+    // connects when it plays), and let go.
+    void PrepareSound();
+    void ReleaseSound();
     void CancelWakeUp();
     void HoldBacklightOff();
     void ReleaseBacklight();

@@ -20,6 +20,16 @@ void CAlarmOutput::StopOutput()
     m_runner.StopOutput();
 }
 
+void CAlarmOutput::PrepareSound()
+{
+    m_runner.PrepareSound();
+}
+
+void CAlarmOutput::ReleaseSound()
+{
+    m_runner.ReleaseSound();
+}
+
 bool CAlarmOutput::IsOutputActive() const
 {
     return m_runner.IsOutputActive();

@@ -30,6 +30,9 @@ public:
     bool WaitResourceMutex(uint32_t timeoutMs) override;
     void ReleaseResourceMutex() override;
 
+    void PrepareSound() override;
+    void ReleaseSound() override;
+
     uint32_t ScheduleWakeUp(uint32_t ms) override;
     void CancelWakeUp() override;
     void HoldBacklightOff() override;

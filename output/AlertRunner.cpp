@@ -22,8 +22,24 @@ struct CAlertRunner::Alert
 
 CAlertRunner::CAlertRunner(Context context)
     : m_context(std::move(context)), m_audio(*m_context.store, CSinkControl(m_context.audioServer)),
+      m_keptConnection(m_context.audioServer),
       m_resourceMutex(CNamedMutex::Open(RESOURCE_MUTEX_NAME))
 {
+}
+
+void CAlertRunner::PrepareSound()
+{
+    m_keptConnection.Open();
+}
+
+void CAlertRunner::ReleaseSound()
+{
+    m_keptConnection.Close();
+}
+
+bool CAlertRunner::HoldsSoundConnection() const
+{
+    return m_keptConnection.IsOpen();
 }
 
 CAlertRunner::~CAlertRunner()
@@ -134,8 +150,12 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
     };
 
     if (record.m_playMode & CActionRecord::PLAY_SOUND) {
-        CSoundWorker::Context context{m_context.store, &state, &m_audio, m_context.audioServer,
-                                      m_context.systemSoundFolder};
+        CSoundWorker::Context context{m_context.store,
+                                      &state,
+                                      &m_audio,
+                                      m_context.audioServer,
+                                      m_context.systemSoundFolder,
+                                      m_keptConnection.Take()};
         auto worker = std::make_shared<CSoundWorker>(std::move(context), record);
         if (addWorker([worker] { worker->Run(); }))
             alert->sound = worker;

@@ -2,6 +2,7 @@
 
 #include "output/SoundFailure.h"
 #include "platform/audio/AudioUpdate.h"
+#include "platform/audio/KeptPulseConnection.h"
 #include "platform/window/Window.h"
 
 #include <QString>
@@ -69,6 +70,13 @@ public:
     bool WaitResourceMutex(uint32_t timeoutMs);
     void ReleaseResourceMutex();
 
+    // Opens the connection to the audio server for a sound to come (a count with a sound
+    // started) and keeps it, so that the alert only writes samples; ReleaseSound lets it go
+    // (the count stopped). An alert that took it keeps it until its sound has ended.
+    void PrepareSound();
+    void ReleaseSound();
+    bool HoldsSoundConnection() const;
+
     CAudioUpdate& Audio() { return m_audio; }
 
 private:
@@ -90,6 +98,7 @@ private:
 
     Context m_context;
     CAudioUpdate m_audio;
+    CKeptPulseConnection m_keptConnection;
     std::shared_ptr<CNamedMutex> m_resourceMutex;
     std::list<std::unique_ptr<Alert>> m_alerts;  // alerts of this runner whose waiter runs
 };

@@ -35,6 +35,12 @@ public:
     virtual uint32_t ScheduleWakeUp(uint32_t ms) = 0;
     virtual void CancelWakeUp() = 0;
 
+    // A count whose end point plays a sound started: the sound device is made ready now, so
+    // that the alert only writes samples. ReleaseSound: the count stopped, and nothing of
+    // the sound device is held any more once its alert has ended.
+    virtual void PrepareSound() {}
+    virtual void ReleaseSound() {}
+
     // Backlight hold while a count runs, and its release (on a tap or at the end).
     virtual void HoldBacklightOff() = 0;
     virtual void ReleaseBacklight() = 0;

@@ -3,8 +3,11 @@
 #include "output/OutputState.h"
 #include "output/SoundPath.h"
 #include "output/VolumeOverride.h"
+#include "platform/audio/AudioUpdate.h"
 #include "platform/audio/BuiltinSound.h"
 #include "platform/audio/SoundPlayer.h"
+
+#include <optional>
 
 namespace {
 
@@ -38,7 +41,13 @@ int CSoundWorker::Run()
 {
     COutputState& state = *m_context.state;
     state.m_soundPlaying = 1;
-    CVolumeOverride volume(*m_context.store, state, *m_context.audio);
+    // The same sink, reached through the connection kept for this sound.
+    std::optional<CAudioUpdate> keptAudio;
+    if (m_context.connection)
+        keptAudio.emplace(*m_context.store,
+                          CSinkControl(m_context.audio->Sink().Server(), m_context.connection));
+    CAudioUpdate& audio = keptAudio ? *keptAudio : *m_context.audio;
+    CVolumeOverride volume(*m_context.store, state, audio);
     if (m_record.m_playVolume != KEEP_DEVICE_VOLUME && !state.m_volumeOverridden)
         volume.OverrideVolume(m_record.m_playVolume);
 
@@ -59,7 +68,7 @@ int CSoundWorker::Run()
     if (result == 0) {
         // The sink carries the action's volume during an override, so the stream plays at
         // full scale: the level heard is the level chosen, not its square.
-        CSoundPlayer player(m_context.audioServer);
+        CSoundPlayer player(m_context.audioServer, m_context.connection);
         bool heard = false;
         SoundFailure firstFailure = SOUND_FAILURE_NONE;
         for (uint32_t i = 0; i < m_record.m_repeatCount; ++i) {
@@ -83,6 +92,10 @@ int CSoundWorker::Run()
 
     if (state.m_volumeOverridden)
         volume.RestoreAndApply();
+    // The sound has ended: a connection let go meanwhile closes now, not when the alert is
+    // cleared away.
+    keptAudio.reset();
+    m_context.connection.reset();
     state.m_soundPlaying = 0;
     return result;
 }

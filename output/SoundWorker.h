@@ -5,9 +5,11 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class CAudioUpdate;
+class CPulseConnection;
 class COutputState;
 class CRegistryStore;
 
@@ -26,6 +28,9 @@ public:
         CAudioUpdate* audio = nullptr;    // the sink the keys are bound to
         std::string audioServer;          // empty: the environment's default
         QString systemSoundFolder;        // where sound type 1 finds its files
+        // The connection opened ahead of this sound, or none: the sound then connects itself.
+        // The volume override and the plays use it while it works.
+        std::shared_ptr<CPulseConnection> connection;
     };
 
     CSoundWorker(Context context, const CActionRecord& record);

@@ -105,6 +105,8 @@ public:
     }
     void StopOutput() override { m_runner.StopOutput(); }
     bool IsOutputActive() const override { return m_runner.IsOutputActive(); }
+    void PrepareSound() override { m_runner.PrepareSound(); }
+    void ReleaseSound() override { m_runner.ReleaseSound(); }
     bool WaitResourceMutex(uint32_t) override { return true; }
     void ReleaseResourceMutex() override {}
     uint32_t ScheduleWakeUp(uint32_t) override { return 1; }

@@ -64,6 +64,11 @@ void CPulseConnection::OnContextState(pa_context* context, void* user)
 
 bool CPulseConnection::Connect(std::chrono::milliseconds timeout, const StopTest& stopped)
 {
+    return BeginConnect() && WaitReady(timeout, stopped);
+}
+
+bool CPulseConnection::BeginConnect()
+{
     if (m_broken)
         return false;
     Lock();
@@ -74,6 +79,11 @@ bool CPulseConnection::Connect(std::chrono::milliseconds timeout, const StopTest
         m_broken = true;
         return false;
     }
+    return true;
+}
+
+bool CPulseConnection::WaitReady(std::chrono::milliseconds timeout, const StopTest& stopped)
+{
     return WaitUntil([this] { return m_ready.load(); }, timeout, stopped);
 }
 

@@ -31,6 +31,11 @@ public:
     // Never starts a server of its own.
     using StopTest = std::function<bool()>;
     bool Connect(std::chrono::milliseconds timeout, const StopTest& stopped = {});
+    // Starts connecting and returns at once, so that a connection wanted later is ready by
+    // then; false when connecting could not even begin. WaitReady finishes it.
+    bool BeginConnect();
+    // Waits until the context is ready; false on failure, time-out or when stopped() holds.
+    bool WaitReady(std::chrono::milliseconds timeout, const StopTest& stopped = {});
 
     pa_threaded_mainloop* Loop() const { return m_loop; }
     pa_context* Context() const { return m_context; }

@@ -95,13 +95,27 @@ bool QuerySink(CPulseConnection& connection, SinkQuery& query)
 
 }  // namespace
 
-CSinkControl::CSinkControl(std::string server) : m_server(std::move(server)) {}
+CSinkControl::CSinkControl(std::string server, std::shared_ptr<CPulseConnection> kept)
+    : m_server(std::move(server)), m_kept(std::move(kept))
+{
+}
+
+std::shared_ptr<CPulseConnection> CSinkControl::Connection() const
+{
+    if (m_kept && m_kept->WaitReady(CONNECT_TIMEOUT) && !m_kept->Broken())
+        return m_kept;
+    auto own = std::make_shared<CPulseConnection>(m_server);
+    if (!own->Connect(CONNECT_TIMEOUT))
+        return nullptr;
+    return own;
+}
 
 std::optional<CSinkControl::State> CSinkControl::Read() const
 {
-    CPulseConnection connection(m_server);
-    if (!connection.Connect(CONNECT_TIMEOUT))
+    const std::shared_ptr<CPulseConnection> held = Connection();
+    if (!held)
         return std::nullopt;
+    CPulseConnection& connection = *held;
     SinkQuery query;
     if (!QuerySink(connection, query))
         return std::nullopt;
@@ -111,9 +125,10 @@ std::optional<CSinkControl::State> CSinkControl::Read() const
 
 bool CSinkControl::SetVolume(uint32_t volumeWord) const
 {
-    CPulseConnection connection(m_server);
-    if (!connection.Connect(CONNECT_TIMEOUT))
+    const std::shared_ptr<CPulseConnection> held = Connection();
+    if (!held)
         return false;
+    CPulseConnection& connection = *held;
     SinkQuery query;
     if (!QuerySink(connection, query))
         return false;
@@ -132,9 +147,10 @@ bool CSinkControl::SetVolume(uint32_t volumeWord) const
 
 bool CSinkControl::SetMute(bool muted) const
 {
-    CPulseConnection connection(m_server);
-    if (!connection.Connect(CONNECT_TIMEOUT))
+    const std::shared_ptr<CPulseConnection> held = Connection();
+    if (!held)
         return false;
+    CPulseConnection& connection = *held;
     SinkQuery query;
     if (!QuerySink(connection, query))
         return false;

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 // The machine's audio output as the program sees it: the volume and mute of the server's
 // default sink. Each call opens a short connection of its own, so a server that came or went
-// since the last call is simply found or not found.
+// since the last call is simply found or not found; given a kept connection, the calls use
+// that one while it works.
+class CPulseConnection;
+
 class CSinkControl
 {
 public:
@@ -17,7 +21,8 @@ public:
     };
 
     // server: a PulseAudio server address; empty for the environment's default.
-    explicit CSinkControl(std::string server = {});
+    // kept: a connection opened ahead (see CKeptPulseConnection), used while it works.
+    explicit CSinkControl(std::string server = {}, std::shared_ptr<CPulseConnection> kept = {});
 
     // The default sink's state, or none when there is no server or no sink.
     std::optional<State> Read() const;
@@ -28,5 +33,9 @@ public:
     const std::string& Server() const { return m_server; }
 
 private:
+    // The kept connection when it works, else a new one; none when no server answers.
+    std::shared_ptr<CPulseConnection> Connection() const;
+
     std::string m_server;
+    std::shared_ptr<CPulseConnection> m_kept;
 };

@@ -101,7 +101,10 @@ void OnWritable(pa_stream* stream, size_t bytes, void* user)
 
 }  // namespace
 
-CSoundPlayer::CSoundPlayer(std::string server) : m_server(std::move(server)) {}
+CSoundPlayer::CSoundPlayer(std::string server, std::shared_ptr<CPulseConnection> kept)
+    : m_server(std::move(server)), m_kept(std::move(kept))
+{
+}
 
 void CSoundPlayer::Stop()
 {
@@ -132,10 +135,19 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     if (stopAsked())
         return Result::STOPPED;
 
-    CPulseConnection connection(m_server);
-    // Connecting watches the stop as well: a stop during a slow connect must not wait.
-    if (!connection.Connect(CONNECT_TIMEOUT, stopAsked))
+    // Connecting watches the stop as well: a stop during a slow connect must not wait. A kept
+    // connection that the server dropped is replaced by one of this play's own.
+    std::shared_ptr<CPulseConnection> held;
+    if (m_kept && m_kept->WaitReady(CONNECT_TIMEOUT, stopAsked) && !m_kept->Broken())
+        held = m_kept;
+    if (!held && !stopAsked()) {
+        held = std::make_shared<CPulseConnection>(m_server);
+        if (!held->Connect(CONNECT_TIMEOUT, stopAsked))
+            held.reset();
+    }
+    if (!held)
         return stopAsked() ? Result::STOPPED : Result::NO_SERVER;
+    CPulseConnection& connection = *held;
 
     pa_sample_spec sampleFormat;
     sampleFormat.format = PA_SAMPLE_S16LE;
@@ -197,8 +209,8 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
             break;
     }
 
-    // Disconnecting drops what is still queued at the server, which is what makes a stop
-    // immediate.
+    // Disconnecting the stream drops what is still queued at the server, which is what makes a
+    // stop immediate; the connection itself may be kept for the next sound.
     connection.Lock();
     Pulse().pa_stream_set_state_callback(play.stream, nullptr, nullptr);
     Pulse().pa_stream_set_write_callback(play.stream, nullptr, nullptr);

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+class CPulseConnection;
 class CSoundSource;
 
 // Plays one sound synchronously through the audio server: the call returns when the sound has
@@ -31,8 +33,10 @@ public:
     // The full volume word: both channels at 0xFFFF.
     static constexpr uint32_t FULL_VOLUME = 0xFFFFFFFF;
 
-    // server: a PulseAudio server address; empty for the environment's default.
-    explicit CSoundPlayer(std::string server = {});
+    // server: a PulseAudio server address; empty for the environment's default. kept: a
+    // connection opened ahead (see CKeptPulseConnection), played on while it works, so that
+    // the first sample goes out without connecting first.
+    explicit CSoundPlayer(std::string server = {}, std::shared_ptr<CPulseConnection> kept = {});
 
     // Plays the source at the stream volume of the volume word (low 16 bits left, high 16 bits
     // right). stop, when given, is watched all along: a nonzero value ends the play.
@@ -48,6 +52,7 @@ public:
 
 private:
     std::string m_server;
+    std::shared_ptr<CPulseConnection> m_kept;
     std::atomic<uint32_t> m_stop{0};
     std::mutex m_playMutex;  // one play at a time on one player
 };

@@ -160,6 +160,59 @@ TEST_F(CountFixture, StopStopsTheTickTimerAndWithdrawsTheWakeUp)
     EXPECT_EQ(output.cancelWakeUps, 1);
 }
 
+// A count whose end point sounds keeps the sound device ready from its start until it stops;
+// at a Stop end point it is let go only once the alert has taken it. A count without a sound
+// holds nothing.
+TEST_F(CountFixture, TheSoundDeviceIsReadyWhileACountWithASoundRuns)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t playMode;
+        uint32_t soundType;
+        int prepares;
+    } cases[] = {
+        {"sound", CActionRecord::PLAY_SOUND, CActionRecord::SOUND_BUILTIN, 1},
+        {"sound off", CActionRecord::PLAY_LED, CActionRecord::SOUND_BUILTIN, 0},
+        {"no sound chosen", CActionRecord::PLAY_SOUND, CActionRecord::SOUND_NONE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        count.ClearCount();
+        output = CFakeEngineOutput(&clock);
+        endAction.m_playMode = c.playMode;
+        endAction.m_soundType = c.soundType;
+        Set(MINUTE);
+        ASSERT_GE(Start(COUNT_MODE_STOP), 0);
+        EXPECT_EQ(output.soundPrepares, c.prepares);
+        EXPECT_EQ(output.soundReleases, 0);
+        ASSERT_GT(RunFor(61000), 0);
+        ASSERT_EQ(output.plays.size(), 1u);
+        EXPECT_EQ(output.soundReleases, 1);
+        EXPECT_EQ(output.playsAtSoundRelease, 1u) << "let go before the alert took it";
+    }
+
+    // Repeat rings on the kept device period after period; the user's Stop lets it go, and a
+    // resumed count takes it again.
+    count.ClearCount();
+    output = CFakeEngineOutput(&clock);
+    endAction.m_playMode = CActionRecord::PLAY_SOUND;
+    endAction.m_soundType = CActionRecord::SOUND_BUILTIN;
+    Set(MINUTE);
+    ASSERT_GE(Start(COUNT_MODE_REPEAT), 0);
+    RunFor(2 * MINUTE + 500);
+    EXPECT_EQ(output.plays.size(), 2u);
+    EXPECT_EQ(output.soundPrepares, 1);
+    EXPECT_EQ(output.soundReleases, 0);
+    const CountSnapshot snapshot = count.Snapshot();
+    count.StopCount(true);
+    EXPECT_EQ(output.soundReleases, 1);
+    ASSERT_GE(count.ResumeCount(window.Handle(), snapshot), 0);
+    EXPECT_EQ(output.soundPrepares, 2);
+    count.StopCount(true);
+    EXPECT_EQ(output.soundReleases, 2);
+}
+
 // The Repeat restart shows the end point (0) for one second before the new period.
 TEST_F(CountFixture, RepeatHoldsTheDisplayAtZeroForOneSecond)
 {

@@ -53,6 +53,12 @@ public:
         ++cancelWakeUps;
         wakeUpInForce = false;
     }
+    void PrepareSound() override { ++soundPrepares; }
+    void ReleaseSound() override
+    {
+        ++soundReleases;
+        playsAtSoundRelease = plays.size();
+    }
     void HoldBacklightOff() override { ++backlightHolds; }
     void ReleaseBacklight() override { ++backlightReleases; }
     void ResetIdleTimer() override { idleResets.push_back(m_clock ? m_clock->UtcMs() : 0); }
@@ -69,6 +75,9 @@ public:
     int backlightHolds = 0;
     int backlightReleases = 0;
     int idleReleases = 0;
+    int soundPrepares = 0;
+    int soundReleases = 0;
+    size_t playsAtSoundRelease = 0;  // alerts started when the sound device was last let go
 
     bool outputActive = false;
     bool stopEndsOutput = true;

@@ -2,7 +2,9 @@
 
 #include "platform/audio/SinkControl.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -106,4 +108,51 @@ void CPulseTestDaemon::Kill()
     int status = 0;
     waitpid(m_pid, &status, 0);
     m_pid = -1;
+}
+
+int CPulseTestDaemon::Clients::Others() const
+{
+    return int(std::count_if(clients.begin(), clients.end(),
+                             [](const auto& c) { return c.second != "pactl"; }));
+}
+
+int CPulseTestDaemon::Clients::Newest() const
+{
+    int newest = -1;
+    for (const auto& c : clients)
+        newest = std::max(newest, c.first);
+    return newest;
+}
+
+CPulseTestDaemon::Clients CPulseTestDaemon::ListClients() const
+{
+    Clients result;
+    const std::string command = "pactl --server='" + m_server + "' list short clients";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        // index, driver, name, separated by tabs
+        const size_t tab = text.rfind('\t');
+        if (tab == std::string::npos)
+            continue;
+        result.clients.emplace_back(std::atoi(text.c_str()), text.substr(tab + 1));
+    }
+    pclose(pipe);
+    return result;
+}
+
+bool CPulseTestDaemon::WaitClients(int count, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (ListClients().Others() == count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }

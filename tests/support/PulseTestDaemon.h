@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -19,6 +22,22 @@ public:
     bool Start();
     // Kills the daemon at once, as a crashing server would go.
     void Kill();
+
+    // The clients connected to the daemon, as pactl lists them: the index each connection
+    // got (the daemon numbers them in the order they came) and the name it gave. pactl's own
+    // connection is among them, the newest.
+    struct Clients
+    {
+        std::vector<std::pair<int, std::string>> clients;
+
+        // The connections of everyone but pactl (the test process's, the program's).
+        int Others() const;
+        // The index of this look's own connection.
+        int Newest() const;
+    };
+    Clients ListClients() const;
+    // Waits until Others() is count; false when the time ran out first.
+    bool WaitClients(int count, std::chrono::milliseconds timeout) const;
 
     // "unix:<socket>", for PULSE_SERVER or the program's server setting.
     const std::string& Server() const { return m_server; }

@@ -113,10 +113,18 @@ TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
         action.m_playVolume = 0xFFFFFFFF;
         action.m_ledAction = CActionRecord::ACTION_ON;
 
+        // The program waiting for nothing holds no connection to the sound server: the
+        // recorder's is the only one.
+        EXPECT_TRUE(daemon.WaitClients(1, std::chrono::seconds(2)));
+
         CRecordingWindow owner;
         app.Count().AddPresetTime(2000, false);
         ASSERT_GE(app.Count().StartCount(owner.Hwnd(), COUNT_MODE_STOP, 0), 0);
         EXPECT_TRUE(ReadFile(log).contains("systemd-run")) << "no wake-up was scheduled";
+        // The count connected ahead of its end point; from here until the alert has ended
+        // only the looks at the client list connect.
+        EXPECT_TRUE(daemon.WaitClients(2, std::chrono::seconds(5)));
+        const int beforeEnd = daemon.ListClients().Newest();
 
         int stoppedAt = -1;
         for (int tick = 0; tick < 20 && stoppedAt < 0; ++tick) {
@@ -135,6 +143,10 @@ TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
         EXPECT_EQ(ReadFile(led + QStringLiteral("/brightness")).trimmed(), QByteArray("255"));
         EXPECT_GT(recorder.LoudCount(), size_t(CMonitorRecorder::RATE / 10))
             << "less than 0.1 s of sound reached the sink";
+        EXPECT_EQ(daemon.ListClients().Newest(), beforeEnd + 1)
+            << "the alert opened connections of its own";
+        // The count has ended and so has its alert: nothing of the program stays connected.
+        EXPECT_TRUE(daemon.WaitClients(1, std::chrono::seconds(5)));
         app.ExitInstance();
     }
     recorder.Stop();

@@ -583,6 +583,72 @@ TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItAndSaysSo)
     EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_PLAYBACK);
 }
 
+// The connection a count opens ahead is the only one its alert uses: the volume override,
+// the plays and the restore open none of their own. Letting it go leaves the server without
+// a connection of the program's.
+TEST_F(AlertSound, AKeptConnectionCarriesTheWholeAlertAndGoesWhenReleased)
+{
+    Record();
+    const int recorder = m_daemon.ListClients().Others();
+    m_runner->PrepareSound();
+    EXPECT_TRUE(m_runner->HoldsSoundConnection());
+    ASSERT_TRUE(m_daemon.WaitClients(recorder + 1, 5s));
+
+    const int before = m_daemon.ListClients().Newest();
+    ASSERT_EQ(
+        m_runner->PlayAction(SoundRecord(3, m_tone, 2, Word(60)), false, m_owner.Handle(), true),
+        0u);
+    ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
+    const CPulseTestDaemon::Clients after = m_daemon.ListClients();
+    // Between the two looks only the second look itself connected.
+    EXPECT_EQ(after.Newest(), before + 1) << "the alert opened connections of its own";
+    EXPECT_EQ(after.Others(), recorder + 1);
+    EXPECT_GE(Seconds(int64_t(m_recorder->LoudCount())), 3.5);
+    // The override was given back over the same connection.
+    EXPECT_TRUE(SinkIs(*m_sink, 100, false));
+
+    m_runner->ReleaseSound();
+    EXPECT_FALSE(m_runner->HoldsSoundConnection());
+    EXPECT_TRUE(m_daemon.WaitClients(recorder, 5s));
+}
+
+// A runner that was never asked to prepare holds nothing, and a connection let go during the
+// alert stays until that alert's sound has ended.
+TEST_F(AlertSound, AReleaseDuringTheAlertKeepsTheSoundUntilItEnds)
+{
+    Record();
+    const int recorder = m_daemon.ListClients().Others();
+    EXPECT_FALSE(m_runner->HoldsSoundConnection());
+    m_runner->PrepareSound();
+    ASSERT_TRUE(m_daemon.WaitClients(recorder + 1, 5s));
+    m_runner->PlayAction(SoundRecord(3, m_tone, 1, 1), false, m_owner.Handle(), true);
+    m_runner->ReleaseSound();
+    ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
+    EXPECT_GE(Seconds(int64_t(m_recorder->LoudCount())), 1.5);
+    EXPECT_TRUE(m_daemon.WaitClients(recorder, 5s));
+}
+
+// The server restarted between the count's start and its end point: the kept connection is
+// dead, and the alert rings on a new one, which is kept in its place for the next alert.
+TEST_F(AlertSound, AServerRestartedBeforeTheAlertStillRings)
+{
+    m_runner->PrepareSound();
+    ASSERT_TRUE(m_daemon.WaitClients(1, 5s));
+    m_daemon.Kill();
+    ASSERT_TRUE(m_daemon.Start()) << m_daemon.Error();
+    m_recorder = std::make_unique<CMonitorRecorder>(m_daemon.Server());
+    Record();
+
+    m_runner->PlayAction(SoundRecord(3, m_tone, 1, Word(60)), false, m_owner.Handle(), true);
+    ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
+    EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
+    EXPECT_GE(Seconds(int64_t(m_recorder->LoudCount())), 1.5);
+    EXPECT_TRUE(m_runner->HoldsSoundConnection());
+    EXPECT_TRUE(m_daemon.WaitClients(2, 5s));  // the recorder and the kept one
+}
+
 // A sound that cannot be played lets the alert run on and end as usual; the end tells the
 // owner why it was silent, except where nothing was asked to sound.
 TEST_F(AlertSound, ASoundThatCannotBePlayedEndsTheAlertWithItsReason)
