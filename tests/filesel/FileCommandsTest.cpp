@@ -227,7 +227,16 @@ void WhenPropertyDialog(std::function<void(CFSDFilePropertyDlg&)> body)
             ADD_FAILURE() << "the property dialog was not opened";
             return;
         }
+        // Keys go to the active window, as they do when the person looks at the dialog.
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            ADD_FAILURE() << "the property dialog did not become the active window";
         body(*dialog);
+        // A body that stopped early must not leave the dialog waiting for ever.
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the property dialog stayed open";
+            dialog->EndDialog(IDCANCEL);
+        }
     });
     timer->start();
 }
