@@ -159,6 +159,7 @@ public:
 
 private:
     void RestoreBacklight();
+    int RunTick();  // the tick itself, before the unseen wait is planned
     void AddSnoozeEntries(ICountModeList& list) const;
     bool EnterTime();  // what entering a time does first; returns the RESET_UPCOUNT answer
     void Changed();
