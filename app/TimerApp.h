@@ -35,6 +35,7 @@
 #include <optional>
 
 class CRegistryStore;
+class CWindowSight;
 class IClock;
 class IEngineOutput;
 
@@ -214,6 +215,7 @@ private:
     CNotificationDevices m_devices;
     // The frame is declared before the panels, its children, so they are destroyed first.
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<CWindowSight> m_sight;  // whether anybody sees the frame
 
     CDialog* m_currentPanel = nullptr;
     CPanelSimple m_panelSimple;
