@@ -152,6 +152,7 @@ public:
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     // The count as scripts reach it on the bus; published by the program once it is up.
     CControlService& Control() { return m_control; }
+    CWindowSight& Sight() { return *m_sight; }
     int PlayNoSuspend() const { return m_count.GetPlayNoSuspend(); }
     int PlayBackLightOff() const { return m_count.GetPlayBackLightOff(); }
     int PlayUseOwnVolume() const { return m_playUseOwnVolume; }

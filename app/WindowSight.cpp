@@ -1,5 +1,7 @@
 #include "app/WindowSight.h"
 
+#include "platform/power/SessionBus.h"
+
 #include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
@@ -23,23 +25,27 @@ constexpr ScreenSaverSignal SCREEN_SAVERS[] = {
 
 }  // namespace
 
-CWindowSight::CWindowSight(QWidget& window, std::function<void(bool)> onChange,
-                           const QString& busAddress)
+CWindowSight::CWindowSight(QWidget& window, std::function<void(bool)> onChange)
     : m_window(window), m_onChange(std::move(onChange))
 {
     m_window.installEventFilter(this);
     WatchHandle();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { Update(); });
-    QDBusConnection bus = busAddress.isEmpty()
-                              ? QDBusConnection::sessionBus()
-                              : QDBusConnection::connectToBus(busAddress, QStringLiteral("sight"));
-    if (bus.isConnected()) {
-        for (const ScreenSaverSignal& saver : SCREEN_SAVERS)
-            bus.connect(QString(), QLatin1String(saver.path), QLatin1String(saver.interface),
-                        QStringLiteral("ActiveChanged"), this, SLOT(OnScreenSaverActive(bool)));
-    }
-    m_seen = false;
     Update();
+}
+
+void CWindowSight::ListenToScreenSaver(const QString& busAddress)
+{
+    QDBusConnection bus{QString()};
+    if (!busAddress.isEmpty())
+        bus = QDBusConnection::connectToBus(busAddress, QStringLiteral("tavrel-sight"));
+    else if (SessionBus::IsAvailable())
+        bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    for (const ScreenSaverSignal& saver : SCREEN_SAVERS)
+        bus.connect(QString(), QLatin1String(saver.path), QLatin1String(saver.interface),
+                    QStringLiteral("ActiveChanged"), this, SLOT(OnScreenSaverActive(bool)));
 }
 
 void CWindowSight::WatchHandle()

@@ -18,10 +18,12 @@ class CWindowSight : public QObject
     Q_OBJECT
 
 public:
-    // busAddress names a bus for tests; empty is the session bus. The screen saver is only
-    // listened to, never asked, so no call waits on the bus.
-    CWindowSight(QWidget& window, std::function<void(bool seen)> onChange,
-                 const QString& busAddress = QString());
+    CWindowSight(QWidget& window, std::function<void(bool seen)> onChange);
+
+    // Listens to the screen saver's ActiveChanged from here on: it is only listened to, never
+    // asked, so no call waits on the bus. busAddress names a bus for tests; empty is the
+    // session bus, when there is one.
+    void ListenToScreenSaver(const QString& busAddress = QString());
 
     bool IsSeen() const { return m_seen; }
 

@@ -75,7 +75,12 @@ def main():
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         program = subprocess.Popen([binary], env=env, stderr=subprocess.DEVNULL)
         try:
-            run([binary, "--status"], env)  # waits until the program is on the bus
+            # The program is on the bus once --status answers.
+            deadline = time.monotonic() + 60
+            while run([binary, "--status"], env, check=False) == "":
+                if time.monotonic() > deadline or program.poll() is not None:
+                    sys.exit("the program did not come on the bus")
+                time.sleep(0.2)
             run([binary, "--start", "30:00"], env)
             windows = run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                            str(program.pid)], env).split()

@@ -33,8 +33,8 @@ TEST(WindowSight, FollowsShowingMinimisingHidingAndTheScreenSaver)
     QWidget window;
     window.resize(240, 320);
     std::vector<bool> changes;
-    CWindowSight sight(
-        window, [&](bool seen) { changes.push_back(seen); }, daemon.Address());
+    CWindowSight sight(window, [&](bool seen) { changes.push_back(seen); });
+    sight.ListenToScreenSaver(daemon.Address());
     EXPECT_FALSE(sight.IsSeen());
     EXPECT_TRUE(changes.empty()) << "a window never shown is no change";
 
