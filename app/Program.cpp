@@ -5,6 +5,7 @@
 #include "app/ControlClient.h"
 #include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
+#include "app/WindowSight.h"
 #include "output/WakeUp.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/power/SessionBus.h"
@@ -230,7 +231,10 @@ int RunProgram(int argc, char* argv[])
         app.OnShowRequest(token);
     });
 
-    QTimer::singleShot(CONTROL_PUBLISH_DELAY_MS, &app, [&app] { app.Control().Publish(); });
+    QTimer::singleShot(CONTROL_PUBLISH_DELAY_MS, &app, [&app] {
+        app.Control().Publish();
+        app.Sight().ListenToScreenSaver();
+    });
 
     if (diagnostics) {
         // TAVREL_DIAGNOSTICS reports on stderr when the first panel is on screen (once the

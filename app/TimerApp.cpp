@@ -7,6 +7,7 @@
 #include "app/PanelTemplates.h"
 #include "app/OptionDialogs.h"
 #include "app/StoreNotice.h"
+#include "app/WindowSight.h"
 #include "filesel/SelectionControls.h"
 #include "language/DesktopLanguage.h"
 #include "language/LanguageStartup.h"
@@ -285,6 +286,10 @@ void CTimerApp::CreateMainFrame()
     }
     m_mainFrame->resize(size);
     CDialog::SetScreenSize(size);
+    // Nobody sees a count's display while the window is out of sight: the engine then wakes
+    // only when something is due.
+    m_sight = std::make_unique<CWindowSight>(*m_mainFrame,
+                                             [this](bool seen) { m_engine.SetUnseen(!seen); });
 }
 
 void CTimerApp::FitFrameToScreen()

@@ -35,6 +35,7 @@
 #include <optional>
 
 class CRegistryStore;
+class CWindowSight;
 class IClock;
 class IEngineOutput;
 
@@ -154,6 +155,7 @@ public:
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     // The count as scripts reach it on the bus; published by the program once it is up.
     CControlService& Control() { return m_control; }
+    CWindowSight& Sight() { return *m_sight; }
     int PlayNoSuspend() const { return m_count.GetPlayNoSuspend(); }
     int PlayBackLightOff() const { return m_count.GetPlayBackLightOff(); }
     int PlayUseOwnVolume() const { return m_playUseOwnVolume; }
@@ -217,6 +219,7 @@ private:
     CNotificationDevices m_devices;
     // The frame is declared before the panels, its children, so they are destroyed first.
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<CWindowSight> m_sight;  // whether anybody sees the frame
 
     CDialog* m_currentPanel = nullptr;
     CPanelSimple m_panelSimple;

@@ -207,6 +207,14 @@ void CTimerCount::StopClock(bool stopOutput)
 
 int CTimerCount::OnCountTick()
 {
+    const int stopped = RunTick();
+    // Unseen, the tick timer waits for what this tick left due next.
+    m_engine.PlanUnseenTick(m_snoozeOffset);
+    return stopped;
+}
+
+int CTimerCount::RunTick()
+{
     // A tick still queued when the clock stopped changes nothing.
     if (!m_engine.IsRunning())
         return 0;
@@ -346,16 +354,20 @@ int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t
             m_mode = mode;
             if (nextAlertMs)
                 *nextAlertMs = m_snoozeOffset;
-            if (m_engine.IsRunning())
+            if (m_engine.IsRunning()) {
+                m_engine.PlanUnseenTick(m_snoozeOffset);
                 Changed();
+            }
             return 1;
         }
         m_snoozeOffset = 0;
     }
     m_snoozeInterval = n;
     m_mode = mode;
-    if (m_engine.IsRunning())
+    if (m_engine.IsRunning()) {
+        m_engine.PlanUnseenTick(m_snoozeOffset);
         Changed();
+    }
     return 1;
 }
 

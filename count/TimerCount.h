@@ -164,6 +164,7 @@ private:
     // The end point's action plays a sound.
     bool EndActionPlaysSound() const;
     void RestoreBacklight();
+    int RunTick();  // the tick itself, before the unseen wait is planned
     void AddSnoozeEntries(ICountModeList& list) const;
     bool EnterTime();  // what entering a time does first; returns the RESET_UPCOUNT answer
     void Changed();

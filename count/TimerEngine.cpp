@@ -123,7 +123,9 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
 
 void CTimerEngine::KeepTickInPhase()
 {
-    if (!m_running || m_tickTimerId == 0 || m_tickInterval == 0 || 1000 % m_tickInterval != 0)
+    // An unseen count's waits are planned by PlanUnseenTick.
+    if (m_unseen || !m_running || m_tickTimerId == 0 || m_tickInterval == 0 ||
+        1000 % m_tickInterval != 0)
         return;
     const int64_t interval = m_tickInterval;
     // The place of now within its interval, counted from the phase point.
@@ -140,6 +142,62 @@ void CTimerEngine::KeepTickInPhase()
     }
     ::SetTimer(m_owner, m_tickTimerId, static_cast<uint32_t>(interval - place));
     m_phasing = true;
+}
+
+void CTimerEngine::SetUnseen(bool unseen)
+{
+    if (unseen == m_unseen)
+        return;
+    m_unseen = unseen;
+    // Going unseen, the tick in force runs on and the next tick plans the first wait.
+    if (unseen || !m_running || m_tickTimerId == 0)
+        return;
+    // Seen again: a tick right now puts the display right, and KeepTickInPhase brings the
+    // timer back into phase from there.
+    ::SetTimer(m_owner, m_tickTimerId, 1);
+    m_phasing = true;
+}
+
+int64_t CTimerEngine::NextDueSecond(uint32_t snoozeOffsetMs) const
+{
+    const int64_t now = m_clock.NowUtcSeconds();
+    int64_t due = now + UNSEEN_MAX_WAIT_S;
+    const auto consider = [&](int64_t second) {
+        if (second > now && second < due)
+            due = second;
+    };
+    const int64_t t = m_reference;
+    const int64_t d = m_duration;
+    if (!m_countUp)
+        consider(t + d + WholeSeconds(snoozeOffsetMs));
+    else
+        consider(t);  // a count up from past its end point turns here
+    for (const CActionRecord& record : m_checkPoints) {
+        if (record.m_alerted)
+            continue;
+        const int64_t alertS = WholeSeconds(record.m_alertTime);
+        if (m_countUp) {
+            // The value d + (now - t) reaches the point at its whole second rounded up.
+            const int64_t up = (static_cast<int64_t>(record.m_alertTime) + 999) / 1000;
+            consider(t - d + up);
+        } else {
+            consider(t + d - alertS);
+        }
+    }
+    if (m_idleResetDone)
+        consider(m_lastIdleReset + IDLE_RESET_PERIOD_S);
+    return due;
+}
+
+void CTimerEngine::PlanUnseenTick(uint32_t snoozeOffsetMs)
+{
+    if (!m_unseen || !m_running || m_tickTimerId == 0)
+        return;
+    const int64_t dueMs = NextDueSecond(snoozeOffsetMs) * 1000 + TICK_PHASE_MS;
+    const int64_t wait =
+        std::clamp<int64_t>(dueMs - m_clock.NowUtcMs(), 1, (UNSEEN_MAX_WAIT_S + 1) * 1000);
+    ::SetTimer(m_owner, m_tickTimerId, static_cast<uint32_t>(wait));
+    m_phasing = false;
 }
 
 int CTimerEngine::Resume(HWND owner, const EngineState& state, uint32_t intervalMs)

@@ -63,6 +63,9 @@ public:
     // and up to TICK_PHASE_SLACK_MS later counts as in phase.
     static constexpr int64_t TICK_PHASE_MS = 4;
     static constexpr int64_t TICK_PHASE_SLACK_MS = 16;
+    // The longest wait of an unseen count, in s: the tick timer's clock stands still while the
+    // machine sleeps, so a longer wait could carry an end point far past a resume.
+    static constexpr int64_t UNSEEN_MAX_WAIT_S = 10;
 
     CTimerEngine(const IClock& clock, IEngineOutput* output);
     ~CTimerEngine();
@@ -91,6 +94,18 @@ public:
     // the machine or a change of the clock) with one shorter wait and then runs it at its
     // interval again.
     void KeepTickInPhase();
+    // While nobody sees the window the display needs no tick: the tick timer then waits for
+    // the next moment something is due (the end point with the snooze offset, a check point,
+    // the idle reset), planned by PlanUnseenTick. Seen again, the next tick comes at once and
+    // the timer goes back into phase at its interval.
+    void SetUnseen(bool unseen);
+    bool IsUnseen() const { return m_unseen; }
+    // Called at the end of every tick with the count's snooze offset; while unseen it sets
+    // the tick timer to the next due moment, a few ms into its second.
+    void PlanUnseenTick(uint32_t snoozeOffsetMs);
+    // The wall clock's next second, after now, at which something is due, or now +
+    // UNSEEN_MAX_WAIT_S when that comes first.
+    int64_t NextDueSecond(uint32_t snoozeOffsetMs) const;
     // Reads the clock and writes the count value and the past-end flag; returns 1 when the
     // end point plus snoozeOffsetMs has been reached, else 0. Then plays the check point the
     // new value has passed, if any. A clock that does not run leaves everything as it is.
@@ -167,6 +182,7 @@ private:
     uint32_t m_tickTimerId = 0;  // 0 when no tick timer runs
     uint32_t m_tickInterval = TICK_INTERVAL_MS;  // of the running tick timer, in ms
     bool m_phasing = false;     // the tick timer runs one shorter wait to come into phase
+    bool m_unseen = false;      // the tick timer waits for the next due moment
     HWND m_owner = 0;           // the window of the tick timer and of the end-of-alert message
     bool m_notifyOwner = true;  // send WM_ACTION_FINISHED to the owner when an alert ends
     int64_t m_startTime = 0;    // wall clock at the last start, in s

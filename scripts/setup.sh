@@ -18,6 +18,8 @@ packages=(
   appstream
   # scripts/measure-exit.py: a private X server and the window-close helper
   xvfb libxcb1-dev
+  # scripts/measure-unseen-wakeups.py: unmaps the program's window on that server
+  xdotool
   # Qt's Wayland platform, and a headless Weston for the tests that run the program on it
   qt6-wayland weston
 )

@@ -1,0 +1,185 @@
+#include "tests/support/CountFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <vector>
+
+using ::testing::ElementsAreArray;
+
+namespace {
+
+constexpr uint32_t SECOND = 1000;
+constexpr uint32_t MINUTE = 60 * SECOND;
+
+// A count whose tick timer fires as the window's would: each tick comes after the wait the
+// timer holds, counted from the tick before or from the moment the timer was set.
+class UnseenCount : public CountFixture
+{
+protected:
+    int ticks = 0;
+
+    int StartUnseen(uint32_t mode, uint32_t snoozeMs = 0)
+    {
+        engine.SetUnseen(true);
+        const int id = Start(mode, snoozeMs);
+        Armed();
+        return id;
+    }
+
+    // The timer was (perhaps) set again just now.
+    void Armed()
+    {
+        if (window.timerStarts != m_starts) {
+            m_starts = window.timerStarts;
+            m_armedAt = clock.UtcMs();
+        }
+    }
+
+    // Runs the timer's ticks up to sinceStartMs after the start (or until the count stops);
+    // the clock stays at the last tick.
+    void RunUntil(int64_t sinceStartMs)
+    {
+        while (engine.IsRunning()) {
+            const uint32_t wait = window.timers.at(engine.GetTickTimerId());
+            const int64_t next = m_armedAt + wait;
+            if (next - startMs > sinceStartMs)
+                return;
+            clock.AdvanceMs(next - clock.UtcMs());
+            ++ticks;
+            count.OnCountTick();
+            m_starts = window.timerStarts;
+            m_armedAt = clock.UtcMs();
+        }
+    }
+
+    // The alerts' distances from the boundary of their second, counted in whole seconds from
+    // the second the count started in: the second and the ms past its boundary.
+    std::vector<std::pair<int64_t, int64_t>> AlertSeconds() const
+    {
+        const int64_t base = startMs - startMs % 1000;
+        std::vector<std::pair<int64_t, int64_t>> seconds;
+        for (const auto& play : output.plays)
+            seconds.emplace_back((play.atUtcMs - base) / 1000, (play.atUtcMs - base) % 1000);
+        return seconds;
+    }
+
+private:
+    int m_starts = 0;
+    int64_t m_armedAt = 0;
+};
+
+struct UnseenCase
+{
+    const char* name;
+    uint32_t mode;
+    uint32_t snoozeMs;
+    uint32_t setMs;
+    uint32_t checkPointMs;  // 0: none
+    int64_t runMs;
+    std::vector<int64_t> alertSeconds;  // since the start second
+};
+
+class UnseenModeTest : public UnseenCount, public ::testing::WithParamInterface<UnseenCase>
+{
+};
+
+const UnseenCase UNSEEN_CASES[] = {
+    {"Stop", COUNT_MODE_STOP, 0, 10 * SECOND, 4 * SECOND, 30000, {6, 10}},
+    {"Continue", COUNT_MODE_CONTINUE, 0, 10 * SECOND, 0, 60000, {10}},
+    {"Repeat", COUNT_MODE_REPEAT, 0, 15 * SECOND, 0, 50000, {15, 30, 45}},
+    {"Snooze", COUNT_MODE_SNOOZE, MINUTE, 10 * SECOND, 0, 200000, {10, 70, 130, 190}},
+    {"CountUp", COUNT_MODE_COUNT_UP, 0, 0, 25 * SECOND, 60000, {25}},
+};
+
+}  // namespace
+
+// Unseen, every alert still comes within 200 ms of its second, while the timer wakes only
+// for what is due (at most every UNSEEN_MAX_WAIT_S between them) instead of five times a
+// second.
+TEST_P(UnseenModeTest, AlertsOnTimeWithoutTheTick)
+{
+    const UnseenCase& c = GetParam();
+    if (c.setMs)
+        Set(c.setMs);
+    if (c.checkPointMs)
+        engine.AddCheckPoint(c.checkPointMs);
+    ASSERT_GE(StartUnseen(c.mode, c.snoozeMs), 0);
+    RunUntil(c.runMs);
+
+    const auto alerts = AlertSeconds();
+    std::vector<int64_t> seconds;
+    for (const auto& [second, pastMs] : alerts) {
+        seconds.push_back(second);
+        EXPECT_LT(pastMs, 200) << "alert of second " << second;
+    }
+    EXPECT_THAT(seconds, ElementsAreArray(c.alertSeconds));
+    const int64_t bound =
+        c.runMs / (CTimerEngine::UNSEEN_MAX_WAIT_S * 1000) + 2 * int64_t(seconds.size()) + 2;
+    EXPECT_LE(ticks, bound) << "a seen count ticks " << c.runMs / 200 << " times";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnseenModeTest, ::testing::ValuesIn(UNSEEN_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Seen again in the middle of a wait, the count ticks at once with the value of the moment,
+// and from there goes back to five ticks a second in phase with the clock's seconds.
+TEST_F(UnseenCount, SeenAgainShowsTheValueAtOnceAndTicksAgain)
+{
+    Set(10 * MINUTE);
+    ASSERT_GE(StartUnseen(COUNT_MODE_STOP), 0);
+    RunUntil(95000);
+    EXPECT_LT(ticks, 15);
+    clock.AdvanceMs(startMs + 95500 - clock.UtcMs());
+
+    engine.SetUnseen(false);
+    Armed();
+    const uint32_t id = engine.GetTickTimerId();
+    EXPECT_EQ(window.timers.at(id), 1u);
+    const int before = ticks;
+    RunUntil(95501);
+    EXPECT_EQ(ticks, before + 1);
+    EXPECT_EQ(count.GetCountValue(), (600 - 95) * SECOND);
+
+    RunUntil(98000);
+    EXPECT_GE(ticks - before, 12);
+    EXPECT_EQ(window.timers.at(id), CTimerEngine::TICK_INTERVAL_MS);
+    EXPECT_LE((clock.UtcMs() - CTimerEngine::TICK_PHASE_MS) % 200,
+              CTimerEngine::TICK_PHASE_SLACK_MS);
+    EXPECT_EQ(count.GetCountValue(), (600 - 98) * SECOND);
+
+    // Unseen once more, the next tick plans a wait to the next due moment.
+    engine.SetUnseen(true);
+    RunUntil(98400);
+    EXPECT_GT(window.timers.at(id), CTimerEngine::TICK_INTERVAL_MS);
+    EXPECT_TRUE(output.plays.empty());
+}
+
+// The idle timer is reset every 50 s of the wall clock while unseen, as while seen.
+TEST_F(UnseenCount, IdleResetsKeepTheirPeriod)
+{
+    count.SetPlayNoSuspend(true);
+    Set(2 * MINUTE);
+    ASSERT_GE(StartUnseen(COUNT_MODE_STOP), 0);
+    RunUntil(121000);
+    ASSERT_EQ(output.idleResets.size(), 3u);
+    EXPECT_EQ(output.idleResets[1] / 1000 - output.idleResets[0] / 1000, 50);
+    EXPECT_EQ(output.idleResets[2] / 1000 - output.idleResets[1] / 1000, 50);
+    EXPECT_EQ(output.plays.size(), 1u);
+    EXPECT_LT(ticks, 20);
+}
+
+// A mode changed while unseen moves the planned wait to the new next alert.
+TEST_F(UnseenCount, ModeChangePastTheEndMovesTheWait)
+{
+    Set(10 * SECOND);
+    ASSERT_GE(StartUnseen(COUNT_MODE_SNOOZE, 3 * MINUTE), 0);
+    RunUntil(20000);
+    ASSERT_EQ(output.plays.size(), 1u);
+    ASSERT_EQ(count.SetCountMode(COUNT_MODE_SNOOZE, MINUTE), 1);
+    Armed();
+    RunUntil(75000);
+    const auto alerts = AlertSeconds();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1].first, 70);
+    EXPECT_LT(alerts[1].second, 200);
+}
