@@ -198,6 +198,9 @@ int Follow(CControlClient& client)
     // Listening starts before the first read, so no change falls between the two.
     client.Bus().connect(ApplicationId(), CControlService::OBJECT_PATH, ApplicationId(),
                          QStringLiteral("DisplayTextChanged"), &follower, SLOT(Changed(QString)));
+    // Told that we follow, the program keeps the text changing every second even while
+    // nobody sees its window. A program that does not know the call still sends changes.
+    client.Call(ApplicationId(), QStringLiteral("Follow"), {});
     const QDBusMessage first = client.GetProperty(QStringLiteral("DisplayText"));
     if (first.type() == QDBusMessage::ErrorMessage)
         return CControlClient::Failure(first);

@@ -10,6 +10,7 @@
 #include "settings/DisplayFormatList.h"
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QStringList>
 
@@ -60,6 +61,52 @@ void CControlService::Publish(const QString& busAddress)
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
     call << ApplicationId() << NAME_FLAG_DO_NOT_QUEUE;
     m_bus.send(call);
+}
+
+void CControlService::SetFollowedHandler(std::function<void(bool followed)> changed)
+{
+    m_followedChanged = std::move(changed);
+}
+
+void CControlService::AddFollower(const QString& busName)
+{
+    if (busName.isEmpty() || m_followers.contains(busName))
+        return;
+    m_followers.insert(busName);
+    if (m_followers.size() == 1 && m_followedChanged)
+        m_followedChanged(true);
+}
+
+void CControlService::RemoveFollower(const QString& busName)
+{
+    if (!m_followers.remove(busName))
+        return;
+    if (m_followers.isEmpty() && m_followedChanged)
+        m_followedChanged(false);
+}
+
+void CControlService::Follow()
+{
+    if (!calledFromDBus())
+        return;
+    if (!m_watchingNames) {
+        m_watchingNames = m_bus.connect(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+            SLOT(OnNameOwnerChanged(QString, QString, QString)));
+    }
+    // A caller that is gone already never comes back under the same unique name.
+    const QString caller = message().service();
+    AddFollower(caller);
+    if (!m_bus.interface()->isServiceRegistered(caller))
+        RemoveFollower(caller);
+}
+
+void CControlService::OnNameOwnerChanged(const QString& name, const QString&,
+                                         const QString& newOwner)
+{
+    if (newOwner.isEmpty())
+        RemoveFollower(name);
 }
 
 bool CControlService::IsRunning() const

@@ -6,9 +6,12 @@
 #include <QDBusContext>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class IPanelHost;
 
@@ -54,6 +57,15 @@ public:
     // A panel showed the display text: the changes since the last time go out as signals.
     void OnDisplayShown();
 
+    // Whether anyone follows the display text (a status bar through `--status --follow`):
+    // while one does, the text must change every second even when nobody sees the window.
+    // changed is told when the first follower comes and when the last one leaves.
+    bool IsFollowed() const { return !m_followers.isEmpty(); }
+    void SetFollowedHandler(std::function<void(bool followed)> changed);
+    // The bus names of followers; a follower leaves when its name leaves the bus.
+    void AddFollower(const QString& busName);
+    void RemoveFollower(const QString& busName);
+
     bool IsRunning() const;
     uint Mode() const;
     uint Value() const;  // the count value, in s
@@ -70,9 +82,15 @@ public slots:
     Q_SCRIPTABLE bool Stop();
     // What the panel's Clear does; refused while a count runs.
     Q_SCRIPTABLE void Clear();
+    // The caller follows the display text until it leaves the bus.
+    Q_SCRIPTABLE void Follow();
 
 signals:
     Q_SCRIPTABLE void DisplayTextChanged(const QString& text);
+
+private slots:
+    // The bus daemon's notice of a name that changed hands: a follower that left.
+    void OnNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
     // False, with the error sent, when the callers have used up the requests.
@@ -85,6 +103,9 @@ private:
     QString m_connectionName;  // a private connection's name, for tests
     CRequestLimiter m_limiter{REQUEST_BURST, REQUESTS_PER_SECOND};
     QElapsedTimer m_clock;
+    QSet<QString> m_followers;
+    bool m_watchingNames = false;
+    std::function<void(bool)> m_followedChanged;
 
     // What was told last.
     bool m_running = false;

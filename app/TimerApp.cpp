@@ -4,8 +4,8 @@
 
 #include "app/AboutDlg.h"
 #include "app/LanguageChoice.h"
-#include "app/PanelTemplates.h"
 #include "app/OptionDialogs.h"
+#include "app/PanelTemplates.h"
 #include "app/StoreNotice.h"
 #include "app/WindowSight.h"
 #include "filesel/SelectionControls.h"
@@ -286,10 +286,14 @@ void CTimerApp::CreateMainFrame()
     }
     m_mainFrame->resize(size);
     CDialog::SetScreenSize(size);
-    // Nobody sees a count's display while the window is out of sight: the engine then wakes
-    // only when something is due.
-    m_sight = std::make_unique<CWindowSight>(*m_mainFrame,
-                                             [this](bool seen) { m_engine.SetUnseen(!seen); });
+    // Nobody sees a count's display while the window is out of sight and no status bar
+    // follows its text: the engine then wakes only when something is due.
+    m_sight = std::make_unique<CWindowSight>(*m_mainFrame, [this](bool seen) {
+        m_windowSeen = seen;
+        m_engine.SetUnseen(!m_windowSeen && !m_control.IsFollowed());
+    });
+    m_control.SetFollowedHandler(
+        [this](bool followed) { m_engine.SetUnseen(!m_windowSeen && !followed); });
 }
 
 void CTimerApp::FitFrameToScreen()
@@ -680,7 +684,7 @@ void CTimerApp::OnCommand(int id)
         break;
     case ID_OPTION_DISPLAY_FORMAT:
         if (OptionDialogs::RunOptionDialog(id, m_currentPanel, m_profile,
-                                          m_formats.GetDisplayFormatIndex(), m_languageId)) {
+                                           m_formats.GetDisplayFormatIndex(), m_languageId)) {
             LoadDisplayFormats();
             m_formats.LoadDisplayFormatIndex(m_profile);
             SendToAllPanels(WM_PANEL_RELOAD_COLORS);

@@ -220,6 +220,7 @@ private:
     // The frame is declared before the panels, its children, so they are destroyed first.
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CWindowSight> m_sight;  // whether anybody sees the frame
+    bool m_windowSeen = true;
 
     CDialog* m_currentPanel = nullptr;
     CPanelSimple m_panelSimple;

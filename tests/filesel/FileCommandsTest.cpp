@@ -563,7 +563,7 @@ TEST_F(FileCommandsTest, PropertyDialogChangesReadOnlyAndTheListRecordFollows)
                 ASSERT_NE(box, nullptr);
                 EXPECT_EQ(box->isChecked(), readOnly);
                 box->setChecked(!readOnly);
-                QTest::keyClick(&property, Qt::Key_F1);  // the OK soft key
+                property.OnCommand(IDOK);
             });
             list.OnCommand(CFSDFileList::ID_PROPERTY);
             EXPECT_EQ(IsReadOnly("bell.wav"), !readOnly);

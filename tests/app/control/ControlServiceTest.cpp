@@ -211,6 +211,30 @@ TEST_F(ControlServiceTest, TheDisplayTextGoesOutOncePerChange)
                                            QStringLiteral("00:01")}));
 }
 
+// A status bar that follows the text is counted until its connection leaves the bus, so the
+// count keeps changing every second for it while nobody sees the window.
+TEST_F(ControlServiceTest, AFollowerCountsUntilItLeavesTheBus)
+{
+    EXPECT_FALSE(m_app->Control().IsFollowed());
+    QDBusConnection other =
+        QDBusConnection::connectToBus(Bus()->Address(), QStringLiteral("other"));
+    ASSERT_TRUE(other.isConnected());
+    QDBusMessage call = QDBusMessage::createMethodCall(NAME, PATH, NAME, QStringLiteral("Follow"));
+    QDBusPendingCall pending = other.asyncCall(call);
+    ASSERT_TRUE(ProcessUntil([&pending] { return pending.isFinished(); }));
+    EXPECT_EQ(Call(QStringLiteral("Follow")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(m_app->Control().IsFollowed());
+
+    // A connection closes with its last reference.
+    other = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("other"));
+    ProcessFor(200);
+    EXPECT_TRUE(m_app->Control().IsFollowed()) << "one follower is still there";
+    m_client = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    EXPECT_TRUE(ProcessUntil([this] { return !m_app->Control().IsFollowed(); }));
+}
+
 }  // namespace
 
 #include "ControlServiceTest.moc"
