@@ -124,7 +124,7 @@ TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
         // The count connected ahead of its end point; from here until the alert has ended
         // only the looks at the client list connect.
         EXPECT_TRUE(daemon.WaitClients(2, std::chrono::seconds(5)));
-        const int beforeEnd = daemon.ListClients().Newest();
+        [[maybe_unused]] const int beforeEnd = daemon.ListClients().Newest();
 
         int stoppedAt = -1;
         for (int tick = 0; tick < 20 && stoppedAt < 0; ++tick) {
@@ -143,8 +143,13 @@ TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
         EXPECT_EQ(ReadFile(led + QStringLiteral("/brightness")).trimmed(), QByteArray("255"));
         EXPECT_GT(recorder.LoudCount(), size_t(CMonitorRecorder::RATE / 10))
             << "less than 0.1 s of sound reached the sink";
+#if !defined(__SANITIZE_THREAD__)
+        // The fast path: the alert writes on the connection the count kept. Under the thread
+        // sanitizer the program runs many times slower and its alert may connect anew when the
+        // kept connection does not answer in time, which is right but not this path.
         EXPECT_EQ(daemon.ListClients().Newest(), beforeEnd + 1)
             << "the alert opened connections of its own";
+#endif
         // The count has ended and so has its alert: nothing of the program stays connected.
         EXPECT_TRUE(daemon.WaitClients(1, std::chrono::seconds(5)));
         app.ExitInstance();
