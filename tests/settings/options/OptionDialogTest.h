@@ -1,9 +1,7 @@
 #pragma once
 
-// What the option dialog tests share: a store in memory with the built-in resources, every
-// message box answered and recorded, the dialog driven through its real controls by id, and
-// pictures of a dialog on request.
-#include "tests/support/ModalDriver.h"
+// What the option dialog tests share beyond every dialog test: the dialog driven through its
+// real controls by id, and message boxes answered Yes unless a test says otherwise.
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
@@ -11,6 +9,8 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/SetDialogBase.h"
+#include "tests/support/DialogTest.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,34 +25,11 @@
 #include <optional>
 #include <vector>
 
-class OptionDialogTest : public ::testing::Test
+class OptionDialogTest : public DialogTest
 {
 protected:
-    void SetUp() override
-    {
-        CResources::SetCurrent(CResourceModule::Builtin());
-        CDialog::SetScreenSize(QSize(240, 320));
-        SetMessageBoxAnswerer([this](const MessageBoxRecord& box) {
-            m_boxes.push_back(box.stringId);
-            return m_answer;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxAnswerer({});
-        CDialog::SetScreenSize(QSize(240, 320));
-        QApplication::processEvents();
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window was left over";
-    }
+    OptionDialogTest() { m_answer = IDYES; }
 
-    std::optional<int> StoredInt(const QString& name) const
-    {
-        const auto value =
-            m_store->Read(m_profile.SectionKey(SettingNames::SETTINGS_SECTION), name);
-        if (!value || value->type != RegType::REG_DWORD)
-            return std::nullopt;
-        return int(value->dword);
-    }
     bool StoredAnything() const
     {
         return !m_store->ValueNames(m_profile.SectionKey(SettingNames::SETTINGS_SECTION)).isEmpty();
@@ -100,19 +77,4 @@ protected:
         ASSERT_NE(button, nullptr) << "soft key " << key;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-
-    // With TAVREL_DIALOG_SHOTS set to a folder, writes a picture of the dialog there.
-    static void Shoot(QWidget* dialog, const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("TAVREL_DIALOG_SHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        dialog->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
-
-    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
-    CProfile m_profile{*m_store, SettingNames::PROFILE_ROOT};
-    std::vector<unsigned> m_boxes;
-    int m_answer = IDYES;
 };
