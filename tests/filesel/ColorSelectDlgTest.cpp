@@ -160,8 +160,9 @@ TEST_F(ColorSelectDlgTest, TheOpeningLayoutAndFocusFollowTheColour)
         Run<Dlg>(dialog, [&](Dlg& d) {
             EXPECT_EQ(Dlg::CurrentStyle(), c.style) << c.stored << " " << c.color;
             EXPECT_EQ(FocusedId(d), c.focus) << c.stored << " " << c.color;
-            if (Dlg::IsColorButton(c.focus))
+            if (Dlg::IsColorButton(c.focus)) {
                 EXPECT_EQ(Marked(d), QStringList{QString::number(c.focus)});
+            }
             EXPECT_EQ(d.GetDlgItem(5504)->isVisible(), c.style != Dlg::STYLE_CUSTOM);
             EXPECT_EQ(d.GetDlgItem(Dlg::IDC_RED_EDIT)->isVisible(), c.style != Dlg::STYLE_BASIC);
             if (c.style == Dlg::STYLE_CUSTOM) {

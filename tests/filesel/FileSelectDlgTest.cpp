@@ -640,7 +640,8 @@ TEST_F(FileSelectDlgTest, TapAndHoldOpensThePaneMenusByTouchMouseAndKey)
         const QPoint onItem =
             dialog.List()->DetailView()->visualRect(dialog.List()->Model().index(0, 0)).center();
         const QStringList byMouse = TextsOfNextPopup([&] {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, onItem);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, onItem,
+                                    viewport->mapToGlobal(onItem));
             QApplication::sendEvent(viewport, &event);
         });
         // The held item became the selection; the .lnk item is only for readable shortcuts.
@@ -650,7 +651,8 @@ TEST_F(FileSelectDlgTest, TapAndHoldOpensThePaneMenusByTouchMouseAndKey)
         EXPECT_TRUE(byMouse.contains("Sort"));
 
         const QStringList byKey = TextsOfNextPopup([&] {
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                    dialog.Tree()->viewport()->mapToGlobal(QPoint(10, 10)));
             QApplication::sendEvent(dialog.Tree()->viewport(), &event);
         });
         ASSERT_FALSE(byKey.isEmpty());
@@ -977,9 +979,10 @@ TEST_F(FileSelectDlgTest, EveryRowAndPaneFitsAboveTheBarOnEachScreen)
                 EXPECT_TRUE(dialog.rect().contains(place)) << id;
                 EXPECT_LE(place.bottom(), bar) << id;
                 for (const int other : ids) {
-                    if (other != id)
+                    if (other != id) {
                         EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
                             << id << " " << other;
+                    }
                 }
             }
             // The boxes show a line of text and each pane a few rows.
@@ -1023,8 +1026,9 @@ TEST_F(FileSelectDlgTest, PaneMenusFollowTheListState)
             EXPECT_NE(action->text(), QStringLiteral("To Parent Folder"));
         std::unique_ptr<QMenu> tree(dialog.Tree()->BuildContextMenu());
         for (QAction* action : tree->actions()) {
-            if (action->text() == QLatin1String("Delete"))
+            if (action->text() == QLatin1String("Delete")) {
                 EXPECT_FALSE(action->isEnabled()) << "the root is never deleted";
+            }
         }
     });
 }

@@ -148,9 +148,10 @@ TEST_F(FontSelectDlgTest, FitsEveryScreen)
         Run<Dlg>(dialog, [&](Dlg& d) {
             const QRect area = d.TemplateArea();
             for (QWidget* child : d.findChildren<QWidget*>()) {
-                if (ControlIdOf(child) > 0 && child->isVisible())
+                if (ControlIdOf(child) > 0 && child->isVisible()) {
                     EXPECT_TRUE(area.contains(child->geometry()))
                         << ControlIdOf(child) << " at " << size.width() << "x" << size.height();
+                }
             }
             Shoot(&d, QStringLiteral("font-%1x%2").arg(size.width()).arg(size.height()));
             d.EndDialog(IDCANCEL);

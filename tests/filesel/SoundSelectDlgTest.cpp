@@ -512,12 +512,14 @@ TEST_F(SoundSelectDlgTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScreen
                     EXPECT_TRUE(d.rect().contains(place)) << id;
                     EXPECT_LE(place.bottom(), bar) << id;
                     // The lists reach to 5 pixels from the right edge.
-                    if (id == Dlg::IDC_RECENT || id == Dlg::IDC_SOUNDS || id == Dlg::IDC_BROWSE)
+                    if (id == Dlg::IDC_RECENT || id == Dlg::IDC_SOUNDS || id == Dlg::IDC_BROWSE) {
                         EXPECT_EQ(d.width() - 1 - place.right(), 5) << id;
+                    }
                     for (const int other : ids) {
-                        if (other != id)
+                        if (other != id) {
                             EXPECT_FALSE(place.intersects(d.GetDlgItem(other)->geometry()))
                                 << id << " " << other;
+                        }
                     }
                 }
             };

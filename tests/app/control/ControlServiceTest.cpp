@@ -154,8 +154,9 @@ TEST_F(ControlServiceTest, AStartFromTheBusIsTheUsersStartOnThePanelShown)
         EXPECT_FALSE(m_app->Count().IsTenKeyEntry());
         EXPECT_EQ(m_app->Count().GetMode(), c.mode);
         EXPECT_EQ(m_app->Count().GetCountValue(), c.valueMs);
-        if (c.mode == COUNT_MODE_SNOOZE)
+        if (c.mode == COUNT_MODE_SNOOZE) {
             EXPECT_EQ(int64_t(m_app->Count().GetSnoozeInterval()), c.listData);
+        }
         // The panel tells the truth: Stop on its button, the mode in its list.
         EXPECT_EQ(panel->Item<QAbstractButton>(CPanelBase::IDC_START)->text().remove('&'),
                   QStringLiteral("Stop"));

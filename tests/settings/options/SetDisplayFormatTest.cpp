@@ -416,9 +416,10 @@ TEST_F(SetDisplayFormatTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScre
                 EXPECT_TRUE(dialog.rect().contains(place)) << id;
                 EXPECT_LE(place.bottom(), bar) << id;
                 for (const int other : ids) {
-                    if (other != id)
+                    if (other != id) {
                         EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
                             << id << " " << other;
+                    }
                 }
             }
             // The button texts are not cut.

@@ -259,9 +259,10 @@ TEST_F(SetDisplayPanelDlgTest, FitsEveryScreenAndHidesThePreviewOnALowOne)
             EXPECT_TRUE(d.PreviewEngine().IsRunning());
             const QRect area = d.TemplateArea();
             for (QWidget* control : d.findChildren<QWidget*>()) {
-                if (ControlIdOf(control) > 0 && control->isVisible())
+                if (ControlIdOf(control) > 0 && control->isVisible()) {
                     EXPECT_TRUE(area.contains(control->geometry()))
                         << ControlIdOf(control) << " at " << size.width() << "x" << size.height();
+                }
             }
             Shoot(&d, QStringLiteral("display-panel-%1x%2").arg(size.width()).arg(size.height()));
             PressCancel(&d);

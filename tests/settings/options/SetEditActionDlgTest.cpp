@@ -223,8 +223,9 @@ TEST_F(SetEditActionDlgTest, AMissingSoundClearsTheSoundBoxWithItsPath)
             EXPECT_EQ(Checked(dialog, Dlg::IDC_SOUND), c.found);
             EXPECT_EQ(Enabled(dialog, Dlg::IDC_SOUND_SELECT), c.found);
             EXPECT_EQ(Enabled(dialog, Dlg::IDC_VOLUME), c.found);
-            if (c.type == CActionRecord::SOUND_BUILTIN && c.found)
+            if (c.type == CActionRecord::SOUND_BUILTIN && c.found) {
                 EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_SOUND_NAME), QStringLiteral("Chime2"));
+            }
             dialog.OnCommand(IDOK);
         });
         EXPECT_EQ(m_boxes, c.found ? std::vector<unsigned>{}
@@ -419,12 +420,14 @@ TEST_F(SetEditActionDlgTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScre
                 const QRect place = dialog.GetDlgItem(id)->geometry();
                 EXPECT_TRUE(dialog.rect().contains(place)) << id;
                 EXPECT_LE(place.bottom(), bar) << id;
-                if (id >= Dlg::IDC_REPEAT_LABEL && id <= Dlg::IDC_VOLUME)
+                if (id >= Dlg::IDC_REPEAT_LABEL && id <= Dlg::IDC_VOLUME) {
                     EXPECT_TRUE(group.contains(place)) << id;
+                }
                 for (const int other : ids) {
-                    if (other != id)
+                    if (other != id) {
                         EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
                             << id << " " << other;
+                    }
                 }
             }
             Shoot(&dialog,

@@ -91,7 +91,8 @@ protected:
     CNotificationDevices m_devices{DeviceRoots{m_tree.SysfsRoot(), m_tree.DevfsRoot()}};
     CNotificationAlertDevices m_alertDevices{m_devices, m_profile};
     COutputState m_state;
-    CAlarmOutput m_output{CAlertRunner::Context{m_store.get(), &m_state, &m_alertDevices}, {}};
+    CAlarmOutput m_output{CAlertRunner::Context{m_store.get(), &m_state, &m_alertDevices, {}, {}},
+                          {}};
 };
 
 TEST_F(SetPatternDlgTest, ShowsSlotsInBothViews)
@@ -392,9 +393,10 @@ void ExpectLaidOut(CSetDialogBase& dialog, const std::vector<int>& ids)
         EXPECT_LE(place.bottom(), bar) << id;
         EXPECT_GE(place.height(), 16) << id;
         for (const int other : ids) {
-            if (other != id)
+            if (other != id) {
                 EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
                     << id << " " << other;
+            }
         }
     }
 }
@@ -463,9 +465,10 @@ TEST_F(SetPatternDlgTest, DeviceDialogFitsEachScreen)
                 EXPECT_TRUE(dialog.rect().contains(place)) << id;
                 EXPECT_LE(place.bottom(), bar) << id;
                 for (const int other : ids) {
-                    if (other != id)
+                    if (other != id) {
                         EXPECT_FALSE(place.intersects(dialog.GetDlgItem(other)->geometry()))
                             << id << " " << other;
+                    }
                 }
             }
             auto* scan = dialog.Item<QAbstractButton>(CSetLEDDeviceWizerd::IDC_LED_SCAN);

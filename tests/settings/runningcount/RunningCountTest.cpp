@@ -55,8 +55,9 @@ protected:
         const std::optional<CountSnapshot> snapshot =
             RunningCount::Read(*store, clock.NowUtcSeconds(), &why);
         EXPECT_TRUE(snapshot) << why.toStdString();
-        if (snapshot)
+        if (snapshot) {
             EXPECT_GE(run->count.ResumeCount(run->window.Handle(), *snapshot), 0);
+        }
         return run;
     }
 };
