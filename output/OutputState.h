@@ -46,8 +46,12 @@ public:
     std::atomic<uint32_t> m_stopRequested{0};     // StopOutput was called for this alert
     std::atomic<uint32_t> m_outputActive{0};      // from PlayAction until the waiter is done
     std::atomic<uint32_t> m_volumeOverridden{0};  // the device volume is replaced
-    // Touched only by the sound worker; two never run at once (a restart waits for them).
+    // The settings an override saved. Read and written, with the store's recovery record of
+    // them, only under m_savedMutex: by the sound worker (two never run at once, as a restart
+    // waits for them) and by the start-up recovery on the user-interface thread, which may
+    // meet the sound of an end point that passed while the program was not running.
     SavedVolumeSettings m_saved;
+    std::mutex m_savedMutex;
 
     // Starts an alert of the owner: clears the stop request, sets output active and counts the
     // alert's workers as running. Returns the alert's number.

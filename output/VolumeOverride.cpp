@@ -109,7 +109,18 @@ bool CVolumeOverride::LoadPersisted()
 
 void CVolumeOverride::OverrideVolume(uint32_t volume)
 {
+    const std::lock_guard lock(m_state.m_savedMutex);
+    OverrideVolumeLocked(volume);
+}
+
+void CVolumeOverride::OverrideVolumeLocked(uint32_t volume)
+{
     if (!m_state.m_volumeOverridden) {
+        // No override of this run is in place, so a record in the store is one that a run
+        // which died left behind: the user's settings it holds are given back before the
+        // sink is read as the user's.
+        if (LoadPersisted())
+            RestoreAndApplyLocked();
         // What is saved is the sink as it is at this moment: the keys were last seeded at
         // start-up or by the previous alert, and the user may have changed the sink on the
         // desktop since.
@@ -162,6 +173,12 @@ void CVolumeOverride::WriteBack()
 
 uint32_t CVolumeOverride::RestoreVolume()
 {
+    const std::lock_guard lock(m_state.m_savedMutex);
+    return RestoreVolumeLocked();
+}
+
+uint32_t CVolumeOverride::RestoreVolumeLocked()
+{
     const uint32_t savedVolume = m_state.m_saved.volume;
     const uint32_t result =
         savedVolume == 1 || savedVolume == SavedVolumeSettings::VOLUME_NOT_READ ? 0 : savedVolume;
@@ -172,6 +189,12 @@ uint32_t CVolumeOverride::RestoreVolume()
 }
 
 void CVolumeOverride::RestoreAndApply()
+{
+    const std::lock_guard lock(m_state.m_savedMutex);
+    RestoreAndApplyLocked();
+}
+
+void CVolumeOverride::RestoreAndApplyLocked()
 {
     const SavedVolumeSettings saved = m_state.m_saved;
     // A Volume that was never read gives 0 from RestoreVolume; handing that to the sink would
@@ -190,7 +213,7 @@ void CVolumeOverride::RestoreAndApply()
         if (now && now->muted == saved.sinkMuted)
             giveBack |= CAudioUpdate::APPLY_MUTE;
     }
-    const uint32_t volume = RestoreVolume();
+    const uint32_t volume = RestoreVolumeLocked();
     if (volumeKnown && (giveBack & CAudioUpdate::APPLY_VOLUME))
         m_audio.Sink().SetVolume(volume);
     m_audio.ApplyFromRegistry(giveBack);
@@ -205,8 +228,9 @@ void CVolumeOverride::RecoverAndSeed()
     // Without an override left behind there is nothing to give back, and the audio server is
     // not asked anything: an override reads the sink itself when it begins, so keys seeded
     // now would only be read again then.
-    if (!LoadPersisted())
+    const std::lock_guard lock(m_state.m_savedMutex);
+    if (m_state.m_volumeOverridden || !LoadPersisted())
         return;
-    RestoreAndApply();
+    RestoreAndApplyLocked();
     m_audio.SeedFromSink();
 }

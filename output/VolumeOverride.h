@@ -30,7 +30,8 @@ public:
 
     // Reads the sink into the keys and saves the device settings (once per override),
     // unmutes and sets the volume word, turns a silent mode to normal, and applies it all to
-    // the sink.
+    // the sink. An override that a previous run left behind is finished first, so that what
+    // is saved is the user's and not that run's raised volume.
     void OverrideVolume(uint32_t volume);
     // Writes the saved settings back (never creating a shell override value that is gone)
     // and ends the override. Returns the volume to give the audio device: the saved Volume,
@@ -42,11 +43,17 @@ public:
     void RestoreAndApply();
 
     // At start-up: finishes an override that a previous run left behind (the program died
-    // while a sound played), then reads the sink into the keys. Without one left behind it
+    // while a sound played), then reads the sink into the keys. Without one left behind, or
+    // while an override of this run is in place (which finished the old one when it began), it
     // does nothing, and does not talk to the audio server.
     void RecoverAndSeed();
 
 private:
+    // The public operations hold m_state.m_savedMutex around these.
+    void OverrideVolumeLocked(uint32_t volume);
+    uint32_t RestoreVolumeLocked();
+    void RestoreAndApplyLocked();
+
     void SaveDeviceSettings();
     void PersistSaved();
     void PersistSink();

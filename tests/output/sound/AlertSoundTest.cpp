@@ -744,6 +744,37 @@ TEST_F(AlertSound, AStartAfterACrashDuringAnOverrideGivesTheUsersVolumeBack)
     EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Mute") & 2, 0u);
 }
 
+// The next run's first alert may begin before the start-up recovery runs (an end point that
+// passed while the program was not running sounds at once): it gives the dead run's override
+// back first, so the user's volume, not that run's raised one, is what it restores at its end.
+TEST_F(AlertSound, AnAlertBeforeTheRecoveryAfterACrashStillGivesTheUsersVolumeBack)
+{
+    ASSERT_TRUE(m_sink->SetVolume(0x4CCC4CCC));
+    ASSERT_TRUE(m_sink->SetMute(true));
+    {
+        COutputState dyingRun;
+        CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
+        CVolumeOverride(*m_store, dyingRun, audio).OverrideVolume(0xFFFFFFFF);
+    }
+    COutputState nextRun;
+    CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
+    CVolumeOverride alert(*m_store, nextRun, audio);
+    alert.OverrideVolume(0x99999999);
+    const auto during = m_sink->Read();
+    ASSERT_TRUE(during);
+    EXPECT_FALSE(during->muted);
+    EXPECT_NEAR(double(during->volume & 0xFFFF), 0x9999, 0x9999 * 0.01);
+    // The recovery of the start finds the override of this run in place and leaves it.
+    CVolumeOverride(*m_store, nextRun, audio).RecoverAndSeed();
+    EXPECT_TRUE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+    alert.RestoreAndApply();
+    const auto restored = m_sink->Read();
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored->muted);
+    EXPECT_NEAR(double(restored->volume & 0xFFFF), 0x4CCC, 0x4CCC * 0.01);
+    EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+}
+
 // What an alert gives back is the sink as the user had it when the alert began, not as it
 // was when the program started: the program starts at 100 %, the user sets 30 % and mutes,
 // an alert rings; then 45 % unmuted, and it rings again.
