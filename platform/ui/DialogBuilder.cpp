@@ -111,6 +111,71 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent)
     return nullptr;
 }
 
+// The smallest a label's font is made to fit its text, as a share of the dialog's font.
+constexpr qreal MIN_LABEL_SCALE = 0.75;
+// The property that holds the font the builder gave a label, to tell it from one its dialog
+// gave it later.
+constexpr const char* FITTED_FONT = "tavrelFittedFont";
+// How far, in pixels, a label's text may reach past its place before its font is made smaller.
+constexpr int TEXT_EDGE_SLACK = 2;
+
+// A label of one line whose text is wider than its place (a small screen, a longer language)
+// takes a smaller font, down to three quarters of the dialog's, rather than losing the end of
+// its text; one that fits keeps the dialog's font. Labels of a class of their own, labels that
+// wrap their text and labels whose font their dialog set are left alone.
+void FitLabelText(QWidget* widget)
+{
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (!label || label->metaObject() != &QLabel::staticMetaObject || label->wordWrap() ||
+        label->text().isEmpty() || label->textFormat() == Qt::RichText)
+        return;
+    // A font that the dialog's code gave the label (a sample, a preview) is its own.
+    const QVariant fitted = label->property(FITTED_FONT);
+    if (label->testAttribute(Qt::WA_SetFont) &&
+        !(fitted.isValid() && fitted.value<QFont>() == label->font()))
+        return;
+    // The font the label has without one of its own: its dialog's, or its class's.
+    if (fitted.isValid())
+        label->setFont(QFont());
+    QFont base = label->font();
+    if (label->property("controlStyle").toString().contains(QLatin1String("bold")))
+        base.setBold(true);
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    // A text with line breaks of its own is as wide as its widest line.
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    const auto widest = [&lines](const QFont& font) {
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (const QString& line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
+    const int needed = widest(base);
+    QFont font = base;
+    // A pixel or two past the edge is the blank after the last letter, which nobody misses.
+    if (room > 0 && needed > room + TEXT_EDGE_SLACK) {
+        // The text's width does not follow the size exactly (hinting, whole pixels), so the
+        // size comes down in small steps from the proportional one until the text fits.
+        const bool points = base.pointSizeF() > 0;
+        const qreal baseSize = points ? base.pointSizeF() : qreal(base.pixelSize());
+        const qreal smallest = baseSize * MIN_LABEL_SCALE;
+        qreal size = std::max(smallest, baseSize * room / needed);
+        const auto setSize = [&](qreal value) {
+            if (points)
+                font.setPointSizeF(value);
+            else
+                font.setPixelSize(std::max(1, int(value)));
+        };
+        setSize(size);
+        while (size > smallest && widest(font) > room + TEXT_EDGE_SLACK) {
+            size = std::max(smallest, size - baseSize / 40);
+            setSize(size);
+        }
+    }
+    label->setFont(font);
+    label->setProperty(FITTED_FONT, font);
+}
+
 }  // namespace
 
 void CDialogBuilder::RegisterControlClass(const QString& cls, Factory factory)
@@ -136,6 +201,7 @@ BuiltControls CDialogBuilder::Build(const DialogTemplate& dialog, QWidget* paren
             QFont font = widget->font();
             font.setBold(true);
             widget->setFont(font);
+            widget->setProperty(FITTED_FONT, font);
         }
         widget->setProperty("controlId", c.id);
         widget->setProperty("controlClass", c.cls);
@@ -171,9 +237,11 @@ void CDialogBuilder::Layout(const DialogTemplate& dialog, const BuiltControls& c
                             const QRect& area)
 {
     const int n = std::min<int>(dialog.controls.size(), controls.all.size());
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         controls.all[i]->setGeometry(
             ScaleRect(dialog.controls[i].rect, dialog.size, area, IsUniform(dialog)));
+        FitLabelText(controls.all[i]);
+    }
 }
 
 void CDialogBuilder::Relayout(const DialogTemplate& dialog, const BuiltControls& controls,
@@ -188,8 +256,10 @@ void CDialogBuilder::Relayout(const DialogTemplate& dialog, const BuiltControls&
         if (!widget && samePlaces && (c.id == -1 || c.id == 0) &&
             ControlIdOf(controls.all[i]) == c.id)
             widget = controls.all[i];
-        if (widget)
+        if (widget) {
             widget->setGeometry(ScaleRect(c.rect, dialog.size, area, IsUniform(dialog)));
+            FitLabelText(widget);
+        }
     }
 }
 

@@ -6,7 +6,13 @@
 #include "platform/ui/StringIds.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +20,36 @@ MessageBoxAnswerer& Answerer()
 {
     static MessageBoxAnswerer answerer;
     return answerer;
+}
+
+// Below this screen width a box's text may take the screen's width.
+constexpr int SMALL_SCREEN_WIDTH = 640;
+// Room left for the window frame around a box, in pixels.
+constexpr int FRAME_ALLOWANCE = 24;
+
+// The toolkit wraps a box's text at half the screen's width, which on a phone's 240 px leaves
+// a column of one or two words that runs off the bottom. On a small screen the text may take
+// the screen's width less the box's icon, margins and frame.
+void FitTextToSmallScreen(QMessageBox& box, QWidget* parent)
+{
+    const QScreen* screen =
+        parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!screen || !text)
+        return;
+    const int screenWidth = screen->availableGeometry().width();
+    if (screenWidth >= SMALL_SCREEN_WIDTH)
+        return;
+    int besideText = FRAME_ALLOWANCE;
+    if (QLayout* layout = box.layout()) {
+        const QMargins margins = layout->contentsMargins();
+        besideText += margins.left() + margins.right();
+        const auto* grid = qobject_cast<QGridLayout*>(layout);
+        besideText += std::max(0, grid ? grid->horizontalSpacing() : layout->spacing());
+    }
+    if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        besideText += icon->sizeHint().width();
+    text->setMinimumWidth(std::max(0, screenWidth - besideText));
 }
 
 int Show(QWidget* parent, const MessageBoxRecord& record)
@@ -56,6 +92,7 @@ int Show(QWidget* parent, const MessageBoxRecord& record)
         box.setDefaultButton(QMessageBox::No);
         break;
     }
+    FitTextToSmallScreen(box, parent);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return IDOK;

@@ -178,6 +178,62 @@ TEST_F(DialogLayerTest, ControlsWithoutAnIdFollowAResizeToo)
     EXPECT_EQ(dialog.findChild<QGroupBox*>()->geometry(), QRect(0, 0, 300, 100));
 }
 
+// A label of one line that does not fit its place takes a smaller font, down to three quarters
+// of the dialog's; at a size where it fits it has the dialog's font again. Bold stays bold, and
+// labels of several lines keep their font and wrap.
+TEST_F(DialogLayerTest, ALabelTooWideForItsPlaceTakesASmallerFont)
+{
+    Write(QStringLiteral("dialogs/902.json"), R"({
+        "id": 902, "title": "Test", "size": [100, 100],
+        "controls": [
+            {"id": 1001, "class": "label", "text": "Customize the buttons of Simple Style",
+             "rect": [0, 0, 100, 10]},
+            {"id": 1002, "class": "label", "style": ["bold"],
+             "text": "Customize the buttons of Simple Style", "rect": [0, 20, 100, 10]},
+            {"id": 1003, "class": "label", "style": ["wordwrap"],
+             "text": "Customize the buttons of Simple Style", "rect": [0, 40, 100, 30]},
+            {"id": 1004, "class": "label", "text": "OK", "rect": [0, 80, 100, 10]},
+            {"id": 1005, "class": "label", "text": "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM",
+             "rect": [0, 90, 100, 10]}
+        ]})");
+    QWidget parent;
+    CDialog dialog(902);
+    const QFont base = parent.font();
+    const int wide = QFontMetrics(base).horizontalAdvance(
+        QStringLiteral("Customize the buttons of Simple Style"));
+    // Nine tenths of the text's width: a smaller font makes it fit.
+    const int narrow = wide * 9 / 10;
+    parent.resize(narrow, 300);
+    ASSERT_TRUE(dialog.Create(&parent));
+    parent.show();
+    dialog.show();
+    dialog.resize(narrow, 300);
+    const auto label = [&](int id) { return dialog.Item<QLabel>(id); };
+    for (int id : {1001, 1002}) {
+        SCOPED_TRACE(id);
+        EXPECT_LT(label(id)->font().pointSizeF(), base.pointSizeF());
+        // Within the pixel or two of the blank after the last letter.
+        EXPECT_LE(QFontMetrics(label(id)->font()).horizontalAdvance(label(id)->text()),
+                  label(id)->contentsRect().width() + 2);
+    }
+    EXPECT_TRUE(label(1002)->font().bold());
+    EXPECT_EQ(label(1003)->font().pointSizeF(), base.pointSizeF());
+    EXPECT_EQ(label(1004)->font().pointSizeF(), base.pointSizeF());
+    // A text far too wide is not made unreadable.
+    EXPECT_GE(label(1005)->font().pointSizeF(), base.pointSizeF() * 0.75 - 0.01);
+
+    dialog.resize(wide * 2, 300);
+    EXPECT_EQ(label(1001)->font().pointSizeF(), base.pointSizeF());
+
+    // A font the dialog's code gives a label (a sample) stays through the next resize.
+    QFont sample = base;
+    sample.setPointSizeF(base.pointSizeF() * 2);
+    label(1004)->setFont(sample);
+    dialog.resize(narrow, 300);
+    EXPECT_EQ(label(1004)->font(), sample);
+    EXPECT_LT(label(1001)->font().pointSizeF(), base.pointSizeF());
+}
+
 // Every control that takes the focus by key shows it: a frame in the highlight colour along
 // its edge, on the screen as drawn, which leaves with the focus and lets taps through.
 TEST_F(DialogLayerTest, TheControlWithTheFocusIsFramed)
