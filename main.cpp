@@ -1,25 +1,112 @@
-#include "app/CommandLine.h"
-#include "app/Program.h"
+// The launcher: loads the module that answers the command line and hands it over. It links no
+// toolkit library itself, so a script's `tavrel --status` pays for the core and the bus only,
+// and a start of the program for what the program needs (see entry/ModuleEntry.h).
+#include "entry/ModuleEntry.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QTextStream>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// Set for the start again of a command line the windowless module handed back, and taken out
+// at once, so that nothing the program starts sees it.
+constexpr const char* AS_PROGRAM = "TAVREL_LAUNCH_AS_PROGRAM";
+
+int64_t MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Whether an argument names an option of the actions without a window; of "--name=value" the
+// name counts. The windowless module parses the command line in full.
+bool NamesWindowlessOption(int argc, char** argv)
+{
+    static const char* const NAMES[] = {
+        "--help",  "-h",     "--version", "-v",       "--export-settings", "--import-settings",
+        "--start", "--stop", "--clear",   "--status", "--follow",          "--mode",
+        "--snooze"};
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument.rfind("--", 0) == 0) {
+            const size_t equals = argument.find('=');
+            if (equals != std::string::npos)
+                argument.resize(equals);
+        }
+        for (const char* name : NAMES) {
+            if (argument == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The folder of the program's own file.
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return ".";
+    const std::string file(path, size_t(length));
+    return file.substr(0, file.rfind('/'));
+}
+
+// Runs a module's entry; the modules sit beside the program in the build folder and in the
+// library folder of the install.
+int RunModule(const char* name, int argc, char** argv, int64_t launchedMs)
+{
+    const std::string folder = ProgramFolder();
+    const std::string installed = folder + "/" TAVREL_MODULE_DIR;
+    for (const std::string& place : {folder, installed}) {
+        const std::string path = place + "/" + name;
+        if (::access(path.c_str(), F_OK) != 0)
+            continue;
+        void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        if (!module) {
+            std::fprintf(stderr, "tavrel: %s\n", ::dlerror());
+            return 1;
+        }
+        const auto entry =
+            reinterpret_cast<TavrelModuleEntry>(::dlsym(module, TAVREL_MODULE_ENTRY));
+        if (!entry) {
+            std::fprintf(stderr, "tavrel: %s has no entry: %s\n", path.c_str(), ::dlerror());
+            return 1;
+        }
+        return entry(argc, argv, launchedMs);
+    }
+    std::fprintf(stderr, "tavrel: %s is neither in %s nor in %s\n", name, folder.c_str(),
+                 installed.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    // The command-line actions that need no window run without a display.
-    {
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        const CommandLine early = CommandLine::Parse(arguments);
-        // An unknown option may be one of the toolkit's, which only its application object
-        // takes out; a bad value of an option of ours is an error whatever else is given.
-        if (early.action != CommandLine::Action::Run &&
-            (early.action != CommandLine::Action::Error || early.ownOption)) {
-            QCoreApplication core(argc, argv);
-            return RunCommandLine(early);
-        }
+    const int64_t launchedMs = MonotonicMs();
+    const bool asProgram = std::getenv(AS_PROGRAM) != nullptr;
+    ::unsetenv(AS_PROGRAM);
+    if (!asProgram && NamesWindowlessOption(argc, argv)) {
+        const int status = RunModule("tavrel-windowless.so", argc, argv, launchedMs);
+        if (status != TAVREL_NOT_WINDOWLESS)
+            return status;
+        // An option the windowless module does not know may be one of the toolkit's: the
+        // program takes it, in a process of its own that has not loaded the other module.
+        ::setenv(AS_PROGRAM, "1", 1);
+        ::execv("/proc/self/exe", argv);
+        std::fprintf(stderr, "tavrel: cannot start again as the program: %s\n",
+                     std::strerror(errno));
+        return 1;
     }
-    return RunProgram(argc, argv);
+    return RunModule("tavrel-program.so", argc, argv, launchedMs);
 }

@@ -2,11 +2,10 @@
 
 #include "app/ApplicationId.h"
 #include "app/CommandLine.h"
-#include "app/ControlClient.h"
 #include "app/PanelScreenshot.h"
 #include "app/TimerApp.h"
 #include "app/WindowSight.h"
-#include "output/WakeUp.h"
+#include "app/WindowlessActions.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/power/SessionBus.h"
 #include "platform/store/RegistryStore.h"
@@ -97,43 +96,18 @@ void WatchEndSignals(QObject* parent)
 
 }  // namespace
 
-int RunCommandLine(const CommandLine& commandLine)
+int RunProgram(int argc, char* argv[], int64_t launchedMs)
 {
-    switch (commandLine.action) {
-    case CommandLine::Action::Help: {
-        QTextStream out(stdout);
-        out << CommandLine::Usage();
-        // A build run from its folder, or an install that could not set the helper's
-        // capability, rings only while the machine is awake; the user learns it here.
-        const QString note = CWakeUpScheduler::NoWakeNote();
-        if (!note.isEmpty())
-            out << "\n" << note << "\n";
-        return 0;
-    }
-    case CommandLine::Action::Version:
-        QTextStream(stdout) << "Tavrel " << TAVREL_VERSION << "\n";
-        return 0;
-    case CommandLine::Action::ExportSettings:
-    case CommandLine::Action::ImportSettings:
-        return RunSettingsCommand(commandLine);
-    case CommandLine::Action::StartCount:
-    case CommandLine::Action::StopCount:
-    case CommandLine::Action::ClearCount:
-    case CommandLine::Action::Status:
-        return RunControlCommand(commandLine);
-    case CommandLine::Action::Error:
-        QTextStream(stderr) << "tavrel: " << commandLine.error << "\n" << CommandLine::Usage();
-        return 2;
-    case CommandLine::Action::Run:
-        break;
-    }
-    return 0;
-}
-
-int RunProgram(int argc, char* argv[])
-{
-    QElapsedTimer sinceExec;
-    sinceExec.start();
+    // The time since the launcher began where it gave that (both read the monotonic clock),
+    // else since now, in ms.
+    QElapsedTimer started;
+    started.start();
+    const qint64 startedMs = launchedMs >= 0 ? launchedMs : started.msecsSinceReference();
+    const auto sinceExec = [startedMs] {
+        QElapsedTimer now;
+        now.start();
+        return now.msecsSinceReference() - startedMs;
+    };
 
     // Before any window, and before the display is even opened: a later start only asks the
     // running instance to show itself and ends. A command line with the toolkit's own options
@@ -241,8 +215,7 @@ int RunProgram(int argc, char* argv[])
         // event loop has painted it), each show request of a later start, and the end of
         // the event loop.
         QTimer::singleShot(0, &application, [&sinceExec] {
-            QTextStream(stderr) << "tavrel: first panel shown after " << sinceExec.elapsed()
-                                << " ms\n";
+            QTextStream(stderr) << "tavrel: first panel shown after " << sinceExec() << " ms\n";
         });
     }
 

@@ -1,11 +1,8 @@
 #pragma once
 
-struct CommandLine;
-
-// The command-line actions that end without a window (help, version, export, import, and
-// the control of a running program).
-int RunCommandLine(const CommandLine& commandLine);
+#include <cstdint>
 
 // The program: one instance per user, the application object, the event loop, and the exit
-// path shared by "Exit", SIGTERM, SIGINT and the end of the desktop session.
-int RunProgram(int argc, char* argv[]);
+// path shared by "Exit", SIGTERM, SIGINT and the end of the desktop session. launchedMs is
+// when the launcher began, on the monotonic clock in ms (-1: not known), for the diagnostics.
+int RunProgram(int argc, char* argv[], int64_t launchedMs = -1);

@@ -2,6 +2,7 @@
 // private session bus, spoken to by its own command line and by D-Bus calls of the test.
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeNotificationServer.h"
+#include "tests/support/ProgramEnvironment.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -66,27 +67,13 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_FALSE(Bus()->Address().isEmpty());
-        for (const char* folder : {"config", "run", "bin"})
-            QDir(m_dir.path()).mkpath(QLatin1String(folder));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // No wake-up of the machine is ever scheduled by a test: the user timers refuse.
-        for (const char* name : {"systemd-run", "systemctl"}) {
-            QFile script(m_dir.filePath(QStringLiteral("bin/") + QLatin1String(name)));
-            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexit 1\n");
-            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+        m_env = ProgramEnvironment(m_dir.path());
+        ASSERT_FALSE(m_env.isEmpty());
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_env.insert(QStringLiteral("TAVREL_DIAGNOSTICS"), QStringLiteral("1"));
         m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), Bus()->Address());
         m_env.insert(QStringLiteral("PULSE_SERVER"),
                      QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("no-sound-server")));
-        m_env.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("bin")) +
-                                                 QLatin1Char(':') + m_env.value("PATH"));
         m_bus = QDBusConnection::connectToBus(Bus()->Address(), QStringLiteral("control-test"));
         ASSERT_TRUE(m_bus.isConnected());
     }
@@ -449,8 +436,9 @@ TEST_F(ControlBinaryTest, ACallerFloodingStartIsRefusedAndTheProgramStaysSound)
     // The program still answers, and the count is in one piece.
     const QVariantMap state = State();
     EXPECT_EQ(state.value("Mode").toUInt(), 0u);
-    if (state.value("Running").toBool())
+    if (state.value("Running").toBool()) {
         EXPECT_GE(state.value("Value").toUInt(), 590u);
+    }
     // Once the caller lets up, its requests go through again.
     ProcessFor(1000);
     Call(QStringLiteral("Stop"));
@@ -479,6 +467,14 @@ TEST_F(ControlBinaryTest, FollowPrintsALinePerChangeUntilTheProgramEnds)
         }
     }
     ASSERT_GE(lines.size(), 3) << lines.join('|').toStdString();
+    // A status bar's follower runs on the core and the bus alone: neither the widgets nor the
+    // display's libraries nor the program itself are loaded for it.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(follower.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6DBus.so"));
+    for (const char* library : {"libQt6Widgets.so", "libQt6Gui.so", "tavrel-program.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
     // One second less on each line: every change, each once.
     const auto seconds = [](const QString& line) {
         return line.left(2).toInt() * 60 + line.mid(3).toInt();
@@ -487,9 +483,10 @@ TEST_F(ControlBinaryTest, FollowPrintsALinePerChangeUntilTheProgramEnds)
         EXPECT_TRUE(
             QRegularExpression(QStringLiteral("^0[01]:[0-5][0-9]$")).match(lines[i]).hasMatch())
             << lines[i].toStdString();
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(seconds(lines[i - 1]) - 1, seconds(lines[i]))
                 << lines.join('|').toStdString();
+        }
     }
 
     ::kill(pid_t(m_program.processId()), SIGTERM);
@@ -498,6 +495,20 @@ TEST_F(ControlBinaryTest, FollowPrintsALinePerChangeUntilTheProgramEnds)
     EXPECT_EQ(follower.exitCode(), 3);
     EXPECT_TRUE(QString::fromUtf8(follower.readAllStandardError())
                     .contains(QLatin1String("Tavrel has ended")));
+}
+
+// An option of the toolkit's beside a command without a window: the toolkit takes it out, and
+// the command is answered as without it.
+TEST_F(ControlBinaryTest, AToolkitOptionBesideACommandWithoutAWindowIsTakenOut)
+{
+    const Result version = Run(
+        {QStringLiteral("--version"), QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_TRUE(version.out.startsWith(QLatin1String("Tavrel "))) << version.out.toStdString();
+    const Result status =
+        Run({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--status")});
+    EXPECT_EQ(status.exitCode, 3) << status.err.toStdString();
+    EXPECT_TRUE(status.err.contains(QLatin1String("not running"))) << status.err.toStdString();
 }
 
 // The arguments of a desktop action's Exec line, after the program's name.
