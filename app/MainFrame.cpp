@@ -1,6 +1,8 @@
 #include "app/MainFrame.h"
 
+#include "app/ApplicationId.h"
 #include "platform/ui/Dialog.h"
+#include "platform/wayland/ActivationTokenSource.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,18 +28,38 @@ void CMainFrame::BringToFront()
     // On Wayland a program may not raise itself. Qt's Wayland platform turns this request
     // into an xdg_activation_v1 activation where the compositor offers the protocol, with the
     // token in XDG_ACTIVATION_TOKEN (put there by a later start's show request or by a
-    // notification's activation, and taken by Qt); without one, Qt 6.4 asks the compositor
-    // for a token of its own only while one of our windows has the focus.
-    // FIXME: a token requested for the unfocused window at an end point needs the Wayland
-    // handles of Qt 6.5 (QNativeInterface::QWaylandApplication) or a Wayland client of our
-    // own; until then the compositor hears nothing at an end point nobody prompted.
+    // notification's activation, and taken by Qt); without one, Qt asks the compositor for a
+    // token of its own only while one of our windows has the focus.
+    const bool tokenGiven = !qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN");
     activateWindow();
-    // Where raising is refused (any Wayland compositor without a token, a focus-stealing
-    // guard under X11), the window asks for attention where the platform can (the urgency
-    // hint under X11; Qt 6.4's Wayland platform sends nothing for it), and the end point's
-    // desktop notification is how it reaches the user.
-    if (!isActiveWindow())
-        QApplication::alert(this);
+    if (isActiveWindow())
+        return;
+    // An end point nobody prompted: the frame asks for a token itself, and the compositor
+    // decides what a request without an input event behind it may do.
+    if (!tokenGiven)
+        RequestActivation();
+    // Where raising is refused (a compositor without xdg-activation, a focus-stealing guard
+    // under X11), the window asks for attention where the platform can (the urgency hint
+    // under X11), and the end point's desktop notification is how it reaches the user.
+    QApplication::alert(this);
+}
+
+void CMainFrame::RequestActivation()
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    if (!m_activationTokens)
+        m_activationTokens = std::make_unique<CActivationTokenSource>();
+    const bool asked = m_activationTokens->Request(ApplicationId(), [this](const QString& token) {
+        // Taken by Qt's Wayland platform at the activation that follows.
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+        activateWindow();
+    });
+    if (!asked && qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS"))
+        qInfo("tavrel: no activation token: %s",
+              qUtf8Printable(m_activationTokens->Error().isEmpty()
+                                 ? QStringLiteral("the compositor offers no xdg-activation")
+                                 : m_activationTokens->Error()));
 }
 
 LRESULT CMainFrame::WindowProc(uint32_t message, WPARAM, LPARAM)

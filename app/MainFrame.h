@@ -5,6 +5,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class CActivationTokenSource;
 
 // The main frame window: the parent of the panels, which cover its client area. Its one
 // message of its own is WM_SHOW_CURRENT_PANEL, sent when a later start of the program asks
@@ -43,7 +46,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // On Wayland, asks the compositor for a token of the program's own and activates the
+    // frame with it.
+    void RequestActivation();
+
     HWND m_hwnd = 0;
+    std::unique_ptr<CActivationTokenSource> m_activationTokens;
     std::function<void()> m_showCurrentPanel;
     std::function<bool()> m_close;
 };

@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils sox dbus
   fonts-dejavu-core xdg-utils desktop-file-utils
+  # the Japanese language module's texts in the screenshots and on a desktop without them
+  fonts-ipafont-gothic
   # the install step gives the wake-alarm helper its capability; its tests run it as a
   # normal user through setpriv (util-linux)
   libcap2-bin util-linux
@@ -20,8 +22,11 @@ packages=(
   xvfb libxcb1-dev
   # scripts/measure-unseen-wakeups.py: unmaps the program's window on that server
   xdotool
-  # Qt's Wayland platform, and a headless Weston for the tests that run the program on it
-  qt6-wayland weston
+  # Qt's Wayland platform; the xdg-activation client (platform/wayland); a headless Weston
+  # and sway (which offers xdg-activation) for the tests that run the program on them
+  qt6-wayland libwayland-dev wayland-protocols weston sway
+  # a real notification server for tests/app/notify
+  dunst
 )
 
 missing=()

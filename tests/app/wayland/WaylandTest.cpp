@@ -1,14 +1,18 @@
-// The real program under a Wayland compositor: a headless Weston of the test's own, and the
-// requests the program sends it as the Wayland library logs them (WAYLAND_DEBUG).
+// The real program under a Wayland compositor: a headless Weston or sway of the test's own,
+// and the requests the program sends it as the Wayland library logs them (WAYLAND_DEBUG).
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeNotificationServer.h"
 #include "tests/support/MonitorRecorder.h"
+#include "tests/support/ProgramEnvironment.h"
 #include "tests/support/PulseTestDaemon.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -19,6 +23,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,46 +33,25 @@ QString Binary()
     return qEnvironmentVariable("TAVREL_BINARY_DIR") + QStringLiteral("/tavrel");
 }
 
-class WaylandTest : public ::testing::Test
+// The program's side of a compositor of the test's own: its folders, the stand-ins for the
+// machine's wake-up tools, and an environment that reaches neither the user's sound server nor
+// the user's bus. A compositor fixture starts its compositor and names its socket.
+class CompositorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
-        if (weston.isEmpty())
-            GTEST_SKIP() << "weston is not installed (scripts/setup.sh installs it)";
-        for (const char* folder : {"config", "run", "bin"})
-            QDir(m_dir.path()).mkpath(QLatin1String(folder));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // No wake-up of the machine is scheduled by a test.
-        for (const char* name : {"systemd-run", "systemctl"}) {
-            QFile script(m_dir.filePath(QStringLiteral("bin/") + QLatin1String(name)));
-            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexit 1\n");
-            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        m_env = ProgramEnvironment(m_dir.path());
+        ASSERT_FALSE(m_env.isEmpty());
         m_env.remove(QStringLiteral("DISPLAY"));
+        m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
-        m_weston.setProcessEnvironment(m_env);
-        m_weston.setProcessChannelMode(QProcess::MergedChannels);
-        m_weston.start(weston, {QStringLiteral("--backend=headless-backend.so"),
-                                QStringLiteral("--socket=tavrel-test"),
-                                QStringLiteral("--width=480"), QStringLiteral("--height=800"),
-                                QStringLiteral("--idle-time=0"), QStringLiteral("--no-config")});
-        const QString socket = m_dir.filePath(QStringLiteral("run/tavrel-test"));
-        for (int i = 0;
-             i < 100 && !QFileInfo::exists(socket) && m_weston.state() != QProcess::NotRunning; ++i)
-            m_weston.waitForFinished(100);
-        if (!QFileInfo::exists(socket))
-            GTEST_SKIP() << "weston could not start: "
-                         << QString::fromLocal8Bit(m_weston.readAll()).toStdString();
+        StartCompositor();
+        if (m_socket.isEmpty())
+            return;  // skipped or failed with the reason
 
-        m_env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("tavrel-test"));
+        m_env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socket);
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         m_env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         m_env.insert(QStringLiteral("TAVREL_DIAGNOSTICS"), QStringLiteral("1"));
@@ -74,16 +59,33 @@ protected:
                      QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("no-sound-server")));
         m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                      QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
-        m_env.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("bin")) +
-                                                 QLatin1Char(':') + m_env.value("PATH"));
+    }
+
+    // Starts the compositor and sets m_socket to its socket as WAYLAND_DISPLAY names it; leaves
+    // it empty after a skip or a failed assertion.
+    virtual void StartCompositor() = 0;
+
+    // Waits until the compositor's socket appears in folder, or the compositor ends.
+    QString WaitForSocket(const QString& folder, const QString& name = QString())
+    {
+        for (int i = 0; i < 100 && m_compositor.state() != QProcess::NotRunning; ++i) {
+            const QStringList found = QDir(folder).entryList(
+                {name.isEmpty() ? QStringLiteral("wayland-*") : name}, QDir::System | QDir::Files);
+            for (const QString& entry : found) {
+                if (!entry.endsWith(QLatin1String(".lock")))
+                    return QDir(folder).filePath(entry);
+            }
+            m_compositor.waitForFinished(100);
+        }
+        return QString();
     }
 
     void TearDown() override
     {
-        if (m_weston.state() != QProcess::NotRunning) {
-            m_weston.terminate();
-            if (!m_weston.waitForFinished(10000))
-                m_weston.kill();
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            if (!m_compositor.waitForFinished(10000))
+                m_compositor.kill();
         }
     }
 
@@ -108,7 +110,125 @@ protected:
 
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
-    QProcess m_weston;
+    QProcess m_compositor;
+    QString m_socket;
+};
+
+// A headless Weston at a phone's size.
+class WaylandTest : public CompositorTest
+{
+protected:
+    void StartCompositor() override
+    {
+        const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+        if (weston.isEmpty()) {
+            GTEST_SKIP() << "weston is not installed (scripts/setup.sh installs it)";
+            return;
+        }
+        m_compositor.setProcessEnvironment(m_env);
+        m_compositor.setProcessChannelMode(QProcess::MergedChannels);
+        m_compositor.start(weston,
+                           {QStringLiteral("--backend=headless-backend.so"),
+                            QStringLiteral("--socket=tavrel-test"), QStringLiteral("--width=480"),
+                            QStringLiteral("--height=800"), QStringLiteral("--idle-time=0"),
+                            QStringLiteral("--no-config")});
+        const QString socket =
+            WaitForSocket(m_dir.filePath(QStringLiteral("run")), QStringLiteral("tavrel-test"));
+        if (socket.isEmpty())
+            GTEST_SKIP() << "weston could not start: "
+                         << QString::fromLocal8Bit(m_compositor.readAll()).toStdString();
+        if (!socket.isEmpty())
+            m_socket = QStringLiteral("tavrel-test");
+    }
+};
+
+// A headless sway, which offers xdg-activation and brings an activated window's workspace to
+// the front. sway refuses to run as root, so a root test runs it as nobody in a folder of its
+// own; the program, as root, still reaches the socket.
+class SwayTest : public CompositorTest
+{
+protected:
+    void StartCompositor() override
+    {
+        const QString sway = QStandardPaths::findExecutable(QStringLiteral("sway"));
+        if (sway.isEmpty()) {
+            GTEST_SKIP() << "sway is not installed (scripts/setup.sh installs it)";
+            return;
+        }
+        EXPECT_TRUE(m_swayDir.isValid());
+        const QString home = m_swayDir.path();
+        QDir(home).mkpath(QStringLiteral("run"));
+        QFile config(QDir(home).filePath(QStringLiteral("config")));
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("output HEADLESS-1 resolution 480x800\n"
+                     "xwayland disable\n"
+                     "focus_on_window_activation focus\n");
+        config.close();
+        QStringList command = {sway, QStringLiteral("-c"), config.fileName()};
+        if (::geteuid() == 0) {
+            const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (setpriv.isEmpty()) {
+                GTEST_SKIP() << "sway needs a user other than root, and setpriv is missing";
+                return;
+            }
+            for (const QString& path :
+                 {home, QDir(home).filePath(QStringLiteral("run")), config.fileName()})
+                EXPECT_EQ(::chown(QFile::encodeName(path).constData(), NOBODY, NOBODY), 0);
+            ::chmod(QFile::encodeName(home).constData(), 0755);
+            command = QStringList{setpriv, QStringLiteral("--reuid=%1").arg(NOBODY),
+                                  QStringLiteral("--regid=%1").arg(NOBODY),
+                                  QStringLiteral("--clear-groups")} +
+                      command;
+        }
+        ::chmod(QFile::encodeName(QDir(home).filePath(QStringLiteral("run"))).constData(), 0700);
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir(home).filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        m_compositor.setProcessEnvironment(env);
+        m_compositor.setProcessChannelMode(QProcess::MergedChannels);
+        const QString program = command.takeFirst();
+        m_compositor.start(program, command);
+        const QString socket = WaitForSocket(QDir(home).filePath(QStringLiteral("run")));
+        const QStringList ipc = QDir(QDir(home).filePath(QStringLiteral("run")))
+                                    .entryList({QStringLiteral("sway-ipc.*")}, QDir::System);
+        if (socket.isEmpty() || ipc.isEmpty()) {
+            GTEST_SKIP() << "sway could not start: "
+                         << QString::fromLocal8Bit(m_compositor.readAll()).toStdString();
+            return;
+        }
+        m_ipc = QDir(QDir(home).filePath(QStringLiteral("run"))).filePath(ipc.first());
+        m_socket = socket;
+    }
+
+    // Asks sway over its IPC socket; returns the answer's JSON.
+    QJsonDocument Ask(const QStringList& arguments)
+    {
+        QProcess message;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SWAYSOCK"), m_ipc);
+        message.setProcessEnvironment(env);
+        message.start(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-r")} + arguments);
+        EXPECT_TRUE(message.waitForFinished(10000));
+        return QJsonDocument::fromJson(message.readAllStandardOutput());
+    }
+
+    QString FocusedWorkspace()
+    {
+        const QJsonArray workspaces =
+            Ask({QStringLiteral("-t"), QStringLiteral("get_workspaces")}).array();
+        for (const QJsonValue& workspace : workspaces) {
+            if (workspace[QStringLiteral("focused")].toBool())
+                return workspace[QStringLiteral("name")].toString();
+        }
+        return QString();
+    }
+
+    static constexpr uid_t NOBODY = 65534;
+    QTemporaryDir m_swayDir{QDir::tempPath() + QStringLiteral("/tavrel-sway-XXXXXX")};
+    QString m_ipc;
 };
 
 TEST_F(WaylandTest, TheFullScreenPanelPutsTheWindowInTheCompositorsFullScreenState)
@@ -169,28 +289,70 @@ TEST_F(WaylandTest, TheWindowFitsTheOutputWithItsTitleBar)
     EXPECT_GT(count, 0) << log.right(3000).toStdString();
 }
 
-// A second start brings the running window forward with the activation token it was started
-// with, where the compositor offers xdg-activation.
-TEST_F(WaylandTest, ASecondStartActivatesTheWindowWithItsToken)
+// The program running on the compositor, with what it logged so far. A failed check leaves
+// no program behind.
+class CRunningProgram
 {
-    QProcess first;
-    first.setProcessEnvironment(m_env);
-    first.setProcessChannelMode(QProcess::MergedChannels);
-    first.start(Binary(), {});
-    ASSERT_TRUE(first.waitForStarted());
-    QString log;
-    const auto waitFor = [&](const char* text) {
-        for (int i = 0; i < 300 && !log.contains(QLatin1String(text)); ++i) {
-            first.waitForReadyRead(100);
-            log += QString::fromLocal8Bit(first.readAll());
+public:
+    explicit CRunningProgram(const QProcessEnvironment& env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(Binary(), {});
+    }
+    ~CRunningProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
         }
-        return log.contains(QLatin1String(text));
-    };
-    const bool shown = waitFor("first panel shown");
-    if (!shown && log.contains(QLatin1String("Could not find the Qt platform plugin")))
+    }
+
+    // Runs the test's event loop (its bus and notification server answer meanwhile) until
+    // the log holds text or the condition is met.
+    bool WaitFor(const QString& text)
+    {
+        return WaitUntil([&] { return m_log.contains(text); });
+    }
+    template <typename Condition> bool WaitUntil(Condition condition)
+    {
+        // A start under the sanitizers may take longer than one wait.
+        for (int i = 0; i < 3 && !condition(); ++i)
+            ProcessUntil([&] {
+                m_log += QString::fromLocal8Bit(m_process.readAll());
+                return condition();
+            });
+        return condition();
+    }
+    // Ends the program as the session would and returns its exit status.
+    int End()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        WaitUntil([&] { return m_process.state() == QProcess::NotRunning; });
+        return m_process.state() == QProcess::NotRunning ? m_process.exitCode() : -1;
+    }
+    bool PlatformMissing() const
+    {
+        return m_log.contains(QLatin1String("Could not find the Qt platform plugin"));
+    }
+    const QString& Log() const { return m_log; }
+    std::string Tail() const { return m_log.right(3000).toStdString(); }
+
+private:
+    QProcess m_process;
+    QString m_log;
+};
+
+// A second start brings the running window forward with the activation token it was started
+// with.
+TEST_F(SwayTest, ASecondStartActivatesTheWindowWithItsToken)
+{
+    CRunningProgram first(m_env);
+    const bool shown = first.WaitFor(QStringLiteral("first panel shown"));
+    if (!shown && first.PlatformMissing())
         GTEST_SKIP() << "Qt's Wayland platform is not installed (scripts/setup.sh installs it)";
-    ASSERT_TRUE(shown) << log.right(3000).toStdString();
-    const bool offered = log.contains(QLatin1String("\"xdg_activation_v1\""));
+    ASSERT_TRUE(shown) << first.Tail();
+    ASSERT_TRUE(first.Log().contains(QLatin1String("\"xdg_activation_v1\""))) << first.Tail();
 
     QProcess second;
     QProcessEnvironment env = m_env;
@@ -199,20 +361,59 @@ TEST_F(WaylandTest, ASecondStartActivatesTheWindowWithItsToken)
     second.start(Binary(), {});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(waitFor("show request")) << log.right(3000).toStdString();
-    if (offered) {
-        EXPECT_TRUE(waitFor("activate(\"tavrel-test-token\"")) << log.right(3000).toStdString();
-    }
-    ::kill(pid_t(first.processId()), SIGTERM);
-    ASSERT_TRUE(first.waitForFinished(15000));
-    if (!offered)
-        GTEST_SKIP() << "this compositor offers no xdg-activation; the show request arrived";
+    EXPECT_TRUE(first.WaitFor(QStringLiteral("show request"))) << first.Tail();
+    EXPECT_TRUE(first.WaitFor(QStringLiteral("activate(\"tavrel-test-token\""))) << first.Tail();
+    // The given token is used as it is: the program asks for no token of its own.
+    EXPECT_FALSE(first.Log().contains(QLatin1String("get_activation_token")));
+    EXPECT_EQ(first.End(), 0) << first.Tail();
+}
+
+// An end point while the window is on another workspace: nobody prompted the program, so it
+// asks the compositor for a token of its own and activates its window with it, and sway
+// brings the window's workspace back.
+TEST_F(SwayTest, AnEndPointOnAnotherWorkspaceAsksToBeActivated)
+{
+    // With a sound server: an alert that cannot sound tells the user in a window of its own,
+    // which would come forward by itself.
+    CPulseTestDaemon daemon;
+    ASSERT_TRUE(daemon.Start()) << daemon.Error();
+    m_env.insert(QStringLiteral("PULSE_SERVER"), QString::fromStdString(daemon.Server()));
+    CFakeNotificationServer server;
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), server.Address());
+    CRunningProgram program(m_env);
+    const bool shown = program.WaitFor(QStringLiteral("first panel shown"));
+    if (!shown && program.PlatformMissing())
+        GTEST_SKIP() << "Qt's Wayland platform is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(shown) << program.Tail();
+    ASSERT_EQ(FocusedWorkspace(), QStringLiteral("1"));
+    Ask({QStringLiteral("workspace"), QStringLiteral("2")});
+    ASSERT_EQ(FocusedWorkspace(), QStringLiteral("2"));
+
+    QProcess start;
+    start.setProcessEnvironment(m_env);
+    start.start(Binary(), {QStringLiteral("--start"), QStringLiteral("0:02")});
+    ASSERT_TRUE(program.WaitUntil([&] { return start.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+
+    // The token the compositor made for the program is the one the window is activated with.
+    const QRegularExpression made(
+        QStringLiteral("xdg_activation_token_v1@\\d+\\.done\\(\"([^\"]+)\"\\)"));
+    ASSERT_TRUE(program.WaitUntil([&] { return made.match(program.Log()).hasMatch(); }))
+        << program.Tail();
+    const QString token = made.match(program.Log()).captured(1);
+    EXPECT_TRUE(program.Log().contains(QLatin1String("set_app_id(\"org.tavrel.Tavrel\")")));
+    EXPECT_TRUE(program.WaitFor(QStringLiteral("activate(\"%1\"").arg(token))) << program.Tail();
+    EXPECT_TRUE(program.WaitUntil([&] { return FocusedWorkspace() == QStringLiteral("1"); }));
+    // The compositor brought the window forward, but the notification was on its way already.
+    EXPECT_TRUE(program.WaitUntil([&] { return !server.notified.empty(); }));
+    EXPECT_EQ(program.End(), 0) << program.Tail();
 }
 
 // A count runs to its end point on the compositor: the alert rings on the sound server, and
 // the window nobody has focused tells the desktop with its notification, whose Stop ends the
-// sound. The end point's request to come forward reaches a compositor only with a token (see
-// CMainFrame::BringToFront), which an unprompted end point lacks: the notification is the way.
+// sound. Weston offers no xdg-activation, so the window cannot come forward: the notification
+// is the way.
 TEST_F(WaylandTest, ACountRingsAtItsEndPointAndIsToldByItsNotification)
 {
     CPulseTestDaemon daemon;
