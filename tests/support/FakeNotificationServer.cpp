@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QDir>
 
+#include <ctime>
+
 namespace {
 
 const QString CONNECTION = QStringLiteral("fake-notification-server");
@@ -55,8 +57,12 @@ uint CFakeNotificationServer::Notify(const QString& appName, uint replacesId, co
                                      const QStringList& actions, const QVariantMap& hints,
                                      int timeout)
 {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const double receivedAtMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
     const uint id = replacesId != 0 ? replacesId : m_nextId++;
-    notified.push_back({appName, replacesId, icon, summary, body, actions, hints, timeout, id});
+    notified.push_back(
+        {appName, replacesId, icon, summary, body, actions, hints, timeout, id, receivedAtMs});
     return id;
 }
 

@@ -27,7 +27,8 @@ public:
         QStringList actions;
         QVariantMap hints;
         int timeout = 0;
-        uint id = 0;  // the id handed back
+        uint id = 0;              // the id handed back
+        double receivedAtMs = 0;  // wall-clock time the call arrived, in ms since the epoch
     };
 
     ~CFakeNotificationServer() override;

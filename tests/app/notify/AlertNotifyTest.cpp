@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "settings/DisplayFormatList.h"
+#include "tests/app/notify/UnseenAppFixture.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/FakeNotificationServer.h"
@@ -37,7 +38,7 @@ CFakeNotificationServer* Server()
     return server;
 }
 
-class AlertNotifyTest : public ::testing::Test
+class AlertNotifyTest : public UnseenAppFixture
 {
 protected:
     void SetUp() override
@@ -45,66 +46,10 @@ protected:
         server = Server();
         server->notified.clear();
         server->closed.clear();
-        m_store = CRegistryStore::OpenInMemory();
-        SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
-        CAppEnvironment environment;
-        environment.store = m_store.get();
-        environment.clock = &m_clock;
-        environment.showWindow = false;  // never the active window
-        environment.output = &m_output;
-        environment.deviceRoots.sysfsRoot = m_devices.path();
-        environment.deviceRoots.devfsRoot = m_devices.path();
-        m_app = std::make_unique<CTimerApp>(environment);
-        ASSERT_TRUE(m_app->InitInstance());
-        m_panel = dynamic_cast<CPanelBase*>(m_app->CurrentPanel());
-        ASSERT_NE(m_panel, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        SetMessageBoxAnswerer({});
-    }
-
-    // Starts a count of two seconds in the mode and ticks it to its end point, where its
-    // alert begins and plays on.
-    void RunToEndPoint(uint32_t mode, uint32_t snoozeIntervalMs = 0)
-    {
-        // The end point of a Stop count brings the frame forward: out of sight again.
-        m_app->MainFrame()->hide();
-        m_app->Count().AddPresetTime(2000, false);
-        ASSERT_GE(m_app->Count().StartCount(m_panel->GetSafeHwnd(), mode, snoozeIntervalMs), 0);
-        TickToNextAlert(15);
-    }
-
-    void TickToNextAlert(int maxTicks)
-    {
-        CTimerEngine& engine = m_app->Engine();
-        const size_t playsBefore = m_output.plays.size();
-        for (int tick = 0; tick < maxTicks && m_output.plays.size() == playsBefore; ++tick) {
-            m_clock.AdvanceMs(200);
-            ::SendMessage(engine.GetOwner(), WM_TIMER, engine.GetTickTimerId());
-        }
-        ASSERT_EQ(m_output.plays.size(), playsBefore + 1) << "no alert";
-        m_output.outputActive = true;
-    }
-
-    // The alert ends by itself.
-    void EndAlert()
-    {
-        m_output.outputActive = false;
-        ::SendMessage(m_panel->GetSafeHwnd(), WM_ACTION_FINISHED, 0);
+        UnseenAppFixture::SetUp();
     }
 
     CFakeNotificationServer* server = nullptr;
-    CManualClock m_clock{1'700'000'000, 5000};
-    CFakeEngineOutput m_output{&m_clock};
-    QTemporaryDir m_devices;
-    std::unique_ptr<CRegistryStore> m_store;
-    std::unique_ptr<CTimerApp> m_app;
-    CPanelBase* m_panel = nullptr;
 };
 
 // In every mode with an end point the alert is told, with the count text as the panel shows
