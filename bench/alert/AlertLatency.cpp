@@ -7,6 +7,7 @@
 #include "platform/store/RegistryStore.h"
 #include "tests/support/MonitorRecorder.h"
 #include "tests/support/PulseTestDaemon.h"
+#include "tests/support/WaveFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,27 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-bool WriteTone(const QString& path)
-{
-    const uint32_t samples = 3 * 16000;
-    QByteArray wav("RIFF");
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav.append(char(v >> (8 * i)));
-    };
-    put(36 + samples * 2, 4);
-    wav.append("WAVEfmt ");
-    for (auto [v, n] :
-         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {16000u, 4}, {32000u, 4}, {2u, 2}, {16u, 2}})
-        put(v, n);
-    wav.append("data");
-    put(samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i)
-        put(uint16_t(int16_t(16000 * std::sin(2 * M_PI * 440.0 * i / 16000))), 2);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
-}
 
 double Ms(Clock::duration d)
 {
@@ -69,7 +49,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir folder;
     const QString tone = folder.filePath(QStringLiteral("tone.wav"));
-    if (!WriteTone(tone))
+    if (!WriteFile(tone, ToneWave(3.0)))
         return 1;
     auto store = CRegistryStore::OpenInMemory();
     for (const uint32_t volume : {1u, 0x99999999u}) {

@@ -17,6 +17,7 @@
 #include "platform/window/Window.h"
 #include "tests/support/MonitorRecorder.h"
 #include "tests/support/PulseTestDaemon.h"
+#include "tests/support/WaveFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,27 +39,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WriteTone(const QString& path)
-{
-    const uint32_t samples = 2 * 16000;
-    QByteArray wav("RIFF");
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav.append(char(v >> (8 * i)));
-    };
-    put(36 + samples * 2, 4);
-    wav.append("WAVEfmt ");
-    for (auto [v, n] :
-         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {16000u, 4}, {32000u, 4}, {2u, 2}, {16u, 2}})
-        put(v, n);
-    wav.append("data");
-    put(samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i)
-        put(uint16_t(int16_t(16000 * std::sin(2 * M_PI * 440.0 * i / 16000))), 2);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
-}
 
 // The window the count ticks on: its timers are precise timers of the event loop, as the
 // panels' are, and each tick goes to the count.
@@ -163,7 +143,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir folder;
     const QString tone = folder.filePath(QStringLiteral("tone.wav"));
-    if (!WriteTone(tone))
+    if (!WriteFile(tone, ToneWave(2.0)))
         return 1;
     auto store = CRegistryStore::OpenInMemory();
     COutputState state;
