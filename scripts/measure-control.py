@@ -13,13 +13,16 @@ import sys
 import tempfile
 import time
 
+from measure_support import program_env, start_bus, wait_on_bus
 
-def timed(binary, args, env):
+
+def timed(binary, args, env, prefix=True):
     start = time.monotonic()
     done = subprocess.run([binary] + args, env=env, capture_output=True, text=True)
     elapsed = (time.monotonic() - start) * 1000.0
     if done.returncode != 0:
-        sys.exit(f"tavrel {' '.join(args)} failed ({done.returncode}): {done.stderr}")
+        sys.exit(f"{'tavrel ' if prefix else binary + ' '}{' '.join(args)} failed "
+                 f"({done.returncode}): {done.stderr}")
     return elapsed
 
 
@@ -28,35 +31,27 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     binary = os.path.join(build, "tavrel")
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ)
-        env.update({
-            "QT_QPA_PLATFORM": "offscreen",
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(home, "run"),
-            # No wake-up timer of the machine's own is made by a measurement.
-            "PATH": os.path.join(home, "bin") + ":" + env.get("PATH", ""),
-        })
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-        os.makedirs(os.path.join(home, "bin"))
-        for name in ("systemd-run", "systemctl"):
-            path = os.path.join(home, "bin", name)
-            with open(path, "w") as script:
-                script.write("#!/bin/sh\nexit 1\n")
-            os.chmod(path, 0o700)
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
-                                "--address=unix:tmpdir=" + home],
-                               stdout=subprocess.PIPE, text=True)
-        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        env = program_env(home, "offscreen")
+        bus = start_bus(home, env)
         program = subprocess.Popen([binary], env=env, stderr=subprocess.DEVNULL)
         try:
-            timed(binary, ["--status"], env)  # waits until the program is on the bus
+            wait_on_bus(binary, env, program)
+            # The floors: the launcher with the windowless module answering at once, and the bus
+            # daemon's own client asking for the same property.
+            floor = [timed(binary, ["--version"], env) for _ in range(runs)]
+            sender = ["dbus-send", "--session", "--print-reply", "--dest=org.tavrel.Tavrel",
+                      "/org/tavrel/Tavrel", "org.freedesktop.DBus.Properties.Get",
+                      "string:org.tavrel.Tavrel", "string:DisplayText"]
+            bus_floor = [timed(sender[0], sender[1:], env, prefix=False) for _ in range(runs)]
             status = [timed(binary, ["--status"], env) for _ in range(runs)]
             start_stop = []
             for _ in range(min(runs, 8)):  # within the budget of requests a caller has
                 start_stop.append(timed(binary, ["--start", "5:00"], env))
                 start_stop.append(timed(binary, ["--stop"], env))
                 time.sleep(0.5)
-            for label, times in (("--status", status), ("--start and --stop", start_stop)):
+            for label, times in (("--version (floor: the launcher and the core)", floor),
+                                 ("dbus-send of the display text (floor: the bus)", bus_floor),
+                                 ("--status", status), ("--start and --stop", start_stop)):
                 print(f"{label}: round trip median {statistics.median(times):.1f} ms "
                       f"(min {min(times):.1f}, max {max(times):.1f}) over {len(times)} runs")
         finally:
