@@ -30,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 // A window that records its messages.
@@ -67,42 +70,77 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
+// What every test of the road needs: a folder of its own, the machine's wake-up tools
+// replaced by scripts that record their calls (so no test schedules a wake-up of the
+// machine), a store in memory, an injected clock, message boxes answered with OK, and the
+// application's environment over them. A test adds a sound server and an LED as it needs.
+class EndPointAlarmTest : public ::testing::Test
 {
-    CPulseTestDaemon daemon;
-    ASSERT_TRUE(daemon.Start()) << daemon.Error();
-    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon.Server()));
-    CMonitorRecorder recorder(daemon.Server());
-    ASSERT_TRUE(recorder.Start());
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    // One notification LED.
-    const QString led = dir.filePath(QStringLiteral("sys/class/leds/green:status"));
-    WriteFile(led + QStringLiteral("/brightness"), "0\n");
-    WriteFile(led + QStringLiteral("/max_brightness"), "255\n");
-    WriteFile(led + QStringLiteral("/trigger"), "[none] timer\n");
-    // systemd-run and systemctl that only record their arguments.
-    const QString log = dir.filePath(QStringLiteral("calls.log"));
-    for (const char* name : {"systemd-run", "systemctl"}) {
-        const QString script = dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
-        WriteFile(script, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" + log.toUtf8() + "'\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + oldPath);
-
-    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
-    SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
-    CManualClock clock;
-    CAppEnvironment environment;
-    environment.store = store.get();
-    environment.clock = &clock;
-    environment.showWindow = false;
-    environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
-    environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+protected:
+    void SetUp() override
     {
-        CTimerApp app(environment);
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char* name : {"systemd-run", "systemctl"}) {
+            const QString script = m_dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
+            WriteFile(script,
+                      "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" + m_log.toUtf8() + "'\n");
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))) + ':' + m_oldPath);
+        SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
+        m_environment.store = m_store.get();
+        m_environment.clock = &m_clock;
+        m_environment.showWindow = false;
+        m_environment.deviceRoots.sysfsRoot = m_dir.filePath(QStringLiteral("sys"));
+        m_environment.deviceRoots.devfsRoot = m_dir.filePath(QStringLiteral("dev"));
+    }
+
+    void TearDown() override
+    {
+        if (m_recorder)
+            m_recorder->Stop();
+        SetMessageBoxAnswerer({});
+        qputenv("PATH", m_oldPath);
+        qputenv("PULSE_SERVER", m_oldServer);
+    }
+
+    // A private PulseAudio daemon with a null sink for the program, and a recording of it.
+    void StartSoundServer()
+    {
+        m_daemon.emplace();
+        ASSERT_TRUE(m_daemon->Start()) << m_daemon->Error();
+        qputenv("PULSE_SERVER", QByteArray::fromStdString(m_daemon->Server()));
+        m_recorder.emplace(m_daemon->Server());
+        ASSERT_TRUE(m_recorder->Start());
+    }
+
+    // One notification LED; returns its folder.
+    QString AddLed()
+    {
+        const QString led = m_dir.filePath(QStringLiteral("sys/class/leds/green:status"));
+        WriteFile(led + QStringLiteral("/brightness"), "0\n");
+        WriteFile(led + QStringLiteral("/max_brightness"), "255\n");
+        WriteFile(led + QStringLiteral("/trigger"), "[none] timer\n");
+        return led;
+    }
+
+    QTemporaryDir m_dir;
+    const QString m_log = m_dir.filePath(QStringLiteral("calls.log"));  // the wake-up calls
+    const QByteArray m_oldPath = qgetenv("PATH");
+    const QByteArray m_oldServer = qgetenv("PULSE_SERVER");
+    std::optional<CPulseTestDaemon> m_daemon;
+    std::optional<CMonitorRecorder> m_recorder;
+    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
+    CManualClock m_clock;
+    CAppEnvironment m_environment;
+};
+
+TEST_F(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSoundServer());
+    const QString led = AddLed();
+    {
+        CTimerApp app(m_environment);
         ASSERT_TRUE(app.InitInstance());
         // The first-use end action plays a sound; keep it to one play of a short one.
         CActionRecord& action = app.EndAction();
@@ -115,25 +153,25 @@ TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
 
         // The program waiting for nothing holds no connection to the sound server: the
         // recorder's is the only one.
-        EXPECT_TRUE(daemon.WaitClients(1, std::chrono::seconds(2)));
+        EXPECT_TRUE(m_daemon->WaitClients(1, std::chrono::seconds(2)));
 
         CRecordingWindow owner;
         app.Count().AddPresetTime(2000, false);
         ASSERT_GE(app.Count().StartCount(owner.Hwnd(), COUNT_MODE_STOP, 0), 0);
-        EXPECT_TRUE(ReadFile(log).contains("systemd-run")) << "no wake-up was scheduled";
+        EXPECT_TRUE(ReadFile(m_log).contains("systemd-run")) << "no wake-up was scheduled";
         // The count connected ahead of its end point; from here until the alert has ended
         // only the looks at the client list connect.
-        EXPECT_TRUE(daemon.WaitClients(2, std::chrono::seconds(5)));
-        [[maybe_unused]] const int beforeEnd = daemon.ListClients().Newest();
+        EXPECT_TRUE(m_daemon->WaitClients(2, std::chrono::seconds(5)));
+        [[maybe_unused]] const int beforeEnd = m_daemon->ListClients().Newest();
 
         int stoppedAt = -1;
         for (int tick = 0; tick < 20 && stoppedAt < 0; ++tick) {
-            clock.AdvanceMs(200);
+            m_clock.AdvanceMs(200);
             if (app.Count().OnCountTick() == 1)
                 stoppedAt = tick;
         }
         ASSERT_GE(stoppedAt, 0) << "the count did not stop at its end point";
-        EXPECT_TRUE(ReadFile(log).contains("systemctl")) << "the wake-up was not withdrawn";
+        EXPECT_TRUE(ReadFile(m_log).contains("systemctl")) << "the wake-up was not withdrawn";
 
         QElapsedTimer waited;
         waited.start();
@@ -141,56 +179,29 @@ TEST(EndPointAlarmTest, ACountRingsAtItsEndPointThroughTheRealOutput)
             PumpWaitingMessages();
         EXPECT_EQ(owner.finished, 1);
         EXPECT_EQ(ReadFile(led + QStringLiteral("/brightness")).trimmed(), QByteArray("255"));
-        EXPECT_GT(recorder.LoudCount(), size_t(CMonitorRecorder::RATE / 10))
+        EXPECT_GT(m_recorder->LoudCount(), size_t(CMonitorRecorder::RATE / 10))
             << "less than 0.1 s of sound reached the sink";
 #if !defined(__SANITIZE_THREAD__)
         // The fast path: the alert writes on the connection the count kept. Under the thread
         // sanitizer the program runs many times slower and its alert may connect anew when the
         // kept connection does not answer in time, which is right but not this path.
-        EXPECT_EQ(daemon.ListClients().Newest(), beforeEnd + 1)
+        EXPECT_EQ(m_daemon->ListClients().Newest(), beforeEnd + 1)
             << "the alert opened connections of its own";
 #endif
         // The count has ended and so has its alert: nothing of the program stays connected.
-        EXPECT_TRUE(daemon.WaitClients(1, std::chrono::seconds(5)));
+        EXPECT_TRUE(m_daemon->WaitClients(1, std::chrono::seconds(5)));
         app.ExitInstance();
     }
-    recorder.Stop();
-    SetMessageBoxAnswerer({});
-    qputenv("PATH", oldPath);
 }
 
 // A count of the program that ended without the user's Exit (killed: no exit path ran) goes
 // on in the next program, started 10 min after its end point: it rings once at once, through
 // the real output onto the null sink, shows the end point and leaves nothing to resume.
-TEST(EndPointAlarmTest, ACountResumedAfterItsEndPointRingsOnce)
+TEST_F(EndPointAlarmTest, ACountResumedAfterItsEndPointRingsOnce)
 {
-    CPulseTestDaemon daemon;
-    ASSERT_TRUE(daemon.Start()) << daemon.Error();
-    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon.Server()));
-    CMonitorRecorder recorder(daemon.Server());
-    ASSERT_TRUE(recorder.Start());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString log = dir.filePath(QStringLiteral("calls.log"));
-    for (const char* name : {"systemd-run", "systemctl"}) {
-        const QString script = dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
-        WriteFile(script, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" + log.toUtf8() + "'\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + oldPath);
-    SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
-
-    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
-    CManualClock clock;
-    CAppEnvironment environment;
-    environment.store = store.get();
-    environment.clock = &clock;
-    environment.showWindow = false;
-    environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
-    environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+    ASSERT_NO_FATAL_FAILURE(StartSoundServer());
     {
-        CTimerApp first(environment);
+        CTimerApp first(m_environment);
         ASSERT_TRUE(first.InitInstance());
         CActionRecord& action = first.EndAction();
         action.m_playMode = CActionRecord::PLAY_SOUND;
@@ -199,18 +210,18 @@ TEST(EndPointAlarmTest, ACountResumedAfterItsEndPointRingsOnce)
         action.m_repeatCount = 1;
         action.m_playVolume = 0xFFFFFFFF;
         // As the End Point Action dialog's OK does.
-        action.SaveAction(*store, SettingNames::EndActionKeyPath());
+        action.SaveAction(*m_store, SettingNames::EndActionKeyPath());
         auto* panel = dynamic_cast<CPanelBase*>(first.CurrentPanel());
         ASSERT_TRUE(panel);
         first.Count().AddPresetTime(60000, false);
         ASSERT_GE(first.Count().StartCount(panel->GetSafeHwnd(), COUNT_MODE_STOP, 0), 0);
-        clock.AdvanceMs(10000);
+        m_clock.AdvanceMs(10000);
         SendMessage(panel->GetSafeHwnd(), WM_TIMER, first.Count().Engine().GetTickTimerId());
     }
-    EXPECT_EQ(recorder.LoudCount(), 0u);
-    clock.AdvanceMs(60000 + 600000);
+    EXPECT_EQ(m_recorder->LoudCount(), 0u);
+    m_clock.AdvanceMs(60000 + 600000);
 
-    CTimerApp second(environment);
+    CTimerApp second(m_environment);
     ASSERT_TRUE(second.InitInstance());
     EXPECT_EQ(second.Engine().GetAlertsPlayed(), 1u);
     EXPECT_FALSE(second.Engine().IsRunning());
@@ -219,47 +230,21 @@ TEST(EndPointAlarmTest, ACountResumedAfterItsEndPointRingsOnce)
     waited.start();
     while (second.IsCountBusy(Busy::CountingOrPlaying) && waited.elapsed() < 20000)
         PumpWaitingMessages();
-    EXPECT_GT(recorder.LoudCount(), size_t(CMonitorRecorder::RATE / 10))
+    EXPECT_GT(m_recorder->LoudCount(), size_t(CMonitorRecorder::RATE / 10))
         << "less than 0.1 s of sound reached the sink";
     EXPECT_EQ(second.Engine().GetAlertsPlayed(), 1u);
-    EXPECT_FALSE(store->Read(RunningCount::KeyPath(), RunningCount::ValueName()));
+    EXPECT_FALSE(m_store->Read(RunningCount::KeyPath(), RunningCount::ValueName()));
     second.ExitInstance();
-
-    recorder.Stop();
-    SetMessageBoxAnswerer({});
-    qputenv("PATH", oldPath);
 }
 
 // A pattern changed in the pattern editor is the one the LED plays at the next end point: the
 // first slot made to stay on leaves the LED lit after the alert, where the stored default
 // would have ended dark.
-TEST(EndPointAlarmTest, AChangedPatternBlinksAtTheNextEndPoint)
+TEST_F(EndPointAlarmTest, AChangedPatternBlinksAtTheNextEndPoint)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString led = dir.filePath(QStringLiteral("sys/class/leds/green:status"));
-    WriteFile(led + QStringLiteral("/brightness"), "0\n");
-    WriteFile(led + QStringLiteral("/max_brightness"), "255\n");
-    WriteFile(led + QStringLiteral("/trigger"), "[none] timer\n");
-    for (const char* name : {"systemd-run", "systemctl"}) {
-        const QString script = dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
-        WriteFile(script, "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + oldPath);
-
-    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
-    SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
-    CManualClock clock;
-    CAppEnvironment environment;
-    environment.store = store.get();
-    environment.clock = &clock;
-    environment.showWindow = false;
-    environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
-    environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+    const QString led = AddLed();
     {
-        CTimerApp app(environment);
+        CTimerApp app(m_environment);
         ASSERT_TRUE(app.InitInstance());
         CActionRecord& action = app.EndAction();
         action.m_playMode = CActionRecord::PLAY_LED;
@@ -286,7 +271,7 @@ TEST(EndPointAlarmTest, AChangedPatternBlinksAtTheNextEndPoint)
         app.Count().AddPresetTime(2000, false);
         ASSERT_GE(app.Count().StartCount(owner.Hwnd(), COUNT_MODE_STOP, 0), 0);
         for (int tick = 0; tick < 20 && app.Count().Engine().IsRunning(); ++tick) {
-            clock.AdvanceMs(200);
+            m_clock.AdvanceMs(200);
             app.Count().OnCountTick();
         }
         QElapsedTimer waited;
@@ -297,27 +282,14 @@ TEST(EndPointAlarmTest, AChangedPatternBlinksAtTheNextEndPoint)
         EXPECT_EQ(ReadFile(led + QStringLiteral("/brightness")).trimmed(), QByteArray("255"));
         app.ExitInstance();
     }
-    SetMessageBoxAnswerer({});
-    qputenv("PATH", oldPath);
 }
 
 // An end point whose sound cannot play still reaches the user: with no sound server, the
 // frame comes forward and one message says why it was silent. Continue shows it best (its end
 // point alone does not bring the frame forward); Stop gets the same once its alert has ended.
-TEST(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
+TEST_F(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray oldServer = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("none"))));
-    // No wake-up of the machine's own is ever scheduled by a test.
-    for (const char* name : {"systemd-run", "systemctl"}) {
-        const QString script = dir.filePath(QStringLiteral("bin/") + QLatin1String(name));
-        WriteFile(script, "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + oldPath);
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath(QStringLiteral("none"))));
 
     const struct
     {
@@ -336,8 +308,8 @@ TEST(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
         CAppEnvironment environment;
         environment.store = store.get();
         environment.clock = &clock;
-        environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
-        environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+        environment.deviceRoots.sysfsRoot = m_dir.filePath(QStringLiteral("sys"));
+        environment.deviceRoots.devfsRoot = m_dir.filePath(QStringLiteral("dev"));
         CTimerApp app(environment);
         ASSERT_TRUE(app.InitInstance());
         CActionRecord& action = app.EndAction();
@@ -385,37 +357,16 @@ TEST(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
         app.ExitInstance();
         SetMessageBoxAnswerer({});
     }
-    qputenv("PATH", oldPath);
-    qputenv("PULSE_SERVER", oldServer);
 }
 
 // The user's choice in the Count End Point Action dialog is what rings and lights at the
 // next end point: the LED steady on instead of the first-use pattern, one play at full volume.
-TEST(EndPointAlarmTest, TheActionChosenInItsDialogRingsAtTheNextEndPoint)
+TEST_F(EndPointAlarmTest, TheActionChosenInItsDialogRingsAtTheNextEndPoint)
 {
-    CPulseTestDaemon daemon;
-    ASSERT_TRUE(daemon.Start()) << daemon.Error();
-    qputenv("PULSE_SERVER", QByteArray::fromStdString(daemon.Server()));
-    CMonitorRecorder recorder(daemon.Server());
-    ASSERT_TRUE(recorder.Start());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString led = dir.filePath(QStringLiteral("sys/class/leds/green:status"));
-    WriteFile(led + QStringLiteral("/brightness"), "0\n");
-    WriteFile(led + QStringLiteral("/max_brightness"), "255\n");
-    WriteFile(led + QStringLiteral("/trigger"), "[none] timer\n");
-
-    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
-    SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
-    CManualClock clock;
-    CAppEnvironment environment;
-    environment.store = store.get();
-    environment.clock = &clock;
-    environment.showWindow = false;
-    environment.deviceRoots.sysfsRoot = dir.filePath(QStringLiteral("sys"));
-    environment.deviceRoots.devfsRoot = dir.filePath(QStringLiteral("dev"));
+    ASSERT_NO_FATAL_FAILURE(StartSoundServer());
+    const QString led = AddLed();
     {
-        CTimerApp app(environment);
+        CTimerApp app(m_environment);
         ASSERT_TRUE(app.InitInstance());
         ASSERT_EQ(app.EndAction().m_ledAction, uint32_t(CActionRecord::ACTION_PATTERN));
         bool opened = false;
@@ -439,19 +390,17 @@ TEST(EndPointAlarmTest, TheActionChosenInItsDialogRingsAtTheNextEndPoint)
         app.Count().AddPresetTime(2000, false);
         ASSERT_GE(app.Count().StartCount(owner.Hwnd(), COUNT_MODE_STOP, 0), 0);
         for (int tick = 0; tick < 20 && app.Count().OnCountTick() != 1; ++tick)
-            clock.AdvanceMs(200);
+            m_clock.AdvanceMs(200);
         QElapsedTimer waited;
         waited.start();
         while (owner.finished == 0 && waited.elapsed() < 20000)
             PumpWaitingMessages();
         EXPECT_EQ(owner.finished, 1);
         EXPECT_EQ(ReadFile(led + QStringLiteral("/brightness")).trimmed(), QByteArray("255"));
-        EXPECT_GT(recorder.LoudCount(), size_t(CMonitorRecorder::RATE / 10))
+        EXPECT_GT(m_recorder->LoudCount(), size_t(CMonitorRecorder::RATE / 10))
             << "less than 0.1 s of sound reached the sink";
         app.ExitInstance();
     }
-    recorder.Stop();
-    SetMessageBoxAnswerer({});
 }
 
 }  // namespace
