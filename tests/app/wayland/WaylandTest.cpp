@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +216,29 @@ protected:
         return QJsonDocument::fromJson(message.readAllStandardOutput());
     }
 
+    // The workspace that holds the program's window, empty while sway has not mapped it.
+    QString WorkspaceOfTheProgram()
+    {
+        const std::function<QString(const QJsonObject&, const QString&)> find =
+            [&find](const QJsonObject& node, const QString& workspace) {
+                const QString here =
+                    node[QStringLiteral("type")].toString() == QLatin1String("workspace")
+                        ? node[QStringLiteral("name")].toString()
+                        : workspace;
+                if (node[QStringLiteral("app_id")].toString() == QLatin1String("org.tavrel.Tavrel"))
+                    return here;
+                for (const char* children : {"nodes", "floating_nodes"}) {
+                    for (const QJsonValue& child : node[QLatin1String(children)].toArray()) {
+                        const QString found = find(child.toObject(), here);
+                        if (!found.isEmpty())
+                            return found;
+                    }
+                }
+                return QString();
+            };
+        return find(Ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).object(), QString());
+    }
+
     QString FocusedWorkspace()
     {
         const QJsonArray workspaces =
@@ -386,6 +410,10 @@ TEST_F(SwayTest, AnEndPointOnAnotherWorkspaceAsksToBeActivated)
     if (!shown && program.PlatformMissing())
         GTEST_SKIP() << "Qt's Wayland platform is not installed (scripts/setup.sh installs it)";
     ASSERT_TRUE(shown) << program.Tail();
+    // The first panel is shown before the compositor has mapped the window: moving to another
+    // workspace before that would map it there.
+    ASSERT_TRUE(program.WaitUntil([&] { return WorkspaceOfTheProgram() == QStringLiteral("1"); }))
+        << program.Tail();
     ASSERT_EQ(FocusedWorkspace(), QStringLiteral("1"));
     Ask({QStringLiteral("workspace"), QStringLiteral("2")});
     ASSERT_EQ(FocusedWorkspace(), QStringLiteral("2"));
@@ -404,7 +432,8 @@ TEST_F(SwayTest, AnEndPointOnAnotherWorkspaceAsksToBeActivated)
     const QString token = made.match(program.Log()).captured(1);
     EXPECT_TRUE(program.Log().contains(QLatin1String("set_app_id(\"org.tavrel.Tavrel\")")));
     EXPECT_TRUE(program.WaitFor(QStringLiteral("activate(\"%1\"").arg(token))) << program.Tail();
-    EXPECT_TRUE(program.WaitUntil([&] { return FocusedWorkspace() == QStringLiteral("1"); }));
+    EXPECT_TRUE(program.WaitUntil([&] { return FocusedWorkspace() == QStringLiteral("1"); }))
+        << program.Tail();
     // The compositor brought the window forward, but the notification was on its way already.
     EXPECT_TRUE(program.WaitUntil([&] { return !server.notified.empty(); }));
     EXPECT_EQ(program.End(), 0) << program.Tail();
