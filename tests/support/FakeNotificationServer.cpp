@@ -4,7 +4,9 @@
 #include <QDBusMessage>
 #include <QDir>
 
+#include <csignal>
 #include <ctime>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -17,14 +19,22 @@ const QString INTERFACE = QStringLiteral("org.freedesktop.Notifications");
 CFakeNotificationServer::~CFakeNotificationServer()
 {
     QDBusConnection::disconnectFromBus(CONNECTION);
+    // Ended by SIGTERM, the daemon removes its socket from the temporary folder; killed, it
+    // would leave it there.
     if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished();
+        }
     }
 }
 
 bool CFakeNotificationServer::Start(bool withServer)
 {
+    // A suite keeps one server for its whole run and never destroys it: the daemon ends with
+    // the test process instead, by SIGTERM, so that it removes its socket too.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
                     QStringLiteral("--print-address=1"),

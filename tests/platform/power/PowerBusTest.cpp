@@ -145,8 +145,12 @@ protected:
         delete s_screenSaver;
         delete s_login;
         delete s_thread;
-        s_daemon->kill();
-        s_daemon->waitForFinished();
+        // SIGTERM, so that the daemon removes its socket from the temporary folder.
+        s_daemon->terminate();
+        if (!s_daemon->waitForFinished(5000)) {
+            s_daemon->kill();
+            s_daemon->waitForFinished();
+        }
         delete s_daemon;
     }
 
