@@ -6,6 +6,7 @@
 #include "filesel/OpenFileName.h"
 #include "filesel/PathRules.h"
 #include "filesel/TypeFilter.h"
+#include "tests/support/RawNameFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -337,8 +338,8 @@ TEST_F(ListingTest, StrangeEntriesAreListedWithoutHarm)
     // A name of 255 bytes, one that is not valid UTF-8, one beginning with "-", a pipe, a
     // socket, a dangling link and an unreadable folder.
     WriteFile(folder + QString(251, QLatin1Char('n')) + ".wav", "x");
-    const QByteArray badName = base + "bad\xff\xfe.wav";
-    ASSERT_GE(::close(::open(badName.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    const CRawNameFile badName(base + "bad\xff\xfe.wav");
+    ASSERT_TRUE(badName.Made());
     WriteFile(folder + "-rf", "x");
     ASSERT_EQ(::mkfifo((base + "fifo").constData(), 0600), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);

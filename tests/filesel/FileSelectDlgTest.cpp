@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/RawNameFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -480,8 +481,8 @@ TEST_F(FileSelectDlgTest, StrangeNamesAndEntries)
 {
     const QString longName = QString(251, QLatin1Char('n')) + ".wav";
     Make(longName);
-    const QByteArray bad = QFile::encodeName(m_folder) + "bad\xff.wav";
-    ASSERT_GE(::close(::open(bad.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    const CRawNameFile bad(QFile::encodeName(m_folder) + "bad\xff.wav");
+    ASSERT_TRUE(bad.Made());
     ASSERT_EQ(::mkfifo(QFile::encodeName(m_folder + "pipe.wav").constData(), 0600), 0);
     MakeFolder("locked");
     ::chmod(QFile::encodeName(m_folder + "locked").constData(), 0);
