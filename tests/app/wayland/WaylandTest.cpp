@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <ostream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +122,9 @@ protected:
 class WaylandTest : public CompositorTest
 {
 protected:
+    // The size of the output.
+    virtual QSize Output() const { return QSize(480, 800); }
+
     void StartCompositor() override
     {
         const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
@@ -130,9 +136,10 @@ protected:
         m_compositor.setProcessChannelMode(QProcess::MergedChannels);
         m_compositor.start(weston,
                            {QStringLiteral("--backend=headless-backend.so"),
-                            QStringLiteral("--socket=tavrel-test"), QStringLiteral("--width=480"),
-                            QStringLiteral("--height=800"), QStringLiteral("--idle-time=0"),
-                            QStringLiteral("--no-config")});
+                            QStringLiteral("--socket=tavrel-test"),
+                            QStringLiteral("--width=%1").arg(Output().width()),
+                            QStringLiteral("--height=%1").arg(Output().height()),
+                            QStringLiteral("--idle-time=0"), QStringLiteral("--no-config")});
         const QString socket =
             WaitForSocket(m_dir.filePath(QStringLiteral("run")), QStringLiteral("tavrel-test"));
         if (socket.isEmpty())
@@ -142,6 +149,31 @@ protected:
             m_socket = QStringLiteral("tavrel-test");
     }
 };
+
+}  // namespace
+
+// How a failed case names its output.
+void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
+
+namespace {
+
+// The same at each shape of screen the panels are made for: a phone's 480 x 800 and the
+// small 240 x 320.
+class WaylandOutputTest : public WaylandTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    QSize Output() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, WaylandOutputTest,
+                         ::testing::Values(QSize(480, 800), QSize(240, 320)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 // A headless sway, which offers xdg-activation and brings an activated window's workspace to
 // the front. sway refuses to run as root, so a root test runs it as nobody in a folder of its
@@ -255,7 +287,7 @@ protected:
     QString m_ipc;
 };
 
-TEST_F(WaylandTest, TheFullScreenPanelPutsTheWindowInTheCompositorsFullScreenState)
+TEST_P(WaylandOutputTest, TheFullScreenPanelPutsTheWindowInTheCompositorsFullScreenState)
 {
     const QString log = RunSteps(QStringLiteral("1029,wait:1000"));
     if (log.contains(QLatin1String("Could not find the Qt platform plugin")))
@@ -275,15 +307,17 @@ TEST_F(WaylandTest, TheFullScreenPanelPutsTheWindowInTheCompositorsFullScreenSta
     const qsizetype asked = log.indexOf(QStringLiteral("-> %1.set_fullscreen(").arg(name));
     ASSERT_GE(asked, 0) << log.right(3000).toStdString();
     const QRegularExpressionMatch given =
-        QRegularExpression(
-            QStringLiteral("%1\\.configure\\(480, 800, ").arg(QRegularExpression::escape(name)))
+        QRegularExpression(QStringLiteral("%1\\.configure\\(%2, %3, ")
+                               .arg(QRegularExpression::escape(name))
+                               .arg(Output().width())
+                               .arg(Output().height()))
             .match(log, asked);
     EXPECT_TRUE(given.hasMatch()) << log.mid(asked, 3000).toStdString();
 
     // The picture of the window is the count alone on the whole output: no title bar, no
     // soft-key bar.
     const QImage shot(m_dir.filePath(QStringLiteral("shot.png")));
-    ASSERT_EQ(shot.size(), QSize(480, 800));
+    ASSERT_EQ(shot.size(), Output());
     const QColor background = shot.pixelColor(0, 0);
     for (int x = 0; x < shot.width(); x += 8) {
         EXPECT_EQ(shot.pixelColor(x, shot.height() - 5), background) << x;
@@ -293,9 +327,11 @@ TEST_F(WaylandTest, TheFullScreenPanelPutsTheWindowInTheCompositorsFullScreenSta
 
 // A window asked for at the output's whole size still fits it with the title bar the program
 // draws itself, so the soft-key bar stays on the screen.
-TEST_F(WaylandTest, TheWindowFitsTheOutputWithItsTitleBar)
+TEST_P(WaylandOutputTest, TheWindowFitsTheOutputWithItsTitleBar)
 {
-    const QString log = RunSteps(QStringLiteral("wait:500"), QStringLiteral("480x800"));
+    const QSize output = Output();
+    const QString log = RunSteps(QStringLiteral("wait:500"),
+                                 QStringLiteral("%1x%2").arg(output.width()).arg(output.height()));
     if (log.contains(QLatin1String("Could not find the Qt platform plugin")))
         GTEST_SKIP() << "Qt's Wayland platform is not installed (scripts/setup.sh installs it)";
     const QRegularExpression geometry(QStringLiteral(
@@ -305,10 +341,11 @@ TEST_F(WaylandTest, TheWindowFitsTheOutputWithItsTitleBar)
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         ++count;
-        EXPECT_LE(match.captured(3).toInt(), 480) << match.captured(0).toStdString();
-        EXPECT_LE(match.captured(4).toInt(), 800) << match.captured(0).toStdString();
+        EXPECT_LE(match.captured(3).toInt(), output.width()) << match.captured(0).toStdString();
+        EXPECT_LE(match.captured(4).toInt(), output.height()) << match.captured(0).toStdString();
         // Not made smaller than it needs: the title bar takes at most a tenth of the height.
-        EXPECT_GE(match.captured(4).toInt(), 720) << match.captured(0).toStdString();
+        EXPECT_GE(match.captured(4).toInt(), output.height() * 9 / 10)
+            << match.captured(0).toStdString();
     }
     EXPECT_GT(count, 0) << log.right(3000).toStdString();
 }
