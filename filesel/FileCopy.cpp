@@ -36,17 +36,27 @@ int CloseChecked(int fd)
     return ::close(fd) == 0 ? 0 : errno;
 }
 
-// Opens a new, empty file with a name of its own in folder. The name is short and fixed in
+// A path in folder for a temporary file, new at each call. The name is short and fixed in
 // form, so it fits whatever the target's name is, and it starts with a dot, so a temporary
 // file left by a crash stays out of the way.
-int CreateTemporary(const std::string& folder, std::string& path, int& fd)
+std::string TemporaryPathIn(const std::string& folder)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, ".tavrel-%016llx.part",
+                  static_cast<unsigned long long>(random()));
+    std::string path = folder;
+    if (path != "/")
+        path += '/';
+    path += name;
+    return path;
+}
+
+// Opens a new, empty file with a name of its own in folder (see TemporaryPathIn).
+int CreateTemporary(const std::string& folder, std::string& path, int& fd)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[40];
-        std::snprintf(name, sizeof name, ".tavrel-%016llx.part",
-                      static_cast<unsigned long long>(random()));
-        path = folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+        path = TemporaryPathIn(folder);
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0)
             return 0;
@@ -149,12 +159,8 @@ int CopyLink(const std::string& source, const std::string& target)
     }
     const std::string linkText(text.begin(), text.end());
     const std::string folder = FolderOf(target);
-    static thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[40];
-        std::snprintf(name, sizeof name, ".tavrel-%016llx.part",
-                      static_cast<unsigned long long>(random()));
-        const std::string temporary = folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+        const std::string temporary = TemporaryPathIn(folder);
         if (::symlink(linkText.c_str(), temporary.c_str()) != 0) {
             if (errno == EEXIST)
                 continue;
