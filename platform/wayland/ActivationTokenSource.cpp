@@ -126,10 +126,17 @@ bool CActivationTokenSource::RoundTrip(int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     const int fd = wl_display_get_fd(m_connection);
     while (!done) {
+        // A read is prepared only once the queue is empty; a connection that failed while its
+        // queue was dispatched has no read prepared to cancel.
+        bool prepared = true;
         while (wl_display_prepare_read(m_connection) != 0) {
-            if (wl_display_dispatch_pending(m_connection) < 0)
+            if (wl_display_dispatch_pending(m_connection) < 0) {
+                prepared = false;
                 break;
+            }
         }
+        if (!prepared)
+            break;
         if (done) {
             wl_display_cancel_read(m_connection);
             break;
