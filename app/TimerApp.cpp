@@ -8,7 +8,7 @@
 #include "app/PanelTemplates.h"
 #include "app/StoreNotice.h"
 #include "app/WindowSight.h"
-#include "filesel/SelectionControls.h"
+#include "filesel/ui/controls/SelectionControls.h"
 #include "language/DesktopLanguage.h"
 #include "language/LanguageStartup.h"
 #include "output/ActionDefaults.h"

@@ -6,7 +6,7 @@
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
-#include "filesel/FileSelectPreferences.h"
+#include "filesel/chooser/FileSelectPreferences.h"
 #include "output/ActionDefaults.h"
 #include "output/ActionRecord.h"
 #include "output/AlarmOutput.h"

@@ -2,8 +2,8 @@
 
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
-#include "filesel/FSDComboBox.h"
-#include "filesel/SelectionControls.h"
+#include "filesel/ui/controls/FSDComboBox.h"
+#include "filesel/ui/controls/SelectionControls.h"
 #include "panels/FullScreenPanel.h"
 #include "panels/PanelBeep.h"
 #include "panels/PanelFonts.h"

@@ -1,6 +1,6 @@
 #include "panels/PanelPlaceholder.h"
 
-#include "filesel/SelectionControls.h"
+#include "filesel/ui/controls/SelectionControls.h"
 #include "panels/PanelFonts.h"
 #include "panels/PanelHost.h"
 #include "settings/ui/FSDStatic.h"

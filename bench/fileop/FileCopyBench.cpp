@@ -5,7 +5,7 @@
 //
 //   fileop_bench --benchmark_repetitions=3
 
-#include "filesel/FileCopy.h"
+#include "filesel/fileops/FileCopy.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // the sound, and how long the sound list of a folder of 2 000 sounds takes to fill. Sound
 // figures are read off the recording of a null sink's monitor, whose own delay is part of
 // them, so they are upper bounds.
-#include "filesel/FSDSoundSelectDlg.h"
+#include "filesel/ui/pickers/FSDSoundSelectDlg.h"
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
 #include "tests/support/MonitorRecorder.h"

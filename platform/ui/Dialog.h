@@ -2,20 +2,13 @@
 
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/DialogBuilder.h"
+#include "platform/window/DialogResult.h"
 #include "platform/window/Window.h"
 
 #include <QDialog>
 #include <QHash>
 
 #include <optional>
-
-enum DialogResult : int
-{
-    IDOK = 1,
-    IDCANCEL = 2,
-    IDYES = 6,
-    IDNO = 7,
-};
 
 // A dialog or panel built from a dialog template of the current resource module. It is a
 // window of the message layer: it has a handle, takes window messages and window timers,

@@ -1,34 +1,13 @@
 #pragma once
 
+#include "platform/window/DialogResult.h"
+
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 
 class QWidget;
-
-// Message boxes take their texts by string id: warnings and refused input with the
-// exclamation icon and OK, questions with Yes/No and the question icon (only Yes goes
-// ahead), failures with the stop icon.
-enum class MbIcon
-{
-    Exclamation,
-    Question,
-    Stop,
-    Information,
-    // No icon: the OK/Cancel boxes of the file operations.
-    None,
-};
-
-enum class MbButtons
-{
-    Ok,
-    YesNo,
-    OkCancel,
-    // Yes, No and Cancel with No as the default: No skips one item, Cancel stops the whole
-    // operation.
-    YesNoCancel,
-};
 
 struct MessageBoxRecord
 {

@@ -1,9 +1,9 @@
 #include "settings/ui/SetDisplayPanelDlg.h"
 
-#include "filesel/FSDColorSelectDlg.h"
-#include "filesel/FSDColorSwatch.h"
-#include "filesel/FSDFontSelectDlg.h"
-#include "filesel/SelectionControls.h"
+#include "filesel/ui/controls/SelectionControls.h"
+#include "filesel/ui/pickers/FSDColorSelectDlg.h"
+#include "filesel/ui/pickers/FSDColorSwatch.h"
+#include "filesel/ui/pickers/FSDFontSelectDlg.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"

@@ -1,9 +1,9 @@
 #include "settings/ui/SetEditActionDlg.h"
 
-#include "filesel/BuiltInSounds.h"
-#include "filesel/FSDSoundSelectDlg.h"
-#include "filesel/RecentSoundFiles.h"
-#include "filesel/SelectionControls.h"
+#include "filesel/sound/BuiltInSounds.h"
+#include "filesel/sound/RecentSoundFiles.h"
+#include "filesel/ui/controls/SelectionControls.h"
+#include "filesel/ui/pickers/FSDSoundSelectDlg.h"
 #include "output/NotificationDevices.h"
 #include "output/SoundPath.h"
 #include "platform/clock/SystemClock.h"

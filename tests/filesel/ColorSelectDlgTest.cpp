@@ -1,9 +1,9 @@
 // The Select Color dialog on the offscreen platform: the direction pad over its grid, the
 // layout it opens in, the tap actions, the recent colours and its remembered settings.
 #include "ChooserTest.h"
-#include "filesel/FSDColorSelectDlg.h"
-#include "filesel/FSDSliderCtrl.h"
-#include "filesel/FSDSwatchButton.h"
+#include "filesel/ui/controls/FSDSliderCtrl.h"
+#include "filesel/ui/pickers/FSDColorSelectDlg.h"
+#include "filesel/ui/pickers/FSDSwatchButton.h"
 
 #include <QAction>
 #include <QComboBox>

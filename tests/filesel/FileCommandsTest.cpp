@@ -1,12 +1,12 @@
 // The chooser's file commands end to end: the real dialog offscreen on real temporary
 // folders, its panes driven by their keys and commands, the file operations doing the work
 // and the panes showing the outcome.
-#include "filesel/FileAttributes.h"
-#include "filesel/FileList.h"
-#include "filesel/FilePropertyDlg.h"
-#include "filesel/FileSelectDlg.h"
-#include "filesel/FileSelectPreferences.h"
-#include "filesel/FolderTree.h"
+#include "filesel/chooser/FileSelectPreferences.h"
+#include "filesel/fileops/FileAttributes.h"
+#include "filesel/ui/chooser/FileList.h"
+#include "filesel/ui/chooser/FileSelectDlg.h"
+#include "filesel/ui/chooser/FolderTree.h"
+#include "filesel/ui/fileops/FilePropertyDlg.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/EventLoopWait.h"

@@ -1,6 +1,6 @@
 #include "FileTreeFixture.h"
 
-#include "filesel/FileProgressDlg.h"
+#include "filesel/ui/fileops/FileProgressDlg.h"
 
 #include "platform/ui/MessageBox.h"
 #include "tests/support/ModalDriver.h"

@@ -1,6 +1,6 @@
-#include "filesel/FilePath.h"
-#include "filesel/FileAttributes.h"
-#include "filesel/PathRules.h"
+#include "filesel/fileops/FilePath.h"
+#include "filesel/chooser/PathRules.h"
+#include "filesel/fileops/FileAttributes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "filesel/FilePropertyDlg.h"
-#include "filesel/FileAttributes.h"
+#include "filesel/ui/fileops/FilePropertyDlg.h"
+#include "filesel/fileops/FileAttributes.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/ModalDriver.h"

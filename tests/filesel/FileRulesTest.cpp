@@ -1,11 +1,11 @@
 // The rules of the chooser that need no window: filters, size and time texts, the order of
 // the list, typed paths, shortcut files, the result layout and folder listings of real
 // temporary folders.
-#include "filesel/FileListRules.h"
-#include "filesel/FileListing.h"
-#include "filesel/OpenFileName.h"
-#include "filesel/PathRules.h"
-#include "filesel/TypeFilter.h"
+#include "filesel/chooser/FileListRules.h"
+#include "filesel/chooser/FileListing.h"
+#include "filesel/chooser/OpenFileName.h"
+#include "filesel/chooser/PathRules.h"
+#include "filesel/chooser/TypeFilter.h"
 #include "tests/support/RawNameFile.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 // The file chooser through FSDGetFileName on real temporary folders: the dialog runs modally
 // offscreen and is driven through its controls and commands while it is open.
-#include "filesel/FileSelectDlg.h"
-#include "filesel/FSDComboBox.h"
-#include "filesel/FileList.h"
-#include "filesel/FileListCommands.h"
-#include "filesel/FileSelectPreferences.h"
-#include "filesel/FolderTree.h"
+#include "filesel/ui/chooser/FileSelectDlg.h"
+#include "filesel/chooser/FileSelectPreferences.h"
+#include "filesel/ui/chooser/FileList.h"
+#include "filesel/ui/chooser/FileListCommands.h"
+#include "filesel/ui/chooser/FolderTree.h"
+#include "filesel/ui/controls/FSDComboBox.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/EventLoopWait.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filesel/FileOperation.h"
-#include "filesel/FileOperationUi.h"
+#include "filesel/fileops/FileOperationUi.h"
+#include "filesel/ui/fileops/FileOperation.h"
 #include "platform/ui/Dialog.h"
 
 #include <QTemporaryDir>

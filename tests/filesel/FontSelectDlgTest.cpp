@@ -1,7 +1,7 @@
 // The Select Font dialog on the offscreen platform: the families of this machine, the face
 // and size it opens on, the size checks and what OK gives.
 #include "ChooserTest.h"
-#include "filesel/FSDFontSelectDlg.h"
+#include "filesel/ui/pickers/FSDFontSelectDlg.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
 // The recent sound file list as it is stored, read back and updated.
-#include "filesel/RecentSoundFiles.h"
+#include "filesel/sound/RecentSoundFiles.h"
 
 #include <gtest/gtest.h>
 

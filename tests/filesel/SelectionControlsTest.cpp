@@ -1,8 +1,8 @@
 // The small controls of the selection dialogs: the slider that mirrors its position into a
 // companion, and the drop-down list that opens on a pen-down without tap-and-hold.
-#include "filesel/SelectionControls.h"
-#include "filesel/FSDComboBox.h"
-#include "filesel/FSDSliderCtrl.h"
+#include "filesel/ui/controls/SelectionControls.h"
+#include "filesel/ui/controls/FSDComboBox.h"
+#include "filesel/ui/controls/FSDSliderCtrl.h"
 #include "platform/ui/DialogBuilder.h"
 
 #include <QApplication>

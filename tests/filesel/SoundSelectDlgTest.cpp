@@ -1,10 +1,10 @@
 // The Sound Select and Rename dialogs on the offscreen platform, over real sound folders in a
 // temporary folder, with every message box answered and recorded.
-#include "filesel/FSDRenameDlg.h"
-#include "filesel/FSDSoundSelectDlg.h"
-#include "filesel/FileList.h"
-#include "filesel/FilePropertyDlg.h"
-#include "filesel/FileSelectDlg.h"
+#include "filesel/ui/chooser/FileList.h"
+#include "filesel/ui/chooser/FileSelectDlg.h"
+#include "filesel/ui/fileops/FilePropertyDlg.h"
+#include "filesel/ui/pickers/FSDRenameDlg.h"
+#include "filesel/ui/pickers/FSDSoundSelectDlg.h"
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"

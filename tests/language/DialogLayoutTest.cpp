@@ -2,7 +2,7 @@
 // text may not need more room than its control gives where the English text fits.
 #include "tests/language/LanguageFixture.h"
 
-#include "filesel/SelectionControls.h"
+#include "filesel/ui/controls/SelectionControls.h"
 #include "platform/ui/Dialog.h"
 #include "settings/ui/FSDStatic.h"
 

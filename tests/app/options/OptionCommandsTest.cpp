@@ -1,8 +1,8 @@
 // The option commands of the main menu open their dialogs, and what OK stored reaches the
 // panels: the whole application on the offscreen platform with a store in memory.
 #include "app/TimerApp.h"
-#include "filesel/FSDColorSelectDlg.h"
-#include "filesel/FSDFontSelectDlg.h"
+#include "filesel/ui/pickers/FSDColorSelectDlg.h"
+#include "filesel/ui/pickers/FSDFontSelectDlg.h"
 #include "output/ActionDefaults.h"
 #include "panels/PanelSimple.h"
 #include "platform/clock/ManualClock.h"

@@ -3,7 +3,7 @@
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
-#include "filesel/SelectionControls.h"
+#include "filesel/ui/controls/SelectionControls.h"
 #include "output/ActionRecord.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelSimple.h"

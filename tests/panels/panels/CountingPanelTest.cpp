@@ -5,7 +5,7 @@
 #include "PanelTestFixture.h"
 
 #include "count/TimerCount.h"
-#include "filesel/FSDComboBox.h"
+#include "filesel/ui/controls/FSDComboBox.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/FocusRing.h"
 #include "settings/DisplayFormatList.h"

@@ -2,7 +2,7 @@
 #include "tests/support/WidgetInput.h"
 
 #include "count/TimerEngine.h"
-#include "filesel/FSDComboBox.h"
+#include "filesel/ui/controls/FSDComboBox.h"
 #include "platform/store/Profile.h"
 
 #include <QAbstractButton>

@@ -3,8 +3,8 @@
 // null sink is recorded.
 #include "settings/ui/SetEditActionDlg.h"
 #include "OptionDialogTest.h"
-#include "filesel/FSDSoundSelectDlg.h"
-#include "filesel/RecentSoundFiles.h"
+#include "filesel/sound/RecentSoundFiles.h"
+#include "filesel/ui/pickers/FSDSoundSelectDlg.h"
 #include "output/NotificationDevices.h"
 #include "output/OutputState.h"
 #include "tests/support/EventLoopWait.h"

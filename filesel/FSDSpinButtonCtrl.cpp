@@ -1,3 +1,0 @@
-#include "filesel/FSDSpinButtonCtrl.h"
-
-CFSDSpinButtonCtrl::CFSDSpinButtonCtrl(QWidget* parent) : QSpinBox(parent) {}

@@ -1,0 +1,29 @@
+#include "filesel/chooser/OpenFileName.h"
+
+#include <QStringList>
+
+#include <cstring>
+
+bool WriteFileNameResult(OPENFILENAME& request, const QString& folder, const QStringList& names,
+                         bool multiSelect)
+{
+    QString result;
+    if (multiSelect) {
+        result = folder + QChar(0);
+        for (const QString& name : names)
+            result += name + QChar(0);
+        result += QChar(0);
+    } else {
+        result = folder + (names.isEmpty() ? QString() : names.first()) + QChar(0) + QChar(0);
+    }
+    if (!request.lpstrFile)
+        return false;
+    const auto needed = uint32_t(result.size());
+    if (needed > request.nMaxFile) {
+        if (request.nMaxFile * sizeof(char16_t) >= sizeof(uint32_t))
+            std::memcpy(request.lpstrFile, &needed, sizeof needed);
+        return false;
+    }
+    std::memcpy(request.lpstrFile, result.utf16(), size_t(needed) * sizeof(char16_t));
+    return true;
+}

@@ -1,0 +1,474 @@
+#include "filesel/ui/chooser/FolderTree.h"
+
+#include "filesel/chooser/OpenFileName.h"
+#include "filesel/chooser/PathRules.h"
+#include "filesel/ui/chooser/ChooserImages.h"
+#include "filesel/ui/chooser/ChooserMessages.h"
+#include "filesel/ui/chooser/FileList.h"
+#include "filesel/ui/chooser/FileListCommands.h"
+#include "filesel/ui/controls/TapAndHold.h"
+#include "platform/resource/ResourceModule.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/SoftKeyBar.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+
+// The subfolders of a folder (hidden ones too, and links to folders), sorted by name
+// ignoring case, with the exact order for names that differ in case only.
+QStringList Subfolders(const QString& path)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return names;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+        struct stat info = {};
+        if (::fstatat(fd, raw, &info, 0) != 0 || !S_ISDIR(info.st_mode))
+            continue;
+        const QString name = QFile::decodeName(raw);
+        // A name that is not valid text could not be opened again by its path.
+        if (QFile::encodeName(name) != raw)
+            continue;
+        names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
+}
+
+QAction* FindAction(QMenu* menu, int id)
+{
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && !action->menu() && action->data().toInt() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CFSDFolderTree::CFSDFolderTree(QWidget* parent) : QTreeWidget(parent)
+{
+    const auto images = MakeTreeImages();
+    std::copy(images.begin(), images.end(), m_images);
+    setColumnCount(1);
+    header()->hide();
+    setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(this, &QTreeWidget::itemExpanded, this, &CFSDFolderTree::OnExpanded);
+    connect(this, &QTreeWidget::itemCollapsed, this, &CFSDFolderTree::OnCollapsed);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &CFSDFolderTree::OnSelectionChanged);
+    m_hold = new CTapAndHold(viewport(), [this](QPoint at) { ShowContextMenu(at); });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndLabelEdit(); });
+    // Scrolling the tree by either scroll bar first gives it the focus.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { setFocus(); });
+}
+
+bool CFSDFolderTree::EditLabel(QTreeWidgetItem* item)
+{
+    if (!item || !item->parent() || m_editing)
+        return false;
+    if (onBeginLabelEdit && !onBeginLabelEdit(item))
+        return false;
+    m_editing = item;
+    m_editPath = PathOf(item);
+    m_editName = item->text(0);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    editItem(item, 0);
+    return true;
+}
+
+void CFSDFolderTree::EndLabelEdit()
+{
+    QTreeWidgetItem* item = m_editing;
+    if (!item)
+        return;
+    m_editing = nullptr;
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    const QString newName = item->text(0);
+    // The tree keeps the name the folder has on disk; a rename that succeeds shows the new
+    // one.
+    item->setText(0, m_editName);
+    if (onEndLabelEdit)
+        onEndLabelEdit();
+    if (newName != m_editName && m_commands)
+        m_commands->RenameFolder(*this, m_editPath, newName);
+}
+
+void CFSDFolderTree::Setup(uint32_t mode, CFSDFileList* list)
+{
+    SetMode(mode);
+    m_list = list;
+    clear();
+    auto* root =
+        new QTreeWidgetItem(QStringList{LoadResString(IDS_ROOT, QStringLiteral("My Device"))});
+    root->setIcon(0, m_images[2]);
+    addTopLevelItem(root);
+    AddPlaceholder(root);
+}
+
+void CFSDFolderTree::SetMode(uint32_t mode)
+{
+    m_mode = mode;
+    m_hold->SetLongDelay((mode & FSDM_LONG_HOLD) != 0);
+}
+
+bool CFSDFolderTree::HasPlaceholder(const QTreeWidgetItem* item)
+{
+    return item->childCount() == 1 && item->child(0)->text(0).isEmpty();
+}
+
+void CFSDFolderTree::AddPlaceholder(QTreeWidgetItem* item)
+{
+    item->addChild(new QTreeWidgetItem(QStringList{QString()}));
+}
+
+QString CFSDFolderTree::PathOf(const QTreeWidgetItem* item)
+{
+    if (!item)
+        return QString();
+    QStringList parts;
+    for (const QTreeWidgetItem* at = item; at->parent(); at = at->parent())
+        parts.prepend(at->text(0));
+    if (parts.isEmpty())
+        return QStringLiteral("/");
+    return QLatin1Char('/') + parts.join(QLatin1Char('/')) + QLatin1Char('/');
+}
+
+void CFSDFolderTree::ReadChildren(QTreeWidgetItem* item)
+{
+    if (!item || (item->childCount() > 0 && !HasPlaceholder(item)))
+        return;
+    qDeleteAll(item->takeChildren());
+    QList<QTreeWidgetItem*> children;
+    for (const QString& name : Subfolders(PathOf(item)))
+        children << MakeFolderItem(name);
+    item->addChildren(children);
+}
+
+QTreeWidgetItem* CFSDFolderTree::MakeFolderItem(const QString& name) const
+{
+    auto* child = new QTreeWidgetItem(QStringList{name});
+    child->setIcon(0, m_images[0]);
+    AddPlaceholder(child);
+    return child;
+}
+
+QTreeWidgetItem* CFSDFolderTree::AddFolderItem(QTreeWidgetItem* parent, const QString& name)
+{
+    QTreeWidgetItem* child = MakeFolderItem(name);
+    parent->addChild(child);
+    return child;
+}
+
+QTreeWidgetItem* CFSDFolderTree::ItemOfPath(const QString& path) const
+{
+    QTreeWidgetItem* at = topLevelItem(0);
+    if (!at || !path.startsWith(QLatin1Char('/')))
+        return nullptr;
+    for (const QString& component : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QTreeWidgetItem* found = nullptr;
+        for (int i = 0; i < at->childCount() && !found; ++i) {
+            if (at->child(i)->text(0) == component)
+                found = at->child(i);
+        }
+        if (!found)
+            return nullptr;
+        at = found;
+    }
+    return at;
+}
+
+void CFSDFolderTree::OnExpanded(QTreeWidgetItem* item)
+{
+    ReadChildren(item);
+    if (item->parent())
+        item->setIcon(0, m_images[1]);
+}
+
+void CFSDFolderTree::OnCollapsed(QTreeWidgetItem* item)
+{
+    // The next expansion reads the folder again, so folders made meanwhile appear.
+    const bool selectedInside = [this, item] {
+        for (QTreeWidgetItem* at = currentItem(); at; at = at->parent()) {
+            if (at->parent() == item)
+                return true;
+        }
+        return false;
+    }();
+    if (selectedInside) {
+        const bool refreshing = m_refreshing;
+        setCurrentItem(item);
+        m_refreshing = refreshing;
+    }
+    qDeleteAll(item->takeChildren());
+    AddPlaceholder(item);
+    if (item->parent())
+        item->setIcon(0, m_images[0]);
+}
+
+void CFSDFolderTree::OnSelectionChanged()
+{
+    QTreeWidgetItem* item = currentItem();
+    if (!item)
+        return;
+    m_currentPath = PathOf(item);
+    if (!item->parent())
+        item->setIcon(0, m_images[3]);
+    else if (QTreeWidgetItem* root = topLevelItem(0))
+        root->setIcon(0, m_images[2]);
+    if (!m_refreshing && m_list) {
+        m_list->SetFolder(m_currentPath);
+        m_list->Refresh();
+    }
+}
+
+uint32_t CFSDFolderTree::SelectPath(const QString& path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return STATUS_NOT_ROOTED;
+    QTreeWidgetItem* root = topLevelItem(0);
+    if (!root)
+        return STATUS_FAILURE;
+    m_currentPath = QStringLiteral("/");
+    QTreeWidgetItem* at = root;
+    const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (components.isEmpty()) {
+        setCurrentItem(root);
+        root->setExpanded(true);
+        OnSelectionChanged();
+        return 0;
+    }
+    for (const QString& component : components) {
+        ReadChildren(at);
+        // Linux names differ in case: the exact name wins over one equal ignoring case.
+        QTreeWidgetItem* found = nullptr;
+        for (int i = 0; i < at->childCount() && !found; ++i) {
+            if (at->child(i)->text(0) == component)
+                found = at->child(i);
+        }
+        for (int i = 0; i < at->childCount() && !found; ++i) {
+            if (at->child(i)->text(0).compare(component, Qt::CaseInsensitive) == 0)
+                found = at->child(i);
+        }
+        if (!found)
+            break;
+        at->setExpanded(true);
+        at = found;
+    }
+    if (currentItem() == at)
+        OnSelectionChanged();
+    else
+        setCurrentItem(at);
+    scrollToItem(at);
+    return 0;
+}
+
+uint32_t CFSDFolderTree::SetCurrentPath(const QString& path)
+{
+    if (!PathRules::IsFolder(path))
+        return STATUS_NOT_FOLDER;
+    m_currentPath = PathRules::WithSlash(path);
+    return 0;
+}
+
+bool CFSDFolderTree::IsRootSelected() const
+{
+    const QTreeWidgetItem* item = currentItem();
+    return item && !item->parent();
+}
+
+void CFSDFolderTree::ResetItem(QTreeWidgetItem* item)
+{
+    const bool refreshing = m_refreshing;
+    m_refreshing = true;
+    collapseItem(item);
+    qDeleteAll(item->takeChildren());
+    AddPlaceholder(item);
+    m_refreshing = refreshing;
+}
+
+void CFSDFolderTree::Refresh()
+{
+    const QString path = m_currentPath;
+    const bool expanded = currentItem() && currentItem()->isExpanded();
+    m_refreshing = true;
+    if (QTreeWidgetItem* root = topLevelItem(0)) {
+        setCurrentItem(root);
+        ResetItem(root);
+    }
+    m_refreshing = true;
+    SelectPath(path);
+    if (expanded && currentItem()) {
+        ReadChildren(currentItem());
+        currentItem()->setExpanded(true);
+    }
+    m_refreshing = false;
+    if (m_list) {
+        m_list->SetFolder(m_currentPath);
+        m_list->Refresh();
+    }
+}
+
+QMenu* CFSDFolderTree::BuildContextMenu()
+{
+    auto* menu = new QMenu(this);
+    const std::optional<MenuTemplate> resource =
+        CResources::Current().Menu(CFSDFileList::IDR_PANE_MENU);
+    if (!resource)
+        return menu;
+    for (const MenuItem& item : resource->items) {
+        if (item.IsPopup() && item.text == QLatin1String("Folder"))
+            CSoftKeyBar::FillMenu(menu, item.popup);
+    }
+    if (IsRootSelected()) {
+        for (int id : {int(ID_DELETE_FOLDER), int(ID_FOLDER_PROPERTY)}) {
+            if (QAction* action = FindAction(menu, id))
+                action->setEnabled(false);
+        }
+    }
+    if (m_mode & FSDM_NO_MENU_OKCANCEL) {
+        for (int id : {int(IDOK), int(IDCANCEL)}) {
+            if (QAction* action = FindAction(menu, id))
+                menu->removeAction(action);
+        }
+        const QList<QAction*> actions = menu->actions();
+        if (!actions.isEmpty() && actions.last()->isSeparator())
+            menu->removeAction(actions.last());
+    }
+    return menu;
+}
+
+void CFSDFolderTree::ShowContextMenu(QPoint at)
+{
+    setFocus();
+    QMenu* menu = BuildContextMenu();
+    QAction* chosen = menu->exec(viewport()->mapToGlobal(at));
+    const int id = chosen ? chosen->data().toInt() : 0;
+    delete menu;
+    m_lastMenuTick = ChooserTick();
+    if (id != 0)
+        OnCommand(id);
+}
+
+void CFSDFolderTree::OnCommand(int id)
+{
+    switch (id) {
+    case IDOK:
+    case IDCANCEL:
+        if (m_owner)
+            PostMessage(m_owner, WM_COMMAND, WPARAM(id), 0);
+        break;
+    case ID_DELETE_FOLDER:
+        if (!IsRootSelected() && m_commands)
+            m_commands->DeleteFolder(*this);
+        break;
+    case ID_NEW_FOLDER:
+        if (m_commands)
+            m_commands->NewFolder(*this);
+        break;
+    case ID_FOLDER_PROPERTY:
+        // The menu greys this for the root, but the chooser's own menu shows the root's
+        // properties too.
+        if (currentItem() && m_commands)
+            m_commands->FolderProperties(*this);
+        break;
+    case ID_REFRESH_TREE:
+        Refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void CFSDFolderTree::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && currentItem()) {
+        EditLabel(currentItem());
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && !(event->modifiers() & Qt::ControlModifier)) {
+        // The root is never deleted.
+        if (currentItem() && !IsRootSelected() && m_commands)
+            m_commands->DeleteFolder(*this);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void CFSDFolderTree::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    if (onFocus)
+        onFocus(true);
+}
+
+void CFSDFolderTree::focusOutEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusOutEvent(event);
+    if (onFocus)
+        onFocus(false);
+}
+
+bool CFSDFolderTree::EmptyTap(QMouseEvent* event, bool doubleTap)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    if ((m_mode & FSDM_TAP_RESIZE) && ChooserTick() - m_lastMenuTick < TAP_GUARD_MS)
+        return true;
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    // A tap in the indent or to the right of the text counts as a tap on no item; the expand
+    // button just before the item still belongs to it.
+    bool onItem = index.isValid();
+    if (onItem) {
+        const QRect text = visualRect(index);
+        const int textRight = text.left() + iconSize().width() + 8 +
+                              fontMetrics().horizontalAdvance(index.data().toString());
+        onItem = at.x() >= text.left() - indentation() && at.x() <= textRight;
+    }
+    return !onItem && onEmptyTap && onEmptyTap(doubleTap);
+}
+
+void CFSDFolderTree::mousePressEvent(QMouseEvent* event)
+{
+    if (EmptyTap(event, false))
+        return;
+    QTreeWidget::mousePressEvent(event);
+}
+
+void CFSDFolderTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (EmptyTap(event, true))
+        return;
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void CFSDFolderTree::wheelEvent(QWheelEvent* event)
+{
+    setFocus();
+    QTreeWidget::wheelEvent(event);
+}

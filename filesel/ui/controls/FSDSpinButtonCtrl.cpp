@@ -1,0 +1,3 @@
+#include "filesel/ui/controls/FSDSpinButtonCtrl.h"
+
+CFSDSpinButtonCtrl::CFSDSpinButtonCtrl(QWidget* parent) : QSpinBox(parent) {}
