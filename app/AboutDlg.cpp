@@ -3,11 +3,11 @@
 #include <QIcon>
 #include <QLabel>
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(IDD_PORTRAIT, parent) {}
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(IDD_ABOUT_PORTRAIT, parent) {}
 
 bool CAboutDlg::OnInitDialog()
 {
-    if (m_softKeyBar.Create(this, IDR_MENUBAR))
+    if (m_softKeyBar.Create(this, IDR_MENUBAR_OK))
         SetBottomReserve(m_softKeyBar.Height());
     if (QWidget* extra = GetDlgItem(IDC_EXTRA)) {
         SetDlgItemText(IDC_EXTRA, m_note);
@@ -28,7 +28,7 @@ void CAboutDlg::OnSize(int width, int height)
     if (!IsCreated())
         return;
     const QSize screen = ScreenSize();
-    RelayoutFromTemplate(screen.height() > screen.width() ? IDD_PORTRAIT : IDD_LANDSCAPE);
+    RelayoutFromTemplate(screen.height() > screen.width() ? IDD_ABOUT_PORTRAIT : IDD_ABOUT_LANDSCAPE);
     QWidget* frame = GetDlgItem(IDC_FRAME);
     if (!frame)
         return;

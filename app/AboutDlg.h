@@ -3,6 +3,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 // The About box: the program's icon, name and version and two lines about it, laid out
 // from the portrait or the landscape template by the screen's shape and kept centred.
@@ -13,9 +14,6 @@ class CAboutDlg : public CDialog, public ICommandTarget
 public:
     enum
     {
-        IDD_PORTRAIT = 100,
-        IDD_LANDSCAPE = 200,
-        IDR_MENUBAR = 143,
         IDC_ICON = 1147,
         IDC_NAME = 1148,
         IDC_LINE1 = 1149,

@@ -122,7 +122,7 @@ void CAlertNotifications::OnActionInvoked(const QString& key, const QString& tok
         auto* panel = dynamic_cast<CPanelBase*>(m_host.CurrentPanel());
         if (m_host.Count().IsCountBusy(Busy::CountingOrPlaying)) {
             if (panel)
-                panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+                panel->OnCommand(ID_START_STOP);
             else
                 m_host.Count().StopCount(true);
         }

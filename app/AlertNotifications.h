@@ -2,6 +2,7 @@
 
 #include "panels/PanelHost.h"
 #include "platform/notify/DesktopNotifier.h"
+#include "res/ResourceIds.h"
 
 #include <QObject>
 #include <QString>
@@ -19,10 +20,6 @@ class CAlertNotifications : public QObject
     Q_OBJECT
 
 public:
-    static constexpr unsigned IDS_ACTION_STOP = 44010;
-    static constexpr unsigned IDS_ACTION_SHOW = 44011;
-    static constexpr unsigned IDS_MISSED = 44012;  // the time of the alert for %s
-    static constexpr unsigned IDS_ACTION_SNOOZE = 44013;
     static constexpr int PREPARE_DELAY_MS = 1000;
     static inline const QString ACTION_STOP = QStringLiteral("stop");
     static inline const QString ACTION_SNOOZE = QStringLiteral("snooze");

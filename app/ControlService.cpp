@@ -231,7 +231,7 @@ bool CControlService::Stop()
     if (!m_host.Count().IsCountBusy(Busy::CountingOrPlaying) || !Admit())
         return false;
     if (auto* panel = dynamic_cast<CPanelBase*>(m_host.CurrentPanel()))
-        panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+        panel->OnCommand(ID_START_STOP);
     else
         m_host.Count().StopCount(true);
     return true;

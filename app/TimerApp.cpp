@@ -1,5 +1,6 @@
 #include "app/TimerApp.h"
 
+#include "res/ResourceIds.h"
 #include "settings/RunningCount.h"
 
 #include "app/AboutDlg.h"
@@ -22,7 +23,7 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/StringIds.h"
+#include "res/ResourceIds.h"
 #include "settings/CountSettings.h"
 #include "settings/RunningCount.h"
 #include "settings/SettingNames.h"
@@ -47,12 +48,6 @@ namespace {
 const QString SETTINGS = QString::fromLatin1(SETTINGS_SECTION);
 // The registry key of the settings store, under which the application keeps its section.
 const QString REGISTRY_KEY = QStringLiteral("OLVAN APP");
-
-constexpr unsigned IDS_PANEL_FONT_CANDIDATE = 30344;
-constexpr unsigned IDS_DEVICE_QUESTION = 30082;
-constexpr unsigned IDS_HELP_NOT_SHOWN = 44001;
-constexpr unsigned IDS_NO_WAKE = 44400;
-
 QString ProfileRoot()
 {
     return QStringLiteral("Software\\") + REGISTRY_KEY + QLatin1Char('\\') +
@@ -366,9 +361,8 @@ void CTimerApp::ChoosePanelFont()
     const QString fontName = QString::fromLatin1(PANEL_FONT_NAME.name);
     if (!m_profile.GetProfileString(SETTINGS, fontName).isEmpty())
         return;
-    const QString candidate = CResources::Current()
-                                  .String(IDS_PANEL_FONT_CANDIDATE)
-                                  .value_or(QStringLiteral("MS UI Gothic"));
+    const QString candidate =
+        CResources::Current().String(IDS_DEFAULT_FACE).value_or(QStringLiteral("MS UI Gothic"));
     QString choice = QStringLiteral("Tahoma");
     for (const QString& family : QFontDatabase::families()) {
         if (family.compare(candidate, Qt::CaseInsensitive) == 0) {

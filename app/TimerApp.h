@@ -23,6 +23,7 @@
 #include "platform/power/DevicePower.h"
 #include "platform/power/IdleInhibitor.h"
 #include "platform/store/Profile.h"
+#include "res/ResourceIds.h"
 #include "settings/DisplayFormatList.h"
 #include "settings/SettingNames.h"
 
@@ -54,24 +55,6 @@ struct CAppEnvironment
 // Command ids of the main menu and of the panels' menus.
 enum AppCommand : int
 {
-    ID_STYLE_SIMPLE = 32776,
-    ID_STYLE_TENKEY = 32782,
-    ID_STYLE_CUSTOM_ALARM = 32778,
-    ID_STYLE_ALARM_CLOCK = 32779,
-    ID_START_STOP = 32783,
-    ID_OPTION_GENERAL = 32836,
-    ID_OPTION_END_ACTION = 32837,
-    ID_OPTION_PATTERN = 32799,
-    ID_OPTION_DISPLAY_PANEL = 32820,
-    ID_OPTION_DISPLAY_FORMAT = 32822,
-    ID_OPTION_TODAY = 32839,
-    ID_OPTION_SNOOZE_INTERVAL = 32953,
-    ID_OPTION_SIMPLE_BUTTONS = 32954,
-    ID_OPTION_DEVICE_SCAN = 32957,
-    ID_OPTION_UI_LANGUAGE = 32968,
-    ID_APP_ABOUT = 57664,
-    ID_HELP_TOPICS = 57666,
-    ID_APP_EXIT = 57665,
 };
 
 // The application object: owns everything that lives as long as the program, runs the

@@ -1,10 +1,10 @@
 #include "count/TimerCount.h"
 
-#include "count/StringIds.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerEngine.h"
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
+#include "res/ResourceIds.h"
 
 #include <algorithm>
 #include <cstdlib>

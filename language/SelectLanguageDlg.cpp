@@ -1,7 +1,7 @@
 #include "language/SelectLanguageDlg.h"
 
-#include "language/StringIds.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 
 #include <QListWidget>
 
@@ -12,8 +12,8 @@ constexpr int PATH_ROLE = Qt::UserRole;
 CSelectLanguageDlg::CSelectLanguageDlg(const QStringList& paths, const QStringList& names,
                                        const QString& currentPath, bool showRestartNote,
                                        QWidget* parent)
-    : CSetDialogBase(IDD, parent), m_paths(paths), m_names(names), m_path(currentPath),
-      m_showRestartNote(showRestartNote)
+    : CSetDialogBase(IDD_SELECT_LANGUAGE, parent), m_paths(paths), m_names(names),
+      m_path(currentPath), m_showRestartNote(showRestartNote)
 {
 }
 

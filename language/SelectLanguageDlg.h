@@ -1,5 +1,6 @@
 #pragma once
 
+#include "res/ResourceIds.h"
 #include "settings/ui/SetDialogBase.h"
 
 #include <QStringList>
@@ -14,7 +15,6 @@ class CSelectLanguageDlg : public CSetDialogBase
 public:
     enum
     {
-        IDD = 147,
         IDC_LANGUAGES = 1055,
         IDC_RESTART_NOTE = 1056,
     };

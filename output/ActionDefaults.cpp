@@ -3,6 +3,7 @@
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/RegistryStore.h"
+#include "res/ResourceIds.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ namespace {
 // the settings key never loses the alert the user set up.
 const char* const PRODUCT = "Tavrel";
 constexpr uint32_t DEFAULT_PLAY_VOLUME = 0x99999999;  // level 3 of 5
-constexpr unsigned CHECK_POINT_SOUND_STRING = 30055;
 
 QString ProductKey(const char* leaf)
 {
@@ -64,7 +64,7 @@ void SetCheckPointActionDefaults(const CRegistryStore& store, CActionRecord& rec
 {
     if (record.LoadAction(store, CheckPointActionKeyPath()) == 0)
         return;
-    record.m_soundFilePath = LoadResString(CHECK_POINT_SOUND_STRING, QStringLiteral("SOUND1"));
+    record.m_soundFilePath = LoadResString(IDS_CHECK_POINT_SOUND, QStringLiteral("SOUND1"));
     record.m_vibrationAction = CActionRecord::ACTION_PATTERN;
     record.m_playMode = CActionRecord::PLAY_SOUND;
     if (devices.deviceCount > 1)

@@ -25,7 +25,7 @@ QString CheckPointActionKeyPath();
 // what the machine has). Nothing is written to the store here.
 void SetEndActionDefaults(const CRegistryStore& store, CActionRecord& record,
                           const ActionDeviceFacts& devices);
-// The same for the check-point record; its sound is the name in string 30055 ("SOUND1").
+// The same for the check-point record; its sound is the name in IDS_CHECK_POINT_SOUND ("SOUND1").
 void SetCheckPointActionDefaults(const CRegistryStore& store, CActionRecord& record,
                                  const ActionDeviceFacts& devices);
 

@@ -2,14 +2,13 @@
 
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
+#include "res/ResourceIds.h"
 
 #include <QStringList>
 
 namespace LedPattern {
 
 namespace {
-
-constexpr unsigned FIRST_NAME_STRING_ID = 30005;
 
 const char* const DEFAULT_DATA[SLOT_COUNT] = {
     "500,1,0,0,5",
@@ -123,7 +122,7 @@ QString DefaultPatternName(int slot)
 {
     if (slot < 1 || slot > SLOT_COUNT)
         return QString();
-    return LoadResString(FIRST_NAME_STRING_ID + static_cast<unsigned>(slot - 1),
+    return LoadResString(IDS_PATTERN_LONG_ONCE + static_cast<unsigned>(slot - 1),
                          QStringLiteral("Pattern %1").arg(slot));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Dialog.h"
+#include "res/ResourceIds.h"
 #include "settings/ui/FSDStatic.h"
 #include "settings/ui/GlyphCache.h"
 
@@ -22,7 +23,7 @@ class CFullScreenPanel : public CDialog
     Q_OBJECT
 
 public:
-    static constexpr int TEMPLATE_ID = 144;
+    static constexpr int TEMPLATE_ID = IDD_FULL_SCREEN;
     static constexpr uint32_t DOUBLE_TAP_MS = 700;
     // Text drawing flags: centred horizontally (1) and vertically (4).
     static constexpr uint32_t DT_CENTER = 1;

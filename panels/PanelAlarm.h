@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/PanelPlaceholder.h"
+#include "res/ResourceIds.h"
 
 // The Alarm Clock panel (template 202, menu bar 140): its controls are shown, none of them
 // changes a count.
@@ -9,6 +10,6 @@ class CPanelAlarm : public CPanelPlaceholder
     Q_OBJECT
 
 public:
-    static constexpr int MENU_BAR_ID = 140;
+    static constexpr int MENU_BAR_ID = IDR_MENUBAR_ALARM_CLOCK;
     explicit CPanelAlarm(IPanelHost& host) : CPanelPlaceholder(host, MENU_BAR_ID) {}
 };

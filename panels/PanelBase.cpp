@@ -429,7 +429,7 @@ void CPanelBase::OnCommand(int id)
 {
     switch (id) {
     case IDC_START:
-    case ID_PANEL_START_STOP:
+    case ID_START_STOP:
         Guarded([this] { OnStartStop(); });
         break;
     case IDC_CLEAR:
@@ -469,7 +469,7 @@ void CPanelBase::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.Enable(true);
         cmdUI.SetCheck(m_host.ShowCountOption());
         break;
-    case ID_PANEL_START_STOP:
+    case ID_START_STOP:
     case ID_PANEL_FULL_SCREEN:
     case ID_PANEL_UP_COUNT:
         cmdUI.Enable(true);
@@ -492,7 +492,7 @@ void CPanelBase::SetStartText(bool counting)
     const QString text = counting ? LoadResString(IDS_STOP, QStringLiteral("Stop"))
                                   : LoadResString(IDS_START, QStringLiteral("Start"));
     SetButtonText(IDC_START, text);
-    m_menuBar.SetButtonText(ID_PANEL_START_STOP, text);
+    m_menuBar.SetButtonText(ID_START_STOP, text);
     if (m_initialised)
         ApplyControlFonts();
 }
@@ -776,7 +776,7 @@ LRESULT CPanelBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 void CPanelBase::OnIdleTimer()
 {
     Count().SetTenKeyEntry(false);
-    StopTimer(ID_TENKEY_IDLE_TIMER);
+    StopTimer(TENKEY_IDLE_TIMER_ID);
     // The digits were shown in the entry colour; the value takes the display's colours.
     ApplyDisplayColors();
     Refresh(Repaint::Always, RefreshTarget::Shown);
@@ -784,7 +784,7 @@ void CPanelBase::OnIdleTimer()
 
 void CPanelBase::OnTimer(uint32_t id)
 {
-    if (id == ID_TENKEY_IDLE_TIMER) {
+    if (id == TENKEY_IDLE_TIMER_ID) {
         Guarded([this] { OnIdleTimer(); });
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FocusGrid.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 #include "settings/ui/FSDStatic.h"
 
 #include <QFont>
@@ -50,18 +51,10 @@ public:
     // Commands of the menu bar 142 the panel handles itself.
     enum PanelCommand : int
     {
-        ID_PANEL_START_STOP = 32783,
-        ID_PANEL_SHOW_COUNT_OPTIONS = 32870,
-        ID_PANEL_FULL_SCREEN = 32871,
-        ID_PANEL_UP_COUNT = 32874,
     };
-    static constexpr int MENU_BAR_ID = 142;
-    static constexpr uint32_t ID_TENKEY_IDLE_TIMER = 119;
+    static constexpr int MENU_BAR_ID = IDR_MENUBAR_MAIN;
+    static constexpr uint32_t TENKEY_IDLE_TIMER_ID = 119;
     static constexpr uint32_t DOUBLE_TAP_MS = 699;
-    static constexpr unsigned IDS_START = 30000;
-    static constexpr unsigned IDS_STOP = 30001;
-    static constexpr unsigned IDS_TIME_CHANGED = 30053;
-
     explicit CPanelBase(IPanelHost& host);
     ~CPanelBase() override;
 

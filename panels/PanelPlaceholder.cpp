@@ -3,6 +3,7 @@
 #include "filesel/ui/controls/SelectionControls.h"
 #include "panels/PanelFonts.h"
 #include "panels/PanelHost.h"
+#include "res/ResourceIds.h"
 #include "settings/ui/FSDStatic.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,6 @@
 
 namespace {
 // The Start key of the placeholder menu bars.
-constexpr int ID_START_KEY = 32783;
 }  // namespace
 
 CPanelPlaceholder::CPanelPlaceholder(IPanelHost& host, int menuBarId)
@@ -71,14 +71,14 @@ void CPanelPlaceholder::OnCommand(int id)
         return;
     }
     // The panel's own controls and its Start key change nothing.
-    if (id == IDCANCEL || id == ID_START_KEY || GetDlgItem(id))
+    if (id == IDCANCEL || id == ID_START_STOP || GetDlgItem(id))
         return;
     m_host.OnCommand(id);
 }
 
 void CPanelPlaceholder::OnUpdateCommand(CCmdUI& cmdUI)
 {
-    if (cmdUI.Id() == ID_START_KEY) {
+    if (cmdUI.Id() == ID_START_STOP) {
         cmdUI.Enable(false);
         return;
     }

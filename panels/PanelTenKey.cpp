@@ -147,7 +147,7 @@ void CPanelTenKey::OnDigitKey(int id)
                 Count().SetCountMode(mode, interval);
             }
         }
-        StartTimer(ID_TENKEY_IDLE_TIMER, TENKEY_IDLE_MS);
+        StartTimer(TENKEY_IDLE_TIMER_ID, TENKEY_IDLE_MS);
     }
     UpdateDisplayButton();
     ApplyDisplayColors();
@@ -165,14 +165,14 @@ void CPanelTenKey::OnChangeDisplay()
     Count().SetTenKeyLength(10 - Count().GetTenKeyLength());
     UpdateDisplayButton();
     Refresh(Repaint::Always, RefreshTarget::Shown);
-    StartTimer(ID_TENKEY_IDLE_TIMER, TENKEY_IDLE_MS);
+    StartTimer(TENKEY_IDLE_TIMER_ID, TENKEY_IDLE_MS);
 }
 
 void CPanelTenKey::EndEntry()
 {
     if (!Count().IsTenKeyEntry())
         return;
-    StopTimer(ID_TENKEY_IDLE_TIMER);
+    StopTimer(TENKEY_IDLE_TIMER_ID);
     Count().SetTenKeyEntry(false);
     ApplyDisplayColors();
     UpdateDisplayButton();

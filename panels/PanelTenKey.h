@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/PanelBase.h"
+#include "res/ResourceIds.h"
 
 // The 10 Key panel: digit keys 0 to 9 and 00 shift digits in from the right into a field of
 // four, five or six digits, shown in the entry colour until three seconds after the last key
@@ -28,10 +29,6 @@ public:
         IDC_KEY_00 = 1023,
     };
     static constexpr uint32_t TENKEY_IDLE_MS = 3000;
-    static constexpr unsigned IDS_CHANGE_DISPLAY = 30083;
-    static constexpr unsigned IDS_FOUR_DIGITS = 30084;
-    static constexpr unsigned IDS_SIX_DIGITS = 30085;
-
     explicit CPanelTenKey(IPanelHost& host);
 
     void EnableInput(bool enable) override;

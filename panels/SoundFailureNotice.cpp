@@ -2,6 +2,7 @@
 
 #include "output/SoundFailure.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,7 +14,7 @@ namespace {
 struct FailureText
 {
     SoundFailure failure;
-    SoundFailureString id;
+    unsigned id;  // of this program's own, which a language module may lack
     const char* fallback;
 };
 

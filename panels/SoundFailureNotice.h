@@ -5,15 +5,6 @@
 
 class QWidget;
 
-// Messages of the alarm output, ids of this program's own (not of the language modules'
-// table, which falls back to the English texts here).
-enum SoundFailureString : unsigned
-{
-    IDS_SOUND_NO_SERVER = 44002,
-    IDS_SOUND_UNPLAYABLE = 44003,
-    IDS_SOUND_PLAYBACK_FAILED = 44004,
-};
-
 // The reaction to the end of an alert whose sound could not play (the SoundFailure that
 // WM_ACTION_FINISHED carries in its first parameter; 0 does nothing): an end point without
 // sound must still reach the user. bringForward brings the program forward as at the end

@@ -3,8 +3,8 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
 #include "platform/store/Profile.h"
+#include "res/ResourceIds.h"
 #include "settings/SettingNames.h"
-#include "settings/StringIds.h"
 
 using namespace SettingNames;
 

@@ -2,7 +2,7 @@
 
 #include "count/TimerEngine.h"
 #include "platform/resource/ResourceModule.h"
-#include "settings/StringIds.h"
+#include "res/ResourceIds.h"
 
 #include <QVarLengthArray>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/ResourceIds.h"
+
 #include <QString>
 
 #include <array>
@@ -35,12 +37,12 @@ struct CGeneralOptions
         const char* fallback;
     };
     static constexpr std::array<MinusValue, 6> MINUS_VALUES = {{
-        {0x00, 30047, "Nothing"},
-        {0x80, 30036, "Red Color"},
-        {0x01, 30032, "Minus Sign"},
-        {0x81, 30033, "Minus Sign + Red"},
-        {0x02, 30034, "Bracket"},
-        {0x82, 30035, "Bracket + Red"},
+        {0x00, IDS_NONE, "Nothing"},
+        {0x80, IDS_RED_CHARACTERS, "Red Color"},
+        {0x01, IDS_MINUS_SIGN, "Minus Sign"},
+        {0x81, IDS_MINUS_SIGN_RED, "Minus Sign + Red"},
+        {0x02, IDS_BRACKET, "Bracket"},
+        {0x82, IDS_BRACKET_RED, "Bracket + Red"},
     }};
     // The text of a Minus Value entry from the current resource module.
     static QString MinusValueText(const MinusValue& entry);

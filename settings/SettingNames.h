@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/ResourceIds.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -47,104 +49,81 @@ inline constexpr char CHECK_POINT_ACTION_KEY_FORMAT[] =
 // tab, line feed, carriage return, tab.
 inline constexpr char FIRST_START_MARKER[] = "\t\n\r\t";
 
-// UI language.
-inline constexpr IntSetting UI_LANG_ID{"UI_LANG_ID", 0};
-inline constexpr StringSetting UI_LANG_DLL_PATH{"UI_LANG_DLL_PATH", ""};
-inline constexpr NamedSetting HELP_BRIEF_PATH{"HELP_BRIEF_PATH"};
-inline constexpr NamedSetting CMD_RESOURCE_PATH{"CMD_RESOURCE_PATH"};
+// The one list of the values of the SETTINGS section: each is named once, and its name in
+// the store is the spelling of its constant. INT(name, default) and STRING(name, default)
+// have a constant default; NAMED(name) has none.
+// clang-format off
+#define TAVREL_SETTINGS(INT, STRING, NAMED)                                                    \
+    /* UI language. */                                                                         \
+    INT(UI_LANG_ID, 0)                                                                         \
+    STRING(UI_LANG_DLL_PATH, "")                                                               \
+    NAMED(HELP_BRIEF_PATH)                                                                     \
+    NAMED(CMD_RESOURCE_PATH)                                                                   \
+    /* LED and vibrator devices and patterns. The device indexes default to the device */      \
+    /* numbers found at start-up (-1 for none). */                                             \
+    INT(LED_DEVICE_REGISTED, 0)                                                                \
+    NAMED(LED_LED_DEVICE_INDEX)                                                                \
+    NAMED(LED_VIB_DEVICE_INDEX)                                                                \
+    INT(PATTERN_VIEW_MODE, 0)                                                                  \
+    INT(PATTERN_PLAY_MODE, 0)                                                                  \
+    INT(PATTERN_AUTO_ADJUST_ONOFF, 1)                                                          \
+    /* Counting and playing. */                                                                \
+    INT(PLAY_FULL_SCREEN, 0)                                                                   \
+    INT(PLAY_NO_SUSPEND, 0)                                                                    \
+    INT(PLAY_BACK_LIGHT_OFF, 0)                                                                \
+    INT(PLAY_USE_OWN_VOLUME, 1)                                                                \
+    INT(COUNT_AFTER_FORMAT, 128)                                                               \
+    INT(RESTORE_START_TIME, 1)                                                                 \
+    INT(RESET_UPCOUNT, 1)                                                                      \
+    INT(SNOOZE_MODE, 0)                                                                        \
+    INT(SHOW_COUNT_OPTION, 1)                                                                  \
+    INT(PANEL_STYLE, 0)                                                                        \
+    INT(TENKEY_DISPLAY_LENGTH, 4)                                                              \
+    /* Display formats; the list's default depends on the language. */                         \
+    NAMED(DISPLAY_FORMATS)                                                                     \
+    INT(DISPLAY_FORMAT_INDEX, 0)                                                               \
+    INT(SHOW_PANEL_FORMAT_OPTION, 1)                                                           \
+    /* The count display. The font name is chosen at first start; this default applies */      \
+    /* where it is read before that. The colours are 0x00BBGGRR. */                            \
+    STRING(PANEL_FONT_NAME, "MS UI Gothic")                                                    \
+    INT(PANEL_FONT_SIZE, 32) /* in points */                                                   \
+    INT(PANEL_FONT_BOLD, 0)                                                                    \
+    INT(PANEL_FONT_ITALIC, 0)                                                                  \
+    INT(PANEL_COLOR_FONT, 0x000000)                                                            \
+    INT(PANEL_COLOR_BACKGROUND, 0xFFFFFF)                                                      \
+    INT(PANEL_TEXT_ALIGN, 1)                                                                   \
+    INT(PANEL_FIT_FONT, 1)                                                                     \
+    INT(CUSTOM_COLOR_COUNT, 0)                                                                 \
+    /* Sound chooser and file chooser. */                                                      \
+    INT(SOUND_AUTO_PLAY, 0)                                                                    \
+    STRING(RECENT_USED_FILE_LIST, "")                                                          \
+    INT(RECENT_USED_FILE_LIST_SHOW_MODE, 0)                                                    \
+    INT(STR_FILE_SELECT_COMMON_MODE, 0x01A00810)                                               \
+    INT(STR_FILE_SELECT_LIST_SORT_KEY, 0)                                                      \
+    INT(STR_FILE_SELECT_LIST_STYLE, 1)                                                         \
+    INT(FSD_COLOR_SELECT_STYLE, int(IDS_COLOR_STYLE_BOTH))                                     \
+    INT(FSD_COLOR_SELECT_TAP_ACTION, 2)
 
-// LED and vibrator devices and patterns. The device indexes default to the device numbers
-// found at start-up (-1 for none).
-inline constexpr IntSetting LED_DEVICE_REGISTED{"LED_DEVICE_REGISTED", 0};
-inline constexpr NamedSetting LED_LED_DEVICE_INDEX{"LED_LED_DEVICE_INDEX"};
-inline constexpr NamedSetting LED_VIB_DEVICE_INDEX{"LED_VIB_DEVICE_INDEX"};
-inline constexpr IntSetting PATTERN_VIEW_MODE{"PATTERN_VIEW_MODE", 0};
-inline constexpr IntSetting PATTERN_PLAY_MODE{"PATTERN_PLAY_MODE", 0};
-inline constexpr IntSetting PATTERN_AUTO_ADJUST_ONOFF{"PATTERN_AUTO_ADJUST_ONOFF", 1};
+#define TAVREL_SETTING_INT(name, value) inline constexpr IntSetting name{#name, value};
+#define TAVREL_SETTING_STRING(name, value) inline constexpr StringSetting name{#name, value};
+#define TAVREL_SETTING_NAMED(name) inline constexpr NamedSetting name{#name};
+TAVREL_SETTINGS(TAVREL_SETTING_INT, TAVREL_SETTING_STRING, TAVREL_SETTING_NAMED)
 
-// Counting and playing.
-inline constexpr IntSetting PLAY_FULL_SCREEN{"PLAY_FULL_SCREEN", 0};
-inline constexpr IntSetting PLAY_NO_SUSPEND{"PLAY_NO_SUSPEND", 0};
-inline constexpr IntSetting PLAY_BACK_LIGHT_OFF{"PLAY_BACK_LIGHT_OFF", 0};
-inline constexpr IntSetting PLAY_USE_OWN_VOLUME{"PLAY_USE_OWN_VOLUME", 1};
-inline constexpr IntSetting COUNT_AFTER_FORMAT{"COUNT_AFTER_FORMAT", 128};
-inline constexpr IntSetting RESTORE_START_TIME{"RESTORE_START_TIME", 1};
-inline constexpr IntSetting RESET_UPCOUNT{"RESET_UPCOUNT", 1};
-inline constexpr IntSetting SNOOZE_MODE{"SNOOZE_MODE", 0};
-inline constexpr IntSetting SHOW_COUNT_OPTION{"SHOW_COUNT_OPTION", 1};
-inline constexpr IntSetting PANEL_STYLE{"PANEL_STYLE", 0};
-inline constexpr IntSetting TENKEY_DISPLAY_LENGTH{"TENKEY_DISPLAY_LENGTH", 4};
-
-// Display formats; the list's default depends on the language.
-inline constexpr NamedSetting DISPLAY_FORMATS{"DISPLAY_FORMATS"};
-inline constexpr IntSetting DISPLAY_FORMAT_INDEX{"DISPLAY_FORMAT_INDEX", 0};
-inline constexpr IntSetting SHOW_PANEL_FORMAT_OPTION{"SHOW_PANEL_FORMAT_OPTION", 1};
-
-// The count display. The font name is chosen at first start; this default applies where it
-// is read before that.
-inline constexpr StringSetting PANEL_FONT_NAME{"PANEL_FONT_NAME", "MS UI Gothic"};
-inline constexpr IntSetting PANEL_FONT_SIZE{"PANEL_FONT_SIZE", 32};  // in points
-inline constexpr IntSetting PANEL_FONT_BOLD{"PANEL_FONT_BOLD", 0};
-inline constexpr IntSetting PANEL_FONT_ITALIC{"PANEL_FONT_ITALIC", 0};
-inline constexpr IntSetting PANEL_COLOR_FONT{"PANEL_COLOR_FONT", 0x000000};  // 0x00BBGGRR
-inline constexpr IntSetting PANEL_COLOR_BACKGROUND{"PANEL_COLOR_BACKGROUND",
-                                                   0xFFFFFF};  // 0x00BBGGRR
-inline constexpr IntSetting PANEL_TEXT_ALIGN{"PANEL_TEXT_ALIGN", 1};
-inline constexpr IntSetting PANEL_FIT_FONT{"PANEL_FIT_FONT", 1};
-inline constexpr IntSetting CUSTOM_COLOR_COUNT{"CUSTOM_COLOR_COUNT", 0};
-
-// Sound chooser and file chooser.
-inline constexpr IntSetting SOUND_AUTO_PLAY{"SOUND_AUTO_PLAY", 0};
-inline constexpr StringSetting RECENT_USED_FILE_LIST{"RECENT_USED_FILE_LIST", ""};
-inline constexpr IntSetting RECENT_USED_FILE_LIST_SHOW_MODE{"RECENT_USED_FILE_LIST_SHOW_MODE", 0};
-inline constexpr IntSetting STR_FILE_SELECT_COMMON_MODE{"STR_FILE_SELECT_COMMON_MODE", 0x01A00810};
-inline constexpr IntSetting STR_FILE_SELECT_LIST_SORT_KEY{"STR_FILE_SELECT_LIST_SORT_KEY", 0};
-inline constexpr IntSetting STR_FILE_SELECT_LIST_STYLE{"STR_FILE_SELECT_LIST_STYLE", 1};
-inline constexpr IntSetting FSD_COLOR_SELECT_STYLE{"FSD_COLOR_SELECT_STYLE", 30069};
-inline constexpr IntSetting FSD_COLOR_SELECT_TAP_ACTION{"FSD_COLOR_SELECT_TAP_ACTION", 2};
-
-// Every value above with a constant default, for code that walks them all (an export of
-// the defaults, the check that an empty store reads them).
+// Every value above with a constant default, in the order of the list, for code that walks
+// them all (an export of the defaults, the check that an empty store reads them).
+#define TAVREL_SETTING_ITEM(name, ...) name,
+#define TAVREL_SETTING_SKIP(...)
 inline constexpr IntSetting INT_SETTINGS[] = {
-    UI_LANG_ID,
-    LED_DEVICE_REGISTED,
-    PATTERN_VIEW_MODE,
-    PATTERN_PLAY_MODE,
-    PATTERN_AUTO_ADJUST_ONOFF,
-    PLAY_FULL_SCREEN,
-    PLAY_NO_SUSPEND,
-    PLAY_BACK_LIGHT_OFF,
-    PLAY_USE_OWN_VOLUME,
-    COUNT_AFTER_FORMAT,
-    RESTORE_START_TIME,
-    RESET_UPCOUNT,
-    SNOOZE_MODE,
-    SHOW_COUNT_OPTION,
-    PANEL_STYLE,
-    TENKEY_DISPLAY_LENGTH,
-    DISPLAY_FORMAT_INDEX,
-    SHOW_PANEL_FORMAT_OPTION,
-    PANEL_FONT_SIZE,
-    PANEL_FONT_BOLD,
-    PANEL_FONT_ITALIC,
-    PANEL_COLOR_FONT,
-    PANEL_COLOR_BACKGROUND,
-    PANEL_TEXT_ALIGN,
-    PANEL_FIT_FONT,
-    CUSTOM_COLOR_COUNT,
-    SOUND_AUTO_PLAY,
-    RECENT_USED_FILE_LIST_SHOW_MODE,
-    STR_FILE_SELECT_COMMON_MODE,
-    STR_FILE_SELECT_LIST_SORT_KEY,
-    STR_FILE_SELECT_LIST_STYLE,
-    FSD_COLOR_SELECT_STYLE,
-    FSD_COLOR_SELECT_TAP_ACTION,
-};
+    TAVREL_SETTINGS(TAVREL_SETTING_ITEM, TAVREL_SETTING_SKIP, TAVREL_SETTING_SKIP)};
 inline constexpr StringSetting STRING_SETTINGS[] = {
-    UI_LANG_DLL_PATH,
-    PANEL_FONT_NAME,
-    RECENT_USED_FILE_LIST,
-};
+    TAVREL_SETTINGS(TAVREL_SETTING_SKIP, TAVREL_SETTING_ITEM, TAVREL_SETTING_SKIP)};
+// clang-format on
+
+#undef TAVREL_SETTING_INT
+#undef TAVREL_SETTING_STRING
+#undef TAVREL_SETTING_NAMED
+#undef TAVREL_SETTING_ITEM
+#undef TAVREL_SETTING_SKIP
 
 // The numbered families. The presets are read for the indexes 0 to 3, the pattern slots
 // and the user colours for 1 to 4 and 1 to 5.

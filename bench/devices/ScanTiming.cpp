@@ -87,7 +87,7 @@ int main(int argc, char** argv)
 
     CSetLEDDeviceWizerd dialog(profile, devices);
     QTimer::singleShot(0, &dialog, [&] {
-        dialog.OnCommand(CSetLEDDeviceWizerd::ID_SCAN_LED);
+        dialog.OnCommand(ID_SCAN_LED);
         auto* poll = new QTimer(&dialog);
         QObject::connect(poll, &QTimer::timeout, &dialog, [&, poll] {
             if (dialog.IsScanning())

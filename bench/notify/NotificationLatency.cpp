@@ -117,7 +117,7 @@ int main(int argc, char** argv)
             std::printf("    run %d: %.1f ms after the second, %.1f ms after the alert\n", run,
                         fromSecond.back(), fromAlert.back());
         // The panel's Stop ends the alert, which withdraws the notification.
-        panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+        panel->OnCommand(ID_START_STOP);
         output.outputActive = false;
         ::SendMessage(panel->GetSafeHwnd(), WM_ACTION_FINISHED, 0);
         app.Count().ClearCount();

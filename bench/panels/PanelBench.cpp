@@ -131,7 +131,7 @@ void BM_PanelTick(benchmark::State& state)
     qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelSimple::IDC_ADD_3))->click();
     qobject_cast<QAbstractButton*>(panel->GetDlgItem(CPanelBase::IDC_START))->click();
     if (fullScreen)
-        panel->OnCommand(CPanelBase::ID_PANEL_FULL_SCREEN);
+        panel->OnCommand(ID_PANEL_FULL_SCREEN);
     QApplication::processEvents();
     CPaintCounter counter;
     // What a changed text must repaint: the count display, or the full-screen panel.

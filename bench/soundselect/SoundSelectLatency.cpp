@@ -5,6 +5,7 @@
 #include "filesel/ui/pickers/FSDSoundSelectDlg.h"
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
+#include "res/ResourceIds.h"
 #include "tests/support/MonitorRecorder.h"
 #include "tests/support/PulseTestDaemon.h"
 #include "tests/support/WaveFile.h"
@@ -64,7 +65,7 @@ bool PlayAndStop(CMonitorRecorder& recorder, Dlg& dialog, Play play, double& sta
         return false;
     std::this_thread::sleep_for(400ms);
     const auto stopped = Clock::now();
-    dialog.OnCommand(Dlg::ID_PLAY_SOUND);  // Stop while a sound plays
+    dialog.OnCommand(ID_PLAY_SOUND);  // Stop while a sound plays
     Until([] { return !CSoundPreview::IsPlaying(); }, 3000ms);
     std::this_thread::sleep_for(300ms);
     const std::vector<int16_t> samples = recorder.Samples();
@@ -113,14 +114,14 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             double start = 0, stop = 0;
             if (!PlayAndStop(
-                    recorder, dialog, [&] { dialog.OnCommand(Dlg::ID_PLAY_SOUND); }, start, stop)) {
+                    recorder, dialog, [&] { dialog.OnCommand(ID_PLAY_SOUND); }, start, stop)) {
                 std::fprintf(stderr, "no sound recorded\n");
                 return 1;
             }
             starts.push_back(start);
             stops.push_back(stop);
         }
-        dialog.OnCommand(Dlg::ID_AUTO_PLAY);
+        dialog.OnCommand(ID_AUTO_PLAY);
         for (int run = 0; run < runs; ++run) {
             double start = 0, stop = 0;
             if (!PlayAndStop(

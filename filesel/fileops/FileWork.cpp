@@ -3,6 +3,7 @@
 #include "filesel/fileops/FilePath.h"
 #include "platform/resource/TextFormat.h"
 #include "platform/window/DialogResult.h"
+#include "res/ResourceIds.h"
 
 #include <sys/stat.h>
 
@@ -14,33 +15,6 @@ using filecopy::Inspect;
 using filecopy::Node;
 
 namespace {
-
-enum : unsigned
-{
-    IDS_DELETE_FOLDER_FAILED = 30325,
-    IDS_DELETE_FILE_FAILED = 30326,
-    IDS_DELETE_READONLY = 30327,
-    IDS_ITEM_MISSING = 30329,
-    IDS_OVERWRITE_FILE = 30333,
-    IDS_FILE_FAILED = 30334,
-    IDS_CREATE_FOLDER_FAILED = 30335,
-    IDS_ATTRIBUTES_FAILED = 30338,
-    IDS_REMOVE_MOVED_FOLDER_FAILED = 30341,
-    IDS_MOVE_READONLY_FOLDER = 30342,
-    IDS_MOVE_READONLY_FILE = 30358,
-    IDS_OVERWRITE_FAILED = 30361,
-    IDS_OVERWRITE_READONLY_FOLDER = 30362,
-    IDS_FOLDER_IN_THE_WAY = 30364,
-    IDS_FILE_IN_THE_WAY = 30365,
-    IDS_TOO_MANY_COPIES = 30366,
-    IDS_DELETE_ITEMS = 30400,
-    IDS_SKIPPED_SOME = 30401,
-    IDS_ATTRIBUTES_NOT_CHANGED = 30507,
-    IDS_INTO_SUBFOLDER = 30508,
-    // Texts the program carries itself; our ids make them translatable.
-    IDS_OVERWRITE_READONLY_FILE = 44350,
-    IDS_NOT_FOUND = 44351,
-};
 
 // The program's own wording of the two texts that have no string of the table.
 const QString OVERWRITE_READONLY_FILE_TEXT = QStringLiteral(

@@ -61,7 +61,7 @@ public:
     // Deletes a file, link or folder with all it holds.
     uint32_t RecursiveDelete(const std::string& path);
 
-    // Deletes names of folder, from the last to the first, after the question 30400.
+    // Deletes names of folder, from the last to the first, after the question IDS_DELETE_ITEMS.
     // Deleted() then holds the names that are gone.
     uint32_t DeleteItems(const std::string& folder, const QStringList& names);
     const QStringList& Deleted() const { return m_deleted; }

@@ -1,24 +1,25 @@
 #include "filesel/sound/BuiltInSounds.h"
 
 #include "platform/resource/ResourceModule.h"
+#include "res/ResourceIds.h"
 
 namespace BuiltInSounds {
 
 const std::array<Entry, COUNT>& Table()
 {
     static constexpr std::array<Entry, COUNT> TABLE = {{
-        {"ACTION", 30057},
-        {"BIRD_SING", 30058},
-        {"CHIME1", 30059},
-        {"CHIME2", 30060},
-        {"FANFARE1", 30061},
-        {"FANFARE2", 30062},
-        {"FUNNY", 30063},
-        {"GUNFIRE", 30064},
-        {"SIREN", 30065},
-        {"SOUND1", 30066},
-        {"RIGHTANSWER", 30067},
-        {"TELEPHONE", 30068},
+        {"ACTION", IDS_SOUND_ACTION},
+        {"BIRD_SING", IDS_SOUND_BIRD_SING},
+        {"CHIME1", IDS_SOUND_CHIME1},
+        {"CHIME2", IDS_SOUND_CHIME2},
+        {"FANFARE1", IDS_SOUND_FANFARE1},
+        {"FANFARE2", IDS_SOUND_FANFARE2},
+        {"FUNNY", IDS_SOUND_FUNNY},
+        {"GUNFIRE", IDS_SOUND_GUNFIRE},
+        {"SIREN", IDS_SOUND_SIREN},
+        {"SOUND1", IDS_SOUND_SOUND1},
+        {"RIGHTANSWER", IDS_SOUND_RIGHTANSWER},
+        {"TELEPHONE", IDS_SOUND_TELEPHONE},
     }};
     return TABLE;
 }

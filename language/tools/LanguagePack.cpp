@@ -90,8 +90,11 @@ void PackStrings(const QString& base, const QString& translation, const QString&
     for (const QString& file : files) {
         const QJsonObject table = ReadObject(base + QLatin1String("/strings/") + file);
         for (auto it = table.begin(); it != table.end(); ++it) {
+            // The program's table holds {"name", "text"}; the module needs the text only.
             if (!IsNote(it.key()))
-                merged.insert(it.key(), it.value());
+                merged.insert(it.key(), it.value().isObject()
+                                            ? it.value().toObject().value(QLatin1String("text"))
+                                            : it.value());
         }
     }
     const QString path = translation + QLatin1String("/strings.json");

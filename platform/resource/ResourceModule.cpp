@@ -312,7 +312,8 @@ bool ReadMenuItem(const QJsonValue& value, const QString& where, int depth, Menu
         return false;
     }
     const QJsonObject object = value.toObject();
-    if (!CheckKeys(object, {"id", "text", "separator", "grayed", "checked", "popup"}, where, fault))
+    if (!CheckKeys(object, {"id", "name", "text", "separator", "grayed", "checked", "popup"}, where,
+                   fault))
         return false;
     if (!ReadBoolMember(object, QStringLiteral("separator"), item.separator, where, fault))
         return false;
@@ -478,7 +479,8 @@ std::optional<DialogTemplate> CResourceModule::ParseDialog(const QByteArray& jso
     int size[2] = {};
     bool ok = object.has_value();
     ok = ok &&
-         CheckKeys(*object, {"id", "title", "size", "style", "menu", "controls"}, QString(), fault);
+         CheckKeys(*object, {"id", "name", "title", "size", "style", "menu", "controls"}, QString(),
+                   fault);
     ok = ok &&
          ReadIntMember(*object, QStringLiteral("id"), 1, MAX_ID, true, dialog.id, QString(), fault);
     ok = ok && ReadStringMember(*object, QStringLiteral("title"), dialog.title, QString(), fault);
@@ -514,7 +516,7 @@ std::optional<MenuTemplate> CResourceModule::ParseMenu(const QByteArray& json, Q
     const std::optional<QJsonObject> object = ParseObject(json, fault);
     MenuTemplate menu;
     bool ok = object.has_value();
-    ok = ok && CheckKeys(*object, {"id", "items"}, QString(), fault);
+    ok = ok && CheckKeys(*object, {"id", "name", "items"}, QString(), fault);
     ok = ok &&
          ReadIntMember(*object, QStringLiteral("id"), 1, MAX_ID, true, menu.id, QString(), fault);
     ok = ok && ReadMenuItems(object->value(QStringLiteral("items")), QStringLiteral("items"), 0,
@@ -558,12 +560,19 @@ std::optional<QHash<unsigned, QString>> CResourceModule::ParseStrings(const QByt
                  QStringLiteral("a string id must be a decimal number from 0 to %1").arg(MAX_ID)});
             return std::nullopt;
         }
-        if (!it.value().isString()) {
-            SetError(error,
-                     {QStringLiteral("\"%1\"").arg(key), QStringLiteral("must be a string")});
+        // The program's own table names each string beside its text ({"name", "text"}), for
+        // the header written from it; a language module may hold the bare text.
+        const QJsonValue text = it.value().isObject() ? it.value().toObject().value(QLatin1String("text"))
+                                                      : it.value();
+        const bool entryOk = !it.value().isObject() ||
+                             (it.value().toObject().value(QLatin1String("name")).isString() &&
+                              CheckKeys(it.value().toObject(), {"name", "text"}, key, fault));
+        if (!entryOk || !text.isString()) {
+            SetError(error, {QStringLiteral("\"%1\"").arg(key),
+                             QStringLiteral("must be a string or {\"name\", \"text\"}")});
             return std::nullopt;
         }
-        table.insert(key.toUInt(), it.value().toString());
+        table.insert(key.toUInt(), text.toString());
     }
     return table;
 }

@@ -3,7 +3,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/StringIds.h"
+#include "res/ResourceIds.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,9 +1,7 @@
 #include "platform/ui/SettingsDialog.h"
 
 #include "platform/ui/MessageBox.h"
-
-// String 35000 asks whether the changes are to be discarded.
-static constexpr unsigned IDS_DISCARD_CHANGES = 35000;
+#include "res/ResourceIds.h"
 
 void CSettingsDialog::OnOK()
 {

@@ -13,7 +13,7 @@ constexpr int SIDE_MARGIN = 8;
 
 }  // namespace
 
-CEditLEDPatternDlg::CEditLEDPatternDlg(QWidget* parent) : CSetDialogBase(IDD, parent) {}
+CEditLEDPatternDlg::CEditLEDPatternDlg(QWidget* parent) : CSetDialogBase(IDD_EDIT_LED_PATTERN, parent) {}
 
 void CEditLEDPatternDlg::SetValue(int value)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "res/ResourceIds.h"
 #include "settings/ui/SetDialogBase.h"
 
 #include <QSize>
@@ -18,17 +19,11 @@ class CEditLEDPatternDlg : public CSetDialogBase
 public:
     enum
     {
-        IDD = 146,
         IDC_STATUS = 1133,
         IDC_STATUS_LABEL = 1145,
         // The time, with its up and down arrows in one control.
         IDC_TIME = 1038,
         IDC_TIME_LABEL = 1137,
-    };
-    enum : unsigned
-    {
-        IDS_PAST_TIME = 30045,
-        IDS_TIME_INTERVAL = 30046,
     };
     // The values the time takes, in units.
     static constexpr int MAX_TIME = 0x8FFF;

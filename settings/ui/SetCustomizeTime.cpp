@@ -13,7 +13,7 @@
 #include <QSpinBox>
 
 CSetCustomizeTime::CSetCustomizeTime(CProfile& profile, QWidget* parent)
-    : CSetDialogBase(IDD, parent), m_profile(profile)
+    : CSetDialogBase(IDD_SET_CUSTOMIZE_TIME, parent), m_profile(profile)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "res/ResourceIds.h"
 #include "settings/CustomTimeSet.h"
 #include "settings/ui/SetDialogBase.h"
 
@@ -15,7 +16,6 @@ class CSetCustomizeTime : public CSetDialogBase
 public:
     enum
     {
-        IDD = 215,
         IDC_TITLE = 1171,
         IDC_RULE = 1173,
         IDC_TARGET_LABEL = 1166,
@@ -28,14 +28,6 @@ public:
         IDC_AUTOMATIC_TEXT = 1175,
         IDC_FIXED = 1169,
         IDC_FIXED_TEXT = 1097,
-    };
-    enum : unsigned
-    {
-        IDS_TITLE_BUTTONS = 30072,
-        IDS_TITLE_SNOOZE = 30073,
-        IDS_UNIT_HOUR = 30016,
-        IDS_UNIT_MINUTE = 30017,
-        IDS_UNIT_SECOND = 30018,
     };
     // The spin control's range.
     static constexpr int COUNT_MIN = 1;

@@ -4,6 +4,7 @@
 #include "platform/ui/FocusGrid.h"
 #include "platform/ui/SettingsDialog.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 #include <vector>
 
@@ -17,8 +18,6 @@ class CSetDialogBase : public CSettingsDialog, public ICommandTarget
 
 public:
     // The bar of every option dialog: "OK" and "Cancel".
-    static constexpr int IDR_MENUBAR_OK_CANCEL = 135;
-
     using CSettingsDialog::CSettingsDialog;
 
     void OnCommand(int id) override;

@@ -40,7 +40,7 @@ bool IsNavigationKey(int key)
 
 CSetDisplayFormat::CSetDisplayFormat(CProfile& profile, int currentIndex, int languageId,
                                      QWidget* parent, const IClock* clock)
-    : CSetDialogBase(IDD, parent), m_profile(profile), m_languageId(languageId),
+    : CSetDialogBase(IDD_SET_DISPLAY_FORMAT, parent), m_profile(profile), m_languageId(languageId),
       m_engine(clock ? *clock : CSystemClock::Instance(), nullptr)
 {
     CFSDStatic::RegisterControlClass();
@@ -71,7 +71,7 @@ QComboBox* CSetDisplayFormat::Keywords() const
 
 bool CSetDisplayFormat::OnInitDialog()
 {
-    CreateSoftKeyBar(IDR_MENUBAR);
+    CreateSoftKeyBar(IDR_MENUBAR_DISPLAY_FORMAT);
 
     QTreeWidget* list = List();
     QLineEdit* edit = Edit();
@@ -296,7 +296,7 @@ void CSetDisplayFormat::DeleteFormat()
         MessageBeep();
         return;
     }
-    const unsigned question = m_editModified ? IDS_DELETE_MODIFIED : IDS_DELETE;
+    const unsigned question = m_editModified ? IDS_DELETE_MODIFIED : IDS_DELETE_FORMAT;
     if (ShowMessageBox(this, question, MbIcon::Question, MbButtons::YesNo) != IDYES)
         return;
     const int row = m_formats.Current();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "count/TimerEngine.h"
+#include "res/ResourceIds.h"
 #include "settings/DisplayFormatEdit.h"
 #include "settings/ui/SetDialogBase.h"
 
@@ -27,8 +28,6 @@ class CSetDisplayFormat : public CSetDialogBase
 public:
     enum
     {
-        IDD = 210,
-        IDR_MENUBAR = 133,
         IDC_FORMAT_EDIT = 1046,
         IDC_OPTIONS = 1139,
         IDC_KEYWORD_LABEL = 1077,
@@ -37,30 +36,6 @@ public:
         IDC_HELP = 1076,
         IDC_FORMATS = 1045,
         IDC_PREVIEW = 1000,
-    };
-    // The commands of the menu bar.
-    enum
-    {
-        ID_FORMAT_NEW = 32825,
-        ID_FORMAT_DELETE = 32824,
-        ID_FORMAT_UP = 32885,
-        ID_FORMAT_DOWN = 32887,
-        ID_KEYWORD_OPTIONS = 32881,
-        ID_KEYWORD_HELP = 32883,
-        ID_KEYWORD_INSERT = 32880,
-        ID_EDIT_COPY = 0xE122,
-        ID_EDIT_CUT = 0xE123,
-        ID_EDIT_PASTE = 0xE125,
-        ID_EDIT_UNDO = 0xE12B,
-    };
-    enum : unsigned
-    {
-        IDS_HELP_BRIEF_TITLE = 30052,
-        IDS_DISCARD = 35000,
-        IDS_NO_KEYWORD = 35002,
-        IDS_DELETE = 35003,
-        IDS_DELETE_MODIFIED = 35005,
-        IDS_LAST_ONE = 40002,
     };
     // The preview: a count-down of two hours less some seconds with an hour of earlier
     // running, so every keyword shows a value of its own.

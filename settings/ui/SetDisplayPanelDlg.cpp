@@ -44,7 +44,7 @@ void WidenList(QComboBox* box)
 
 CSetDisplayPanelDlg::CSetDisplayPanelDlg(CProfile& profile, const CDisplayFormatList* formats,
                                          QWidget* parent, const IClock* clock)
-    : CSetDialogBase(IDD, parent), m_profile(profile), m_formats(formats),
+    : CSetDialogBase(IDD_SET_DISPLAY_PANEL, parent), m_profile(profile), m_formats(formats),
       m_engine(clock ? *clock : CSystemClock::Instance(), nullptr)
 {
     CFSDStatic::RegisterControlClass();
@@ -74,7 +74,7 @@ QComboBox* CSetDisplayPanelDlg::FitBox() const
 
 bool CSetDisplayPanelDlg::OnInitDialog()
 {
-    CreateSoftKeyBar(IDR_MENUBAR);
+    CreateSoftKeyBar(IDR_MENUBAR_DISPLAY_PANEL);
     if (m_formatIndex == -1)
         m_formatIndex = m_formats ? std::max(0, m_formats->GetDisplayFormatIndex()) : 0;
 

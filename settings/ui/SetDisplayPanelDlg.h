@@ -1,6 +1,7 @@
 #pragma once
 
 #include "count/TimerEngine.h"
+#include "res/ResourceIds.h"
 #include "settings/ui/FSDStatic.h"
 #include "settings/ui/SetDialogBase.h"
 
@@ -26,8 +27,6 @@ class CSetDisplayPanelDlg : public CSetDialogBase
 public:
     enum
     {
-        IDD = 203,
-        IDR_MENUBAR = 134,
         IDC_PREVIEW = 1000,
         IDC_DISPLAY = 1001,
         IDC_FONT_COLOR_BUTTON = 1048,
@@ -40,17 +39,6 @@ public:
         IDC_FIT_FONT = 1131,
         IDC_FIT_FONT_LABEL = 1142,
         IDC_PREVIEW_LABEL = 1153,
-    };
-    enum : unsigned
-    {
-        IDS_FIT_FIXED = 30041,
-        IDS_FIT_AREA = 30042,
-        IDS_FIT_OVERFLOW = 30043,
-        IDS_ALIGN_LEFT = 30354,
-        IDS_ALIGN_CENTER = 30355,
-        IDS_ALIGN_RIGHT = 30356,
-        IDS_DEFAULT_FONT = 30357,
-        IDS_FONT_DESCRIPTION = 33004,
     };
     // The preview: the count of the Display Format dialog's preview, ticking twice a second.
     static constexpr uint32_t PREVIEW_INTERVAL_MS = 500;

@@ -44,7 +44,7 @@ bool IsUsableSlot(const QString& data)
 
 CSetEditActionDlg::CSetEditActionDlg(Environment environment, const CActionRecord& record,
                                      QWidget* parent)
-    : CSetDialogBase(IDD, parent), m_environment(std::move(environment)), m_record(record),
+    : CSetDialogBase(IDD_SET_EDIT_ACTION, parent), m_environment(std::move(environment)), m_record(record),
       m_alertDevices(*m_environment.devices, *m_environment.profile),
       m_output(CAlertRunner::Context{m_environment.store, m_environment.state, &m_alertDevices,
                                      m_environment.audioServer, m_environment.systemSoundFolder},
@@ -63,7 +63,7 @@ CSetEditActionDlg::~CSetEditActionDlg()
 
 bool CSetEditActionDlg::OnInitDialog()
 {
-    CreateSoftKeyBar(IDR_MENUBAR);
+    CreateSoftKeyBar(IDR_MENUBAR_END_ACTION);
     auto* ledList = Item<QComboBox>(IDC_LED_LIST);
     auto* vibrationList = Item<QComboBox>(IDC_VIBRATION_LIST);
     auto* led = Item<QAbstractButton>(IDC_LED);
@@ -168,7 +168,7 @@ bool CSetEditActionDlg::OnInitDialog()
 
 void CSetEditActionDlg::FillDeviceList(QComboBox* list)
 {
-    list->addItem(LoadResString(IDS_ON, QStringLiteral("ON")), ITEM_ON);
+    list->addItem(LoadResString(IDS_LED_ON, QStringLiteral("ON")), ITEM_ON);
     list->addItem(LoadResString(IDS_BLINK, QStringLiteral("BLINK")), ITEM_BLINK);
     const CProfile& profile = *m_environment.profile;
     for (int slot = 1; slot <= SettingNames::LED_PATTERN_COUNT; ++slot) {
@@ -178,7 +178,7 @@ void CSetEditActionDlg::FillDeviceList(QComboBox* list)
         QString name =
             profile.GetProfileString(SETTINGS, SettingNames::LedPatternNameName(slot), QString());
         if (name.isEmpty())
-            name = LoadResString(IDS_PATTERN_NAME_BASE + unsigned(slot));
+            name = LoadResString(IDS_PATTERN_LONG_ONCE + unsigned(slot - 1));
         list->addItem(name, slot);
     }
 }

@@ -4,6 +4,7 @@
 #include "output/ActionRecord.h"
 #include "output/AlarmOutput.h"
 #include "output/NotificationAlertDevices.h"
+#include "res/ResourceIds.h"
 #include "settings/ui/SetDialogBase.h"
 
 #include <string>
@@ -26,8 +27,6 @@ class CSetEditActionDlg : public CSetDialogBase
 public:
     enum
     {
-        IDD = 205,
-        IDR_MENUBAR = 138,
         IDC_LED = 1102,
         IDC_LED_LIST = 1104,
         IDC_VIBRATION = 1117,
@@ -42,18 +41,6 @@ public:
         IDC_REPEAT_UNIT = 1113,
         IDC_VOLUME_LABEL = 1114,
         IDC_VOLUME = 1115,
-        ID_PLAY_ACTION = 32783,
-        ID_STOP_LED_VIBRATION = 32863,
-    };
-    enum : unsigned
-    {
-        IDS_ON = 30021,
-        IDS_BLINK = 30022,
-        IDS_PATTERN_NAME_BASE = 30004,  // + slot: the name of a slot without one of its own
-        IDS_STOP = 30001,
-        IDS_PLAY_ACTION = 30028,
-        IDS_PATTERN_DELETED = 40027,
-        IDS_SOUND_NOT_FOUND = 40028,
     };
     static constexpr int REPEAT_MIN = 1;
     static constexpr int REPEAT_MAX = 100;

@@ -27,7 +27,7 @@ constexpr CheckBoxValue CHECK_BOXES[] = {
 
 int CSetGeneralDlg::TemplateFor(const QSize& screen)
 {
-    return screen.height() < COMPACT_BELOW_HEIGHT ? IDD_COMPACT : IDD;
+    return screen.height() < COMPACT_BELOW_HEIGHT ? IDD_SET_GENERAL_COMPACT : IDD_SET_GENERAL;
 }
 
 CSetGeneralDlg::CSetGeneralDlg(CProfile& profile, QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "res/ResourceIds.h"
 #include "settings/GeneralOptions.h"
 #include "settings/ui/SetDialogBase.h"
 
@@ -15,8 +16,6 @@ class CSetGeneralDlg : public CSetDialogBase
 public:
     enum
     {
-        IDD_COMPACT = 212,
-        IDD = 133,
         IDC_NO_SUSPEND = 1116,
         IDC_BACK_LIGHT_OFF = 1081,
         IDC_FULL_SCREEN = 1030,
@@ -26,10 +25,6 @@ public:
         IDC_MINUS_VALUE_LABEL = 1127,
         IDC_MINUS_VALUE = 1126,
         IDC_NOTE = 1132,
-    };
-    enum : unsigned
-    {
-        IDS_NOTE = 30044,
     };
     static constexpr int NOTE_PASSES = 10;
     static constexpr uint32_t NOTE_INTERVAL_MS = 150;

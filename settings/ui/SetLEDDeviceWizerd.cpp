@@ -16,7 +16,7 @@
 
 CSetLEDDeviceWizerd::CSetLEDDeviceWizerd(CProfile& profile, CNotificationDevices& devices,
                                          QWidget* parent)
-    : CSetDialogBase(IDD, parent), m_profile(profile), m_devices(devices)
+    : CSetDialogBase(IDD_LED_DEVICE, parent), m_profile(profile), m_devices(devices)
 {
     m_count = m_devices.GetLedDeviceCount();
     const auto accepted = [this](int n) { return n >= 0 && n < m_count ? n : -1; };
@@ -58,7 +58,7 @@ QComboBox* CSetLEDDeviceWizerd::VibratorList() const
 
 bool CSetLEDDeviceWizerd::OnInitDialog()
 {
-    CreateSoftKeyBar(IDR_MENUBAR);
+    CreateSoftKeyBar(IDR_MENUBAR_LED_DEVICE);
     SetDlgItemText(IDC_COUNT, QString::number(m_count));
     QStringList items{LoadResString(IDS_NO_ASSIGNMENT, QStringLiteral("(No Assignment)"))};
     for (int n = 1; n <= m_count; ++n)
@@ -253,7 +253,7 @@ void CSetLEDDeviceWizerd::OnCancel()
     const int led = LedList() ? LedList()->currentIndex() : 0;
     const int vibrator = VibratorList() ? VibratorList()->currentIndex() : 0;
     if ((led != m_initialLed + 1 || vibrator != m_initialVibrator + 1) &&
-        ShowMessageBox(this, IDS_DISCARD, MbIcon::Question, MbButtons::YesNo) != IDYES)
+        ShowMessageBox(this, IDS_OPTIONS_MODIFIED, MbIcon::Question, MbButtons::YesNo) != IDYES)
         return;
     if (m_state->scanning) {
         m_state->detected = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "res/ResourceIds.h"
 #include "settings/ui/SetDialogBase.h"
 
 #include <atomic>
@@ -22,32 +23,12 @@ class CSetLEDDeviceWizerd : public CSetDialogBase
 public:
     enum
     {
-        IDD = 156,
-        IDR_MENUBAR = 157,
         IDC_COUNT = 1177,
         IDC_COUNT_LABEL = 1173,
         IDC_LED_LIST = 1176,
         IDC_LED_SCAN = 1087,
         IDC_VIBRATOR_LIST = 1085,
         IDC_VIBRATOR_SCAN = 1088,
-    };
-    enum
-    {
-        ID_DETECTED = 32963,
-        ID_SCAN_LED = 32964,
-        ID_SCAN_VIBRATOR = 32965,
-    };
-    enum : unsigned
-    {
-        IDS_NO_ASSIGNMENT = 30077,
-        IDS_SCAN = 30078,
-        IDS_DETECTED = 30079,
-        IDS_SCAN_LED = 30080,
-        IDS_SCAN_VIBRATOR = 30081,
-        IDS_DISCARD = 30703,
-        IDS_NO_DEVICES = 40029,
-        IDS_NO_THREAD = 40030,
-        IDS_SAME_DEVICE = 40031,
     };
     // Each device blinks BLINK_COUNT times, on and off for BLINK_HALF_PERIOD_MS each.
     static constexpr int BLINK_COUNT = 5;

@@ -46,7 +46,7 @@ constexpr int LIST_MARGIN = 6;
 
 CSetPatternDlg::CSetPatternDlg(CProfile& profile, CNotificationDevices& devices,
                                IEngineOutput* output, QWidget* parent, const IClock* clock)
-    : CSetDialogBase(IDD, parent), m_profile(profile), m_devices(devices),
+    : CSetDialogBase(IDD_SET_PATTERN, parent), m_profile(profile), m_devices(devices),
       m_engine(clock ? *clock : CSystemClock::Instance(), output)
 {
     // The try-out never wakes the machine, and its end comes back to this dialog.
@@ -82,7 +82,7 @@ QSlider* CSetPatternDlg::Unit() const
 
 bool CSetPatternDlg::OnInitDialog()
 {
-    CreateSoftKeyBar(IDR_MENUBAR);
+    CreateSoftKeyBar(IDR_MENUBAR_PATTERN);
     m_onText = LoadResString(IDS_ON, QStringLiteral("ON"));
     m_offText = LoadResString(IDS_OFF, QStringLiteral("OFF"));
     m_endText = LoadResString(IDS_END, QStringLiteral("END"));
@@ -479,7 +479,7 @@ void CSetPatternDlg::DeletePoints()
     const std::vector<int> selected = SelectedRows();
     if (selected.empty())
         return;
-    if (ShowMessageBox(this, IDS_DELETE, MbIcon::Question, MbButtons::YesNo) != IDYES)
+    if (ShowMessageBox(this, IDS_DELETE_POINTS, MbIcon::Question, MbButtons::YesNo) != IDYES)
         return;
     m_rows.Delete(selected);
     if (QTreeWidget* list = List())
@@ -549,7 +549,7 @@ void CSetPatternDlg::Play()
     }
     for (const PatternStep& step : LedPattern::StepsFromNumbers(m_values[size_t(m_slot)]))
         record.AppendStep(step.state, step.duration);
-    SetPlayKeyText(LoadResString(IDS_STOP, QStringLiteral("STOP")));
+    SetPlayKeyText(LoadResString(IDS_PATTERN_STOP, QStringLiteral("STOP")));
     // Set before the start: an alert without workers reports its end before PlayAction returns.
     m_playing = true;
     if (m_engine.PlayAction(record, false) != 0 && m_playing) {

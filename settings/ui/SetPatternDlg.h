@@ -1,6 +1,7 @@
 #pragma once
 
 #include "count/TimerEngine.h"
+#include "res/ResourceIds.h"
 #include "settings/PatternRows.h"
 #include "settings/ui/SetDialogBase.h"
 
@@ -30,51 +31,12 @@ class CSetPatternDlg : public CSetDialogBase
 public:
     enum
     {
-        IDD = 131,
-        IDR_MENUBAR = 132,
         IDC_PATTERN = 1031,
         IDC_UNIT_LABEL = 1041,
         IDC_UNIT = 1040,
         IDC_LIST = 1034,
         // The in-place editor of a time cell: a spin control with its own text field.
         IDC_CELL_EDIT = 1038,
-    };
-    enum
-    {
-        ID_PLAY = 32813,
-        ID_ADD_POINT = 32805,
-        ID_EDIT_POINT = 32794,
-        ID_DELETE_POINT = 32795,
-        ID_TOGGLE = 32797,
-        ID_RESET_DEVICES = 32818,
-        ID_PLAY_LED = 32814,
-        ID_PLAY_VIBRATION = 32815,
-        ID_SHOW_PAST_TIME = 32791,
-        ID_SHOW_TIME_INTERVAL = 32793,
-        ID_AUTO_ON_OFF = 32816,
-        ID_EDIT_COPY = 0xE122,
-        ID_EDIT_CUT = 0xE123,
-        ID_EDIT_PASTE = 0xE125,
-        ID_EDIT_UNDO = 0xE12B,
-    };
-    enum : unsigned
-    {
-        IDS_STATUS_HEADER = 30002,
-        IDS_PAST_TIME_HEADER = 30003,
-        IDS_INTERVAL_HEADER = 30004,
-        IDS_ON = 30009,
-        IDS_OFF = 30010,
-        IDS_END = 30011,
-        IDS_INFINITE = 30012,
-        IDS_PLAY_LED = 30013,
-        IDS_PLAY_VIBRATION = 30014,
-        IDS_STOP = 30015,
-        IDS_UNIT = 33000,
-        IDS_INFINITE_TO_NUMBER = 33008,
-        IDS_DELETE = 35001,
-        IDS_NAME_MISSING = 40000,
-        IDS_NAME_USED = 40001,
-        IDS_FIRST_POINT_FIXED = 40026,
     };
     enum PlayTarget
     {

@@ -1,6 +1,6 @@
 #include "settings/ui/SetTodayDlg.h"
 
-CSetTodayDlg::CSetTodayDlg(QWidget* parent) : CSetDialogBase(IDD, parent) {}
+CSetTodayDlg::CSetTodayDlg(QWidget* parent) : CSetDialogBase(IDD_SET_TODAY, parent) {}
 
 bool CSetTodayDlg::OnInitDialog()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "res/ResourceIds.h"
 #include "settings/ui/SetDialogBase.h"
 
 // The Today dialog: a page that shows the Today screen options and keeps none of them; OK
@@ -11,7 +12,6 @@ class CSetTodayDlg : public CSetDialogBase
 public:
     enum
     {
-        IDD = 207,
         IDC_REGISTER = 1080,
         IDC_DISPLAY_MODE = 1084,
         IDC_FONT = 1120,

@@ -1,7 +1,7 @@
 #include "VectorCountModeList.h"
+#include "res/ResourceIds.h"
 #include "tests/support/CountFixture.h"
 
-#include "count/StringIds.h"
 #include "platform/resource/ResourceModule.h"
 
 #include <gmock/gmock.h>

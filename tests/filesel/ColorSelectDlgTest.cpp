@@ -4,6 +4,7 @@
 #include "filesel/ui/controls/FSDSliderCtrl.h"
 #include "filesel/ui/pickers/FSDColorSelectDlg.h"
 #include "filesel/ui/pickers/FSDSwatchButton.h"
+#include "res/ResourceIds.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -104,7 +105,7 @@ TEST_F(ColorSelectDlgTest, EditsAndSlidersFollowEachOtherByKey)
     Dlg dialog(&m_profile);
     dialog.SetColor(0x000000);
     Run<Dlg>(dialog, [&](Dlg& d) {
-        d.OnCommand(Dlg::ID_EDIT_CUSTOM);
+        d.OnCommand(ID_EDIT_CUSTOM);
         ASSERT_EQ(FocusedId(d), Dlg::IDC_RED_EDIT);
         Key(d, Qt::Key_Left);
         Key(d, Qt::Key_Right);
@@ -183,7 +184,7 @@ TEST_F(ColorSelectDlgTest, TapActions)
         Dlg dialog(nullptr);
         dialog.SetRecentColors(3, recent);
         const int result = Run<Dlg>(dialog, [&](Dlg& d) {
-            d.OnCommand(Dlg::ID_TAP_SELECT);
+            d.OnCommand(ID_TAP_SELECT);
             QTest::mouseClick(d.GetDlgItem(5554), Qt::LeftButton);
         });
         EXPECT_EQ(result, IDOK);
@@ -196,7 +197,7 @@ TEST_F(ColorSelectDlgTest, TapActions)
         Dlg dialog(nullptr);
         dialog.SetColor(0x010203);
         Run<Dlg>(dialog, [&](Dlg& d) {
-            d.OnCommand(Dlg::ID_TAP_MOVE_FOCUS);
+            d.OnCommand(ID_TAP_MOVE_FOCUS);
             QTest::mouseClick(d.GetDlgItem(5520), Qt::LeftButton);
             EXPECT_EQ(Marked(d), QStringList{QStringLiteral("5520")});
             EXPECT_EQ(d.EditColor(), 0x010203u);
@@ -209,7 +210,7 @@ TEST_F(ColorSelectDlgTest, TapActions)
         Dlg dialog(nullptr);
         dialog.SetRecentColors(3, recent);
         Run<Dlg>(dialog, [&](Dlg& d) {
-            d.OnCommand(Dlg::ID_TAP_PICKUP);
+            d.OnCommand(ID_TAP_PICKUP);
             QTest::mouseClick(d.GetDlgItem(5520), Qt::LeftButton);
             EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_RED_EDIT), QStringLiteral("153"));
             EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_GREEN_EDIT), QStringLiteral("51"));
@@ -230,7 +231,7 @@ TEST_F(ColorSelectDlgTest, CustomColoursGoToTheFrontOfTheRecentList)
         Dlg dialog(nullptr);
         dialog.SetRecentColors(5, recent);
         Run<Dlg>(dialog, [&](Dlg& d) {
-            d.OnCommand(Dlg::ID_EDIT_CUSTOM);
+            d.OnCommand(ID_EDIT_CUSTOM);
             d.Item<QLineEdit>(Dlg::IDC_RED_EDIT)->setText(QString::number(color & 0xFF));
             d.Item<QLineEdit>(Dlg::IDC_GREEN_EDIT)->setText(QString::number((color >> 8) & 0xFF));
             d.Item<QLineEdit>(Dlg::IDC_BLUE_EDIT)->setText(QString::number(color >> 16));
@@ -265,7 +266,7 @@ TEST_F(ColorSelectDlgTest, RemembersLayoutAndTapActionInTheStore)
             EXPECT_FALSE(d.GetDlgItem(5504)->isVisible());
             // The list that was chosen from keeps the focus.
             EXPECT_EQ(FocusedId(d), Dlg::IDC_STYLE);
-            d.OnCommand(Dlg::ID_TAP_MOVE_FOCUS);
+            d.OnCommand(ID_TAP_MOVE_FOCUS);
             d.EndDialog(IDCANCEL);
         });
     }
@@ -296,28 +297,28 @@ TEST_F(ColorSelectDlgTest, MenuItemsFollowLayoutFocusAndTapAction)
     dialog.SetColor(0x010203);
     Run<Dlg>(dialog, [&](Dlg& d) {
         // Both layouts, a basic button focused.
-        EXPECT_TRUE(item(d, Dlg::ID_STYLE_BOTH)->isChecked());
-        EXPECT_TRUE(item(d, Dlg::ID_EDIT_BASIC)->isChecked());
-        EXPECT_FALSE(item(d, Dlg::ID_EDIT_CUSTOM)->isChecked());
-        EXPECT_TRUE(item(d, Dlg::ID_PICKUP)->isEnabled());
-        EXPECT_FALSE(item(d, Dlg::ID_RESET_CUSTOM)->isEnabled());
-        EXPECT_TRUE(item(d, Dlg::ID_TAP_PICKUP)->isChecked());
-        item(d, Dlg::ID_PICKUP)->trigger();
+        EXPECT_TRUE(item(d, ID_STYLE_BOTH)->isChecked());
+        EXPECT_TRUE(item(d, ID_EDIT_BASIC)->isChecked());
+        EXPECT_FALSE(item(d, ID_EDIT_CUSTOM)->isChecked());
+        EXPECT_TRUE(item(d, ID_PICKUP)->isEnabled());
+        EXPECT_FALSE(item(d, ID_RESET_CUSTOM)->isEnabled());
+        EXPECT_TRUE(item(d, ID_TAP_PICKUP)->isChecked());
+        item(d, ID_PICKUP)->trigger();
         EXPECT_EQ(FocusedId(d), Dlg::IDC_RED_EDIT);
         EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_RED_EDIT), QStringLiteral("255"));  // 5504
-        EXPECT_FALSE(item(d, Dlg::ID_PICKUP)->isEnabled());
-        EXPECT_TRUE(item(d, Dlg::ID_EDIT_CUSTOM)->isChecked());
+        EXPECT_FALSE(item(d, ID_PICKUP)->isEnabled());
+        EXPECT_TRUE(item(d, ID_EDIT_CUSTOM)->isChecked());
         // Custom only: the palette's target is greyed.
-        item(d, Dlg::ID_STYLE_CUSTOM)->trigger();
-        EXPECT_FALSE(item(d, Dlg::ID_EDIT_BASIC)->isEnabled());
-        EXPECT_TRUE(item(d, Dlg::ID_STYLE_CUSTOM)->isChecked());
-        EXPECT_FALSE(item(d, Dlg::ID_STYLE_BOTH)->isChecked());
-        item(d, Dlg::ID_TAP_SELECT)->trigger();
-        EXPECT_TRUE(item(d, Dlg::ID_TAP_SELECT)->isChecked());
-        EXPECT_FALSE(item(d, Dlg::ID_TAP_PICKUP)->isChecked());
+        item(d, ID_STYLE_CUSTOM)->trigger();
+        EXPECT_FALSE(item(d, ID_EDIT_BASIC)->isEnabled());
+        EXPECT_TRUE(item(d, ID_STYLE_CUSTOM)->isChecked());
+        EXPECT_FALSE(item(d, ID_STYLE_BOTH)->isChecked());
+        item(d, ID_TAP_SELECT)->trigger();
+        EXPECT_TRUE(item(d, ID_TAP_SELECT)->isChecked());
+        EXPECT_FALSE(item(d, ID_TAP_PICKUP)->isChecked());
         // Basic only: the custom target is greyed and Edit Target Basic focuses the palette.
-        item(d, Dlg::ID_STYLE_BASIC)->trigger();
-        EXPECT_FALSE(item(d, Dlg::ID_EDIT_CUSTOM)->isEnabled());
+        item(d, ID_STYLE_BASIC)->trigger();
+        EXPECT_FALSE(item(d, ID_EDIT_CUSTOM)->isEnabled());
         EXPECT_TRUE(Dlg::IsBasicButton(FocusedId(d)));
         d.EndDialog(IDCANCEL);
     });

@@ -9,6 +9,7 @@
 #include "filesel/ui/fileops/FilePropertyDlg.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDriver.h"
 
@@ -32,21 +33,6 @@
 #include <vector>
 
 namespace {
-
-enum : unsigned
-{
-    IDS_FOLDER_GONE = 30322,
-    IDS_OVERWRITE = 30333,
-    IDS_DELETE_FOLDER = 30324,
-    IDS_DELETE_READONLY = 30327,
-    IDS_DELETE_ITEMS = 30400,
-    IDS_SKIPPED_SOME = 30401,
-    IDS_SAME_NAME_FOLDER = 30500,
-    IDS_BAD_CHARACTERS = 30502,
-    IDS_RENAME_FAILED = 30510,
-    IDS_SELECT_ON_LIST = 30511,
-    IDS_UNDECODABLE_ITEM = 44360,
-};
 
 class FileCommandsTest : public ::testing::Test
 {
@@ -168,7 +154,7 @@ protected:
                 if (action->menu()) {
                     if (QAction* found = find(action->menu()))
                         return found;
-                } else if (action->data().toInt() == CFSDFileList::ID_PASTE) {
+                } else if (action->data().toInt() == ID_PASTE) {
                     return action;
                 }
             }
@@ -259,10 +245,10 @@ TEST_F(FileCommandsTest, CopyThenPasteShowsTheNewNamesSelectedAndKeepsTheClipboa
         EXPECT_TRUE(PasteEnabled(list));
         // A copy may be pasted into its own folder.
         Select(list, {"b.wav"});
-        list.OnCommand(CFSDFileList::ID_COPY);
+        list.OnCommand(ID_COPY);
         EXPECT_EQ(GhostedNames(list), QStringList({"b.wav"}));
         Select(list, {"a.wav", "c.wav"});
-        list.OnCommand(CFSDFileList::ID_COPY);
+        list.OnCommand(ID_COPY);
 
         tree.SelectPath(m_folder + "dst");
         ASSERT_EQ(Names(list), QStringList({"z.wav"}));
@@ -273,13 +259,13 @@ TEST_F(FileCommandsTest, CopyThenPasteShowsTheNewNamesSelectedAndKeepsTheClipboa
         EXPECT_EQ(list.Record(RowOf(list, "c.wav")).size, 5u);
 
         // The clipboard is kept after a copy: into the same folder again, then back home.
-        m_answers[IDS_OVERWRITE] = IDYES;
+        m_answers[IDS_OVERWRITE_FILE] = IDYES;
         Select(list, {"z.wav"});
         Key(list, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(Names(list), QStringList({"z.wav", "a.wav", "c.wav"}));
         EXPECT_EQ(SelectedNames(list), QStringList({"a.wav", "c.wav"}));
         tree.SelectPath(m_folder + "src");
-        list.OnCommand(CFSDFileList::ID_PASTE);
+        list.OnCommand(ID_PASTE);
         EXPECT_EQ(SelectedNames(list), QStringList({"Copy - a.wav", "Copy - c.wav"}));
     });
     EXPECT_EQ(Content("dst/a.wav"), "alpha");
@@ -287,7 +273,7 @@ TEST_F(FileCommandsTest, CopyThenPasteShowsTheNewNamesSelectedAndKeepsTheClipboa
     EXPECT_FALSE(Exists("dst/b.wav"));
     EXPECT_EQ(Content("src/a.wav"), "alpha");
     EXPECT_EQ(Content("src/Copy - c.wav"), "gamma");
-    EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_OVERWRITE, IDS_OVERWRITE}));
+    EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_OVERWRITE_FILE, IDS_OVERWRITE_FILE}));
 }
 
 TEST_F(FileCommandsTest, CutAndPasteMovesTheItemsAndEmptiesTheClipboard)
@@ -322,7 +308,7 @@ TEST_F(FileCommandsTest, CutAndPasteMovesTheItemsAndEmptiesTheClipboard)
 
         tree.SelectPath(m_folder + "dst");
         EXPECT_TRUE(PasteEnabled(list));
-        list.OnCommand(CFSDFileList::ID_PASTE);
+        list.OnCommand(ID_PASTE);
         EXPECT_EQ(Names(list), QStringList({"..", "sub", "a.wav"}));
         EXPECT_FALSE(PasteEnabled(list));
 
@@ -357,7 +343,7 @@ TEST_F(FileCommandsTest, DeleteRemovesTheDeletedItemsAndKeepsTheSkippedOnes)
         m_answers[IDS_DELETE_ITEMS] = IDYES;
         m_answers[IDS_DELETE_READONLY] = IDNO;
         Select(list, {"..", "sub", "a.wav", "locked.wav"});
-        list.OnCommand(CFSDFileList::ID_DELETE);
+        list.OnCommand(ID_DELETE);
         EXPECT_EQ(Names(list), QStringList({"..", "b.wav", "locked.wav"}));
     });
     EXPECT_FALSE(Exists("a.wav"));
@@ -383,17 +369,17 @@ TEST_F(FileCommandsTest, AnItemWhoseNameIsNotTextIsLeftAloneAndTheUserIsTold)
         ASSERT_TRUE(list.Record(badRow).undecodable);
 
         Select(list, {list.Name(badRow), "ok.wav"});
-        list.OnCommand(CFSDFileList::ID_COPY);
+        list.OnCommand(ID_COPY);
         EXPECT_EQ(GhostedNames(list), QStringList({"ok.wav"}));
 
         m_answers[IDS_DELETE_ITEMS] = IDYES;
         Select(list, {list.Name(badRow), "ok.wav"});
-        list.OnCommand(CFSDFileList::ID_DELETE);
+        list.OnCommand(ID_DELETE);
         EXPECT_EQ(list.Count(), 2);
         EXPECT_TRUE(list.Record(badRow).undecodable);
 
         Select(list, {list.Name(badRow)});
-        list.OnCommand(CFSDFileList::ID_PROPERTY);
+        list.OnCommand(ID_PROPERTY);
     });
     // The temporary folder cannot remove a name that is not text by itself.
     EXPECT_EQ(::unlink(bad.constData()), 0);
@@ -432,7 +418,7 @@ TEST_F(FileCommandsTest, DeletingTheTreesFolderRemovesItsItemOrReadsItAgain)
         // A folder that keeps a skipped file stays, and its item is read again.
         m_answers[IDS_DELETE_READONLY] = IDNO;
         tree.SelectPath(m_folder + "stays");
-        tree.OnCommand(CFSDFolderTree::ID_DELETE_FOLDER);
+        tree.OnCommand(ID_DELETE_FOLDER);
         EXPECT_EQ(tree.CurrentPath(), m_folder + "stays/");
         EXPECT_NE(tree.ItemOfPath(m_folder + "stays/"), nullptr);
         EXPECT_EQ(Names(list), QStringList({"..", "locked.wav"}));
@@ -453,7 +439,7 @@ TEST_F(FileCommandsTest, NewFolderOpensItsLabelAndTheTypedNameRenamesIt)
         CFSDFolderTree& tree = *dialog.Tree();
         CFSDFileList& list = *dialog.List();
         tree.setFocus();
-        tree.OnCommand(CFSDFolderTree::ID_NEW_FOLDER);
+        tree.OnCommand(ID_NEW_FOLDER);
         EXPECT_TRUE(Exists("NewFolder(3)"));
         ASSERT_TRUE(tree.IsEditingLabel());
         EXPECT_EQ(tree.CurrentPath(), m_folder + "NewFolder(3)/");
@@ -547,7 +533,7 @@ TEST_F(FileCommandsTest, PropertyDialogChangesReadOnlyAndTheListRecordFollows)
         CFSDFileList& list = *dialog.List();
         // Nothing focused: the list asks for a file first.
         list.View()->selectionModel()->clear();
-        list.OnCommand(CFSDFileList::ID_PROPERTY);
+        list.OnCommand(ID_PROPERTY);
         EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_SELECT_ON_LIST}));
 
         const int row = RowOf(list, "bell.wav");
@@ -565,7 +551,7 @@ TEST_F(FileCommandsTest, PropertyDialogChangesReadOnlyAndTheListRecordFollows)
                 box->setChecked(!readOnly);
                 property.OnCommand(IDOK);
             });
-            list.OnCommand(CFSDFileList::ID_PROPERTY);
+            list.OnCommand(ID_PROPERTY);
             EXPECT_EQ(IsReadOnly("bell.wav"), !readOnly);
             EXPECT_EQ(bool(list.Record(row).attributes & FILE_ATTRIBUTE_READONLY), !readOnly);
         }
@@ -578,7 +564,7 @@ TEST_F(FileCommandsTest, PropertyDialogChangesReadOnlyAndTheListRecordFollows)
                       CFSDFilePropertyDlg::SizeText(0));
             property.EndDialog(IDCANCEL);
         });
-        list.OnCommand(CFSDFileList::ID_PROPERTY);
+        list.OnCommand(ID_PROPERTY);
     });
     EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_SELECT_ON_LIST}));
 }
@@ -599,12 +585,12 @@ TEST_F(FileCommandsTest, TreePropertiesShowTheRootAndRefuseAFolderThatIsGone)
             property.EndDialog(IDOK);
         });
         // The chooser's own Property command, with the tree focused.
-        dialog.OnCommand(CFSDFileSelectDlg::ID_PROPERTY);
+        dialog.OnCommand(ID_PROPERTY);
         EXPECT_TRUE(shown);
 
         tree.SelectPath(m_folder + "gone");
         ASSERT_TRUE(QDir(m_folder).rmdir("gone"));
-        tree.OnCommand(CFSDFolderTree::ID_FOLDER_PROPERTY);
+        tree.OnCommand(ID_FOLDER_PROPERTY);
         EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
     });
     EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_FOLDER_GONE}));

@@ -1,4 +1,5 @@
 #include "FileTreeFixture.h"
+#include "res/ResourceIds.h"
 
 #include <gmock/gmock.h>
 
@@ -42,9 +43,9 @@ TEST_F(SmallFileSystemTest, AFullDiskLeavesNoPartialFileAndTheSourceWhole)
     Write("src/big.wav", big);
     Write("small/big.wav", "old");
     m_operation.Copy(Q("src"), {QStringLiteral("big.wav")});
-    m_ui.Answer(30333, IDYES);
-    m_ui.Answer(30334, IDOK);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_OVERWRITE_FILE, IDYES);
+    m_ui.Answer(IDS_FILE_FAILED, IDOK);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("small")), FSD_SKIPPED);
     ASSERT_THAT(m_ui.Ids(), ElementsAre(30333u, 30334u, 30401u));
     EXPECT_EQ(m_ui.AskedBoxes()[1].path, Q("small/big.wav"));
@@ -58,8 +59,8 @@ TEST_F(SmallFileSystemTest, AFullDiskLeavesNoPartialFileAndTheSourceWhole)
     m_ui.Clear();
     ASSERT_EQ(::unlink(P("small/big.wav").c_str()), 0);
     m_operation.Cut(Q("src"), {QStringLiteral("big.wav")});
-    m_ui.Answer(30334, IDOK);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_FILE_FAILED, IDOK);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("small")), FSD_SKIPPED);
     EXPECT_THAT(Tree("small"), ::testing::IsEmpty());
     EXPECT_EQ(Read("src/big.wav"), big);

@@ -1,4 +1,5 @@
 #include "FileTreeFixture.h"
+#include "res/ResourceIds.h"
 
 #include "filesel/ui/fileops/FileProgressDlg.h"
 
@@ -73,7 +74,7 @@ TEST_F(FileOperationTest, AFolderIsNeverPastedIntoItsOwnSubfolder)
     for (const bool cut : {true, false}) {
         for (const char* target : {"a/sub", "a", "via"}) {
             m_ui.Clear();
-            m_ui.Answer(30508, IDOK);
+            m_ui.Answer(IDS_INTO_SUBFOLDER, IDOK);
             if (cut)
                 m_operation.Cut(Q(""), {QStringLiteral("a")});
             else
@@ -95,8 +96,8 @@ TEST_F(FileOperationTest, AReadOnlyTargetIsReplacedOnlyAfterYes)
     ReadOnly("to/a.wav");
     m_operation.Copy(Q("from"), {QStringLiteral("a.wav")});
 
-    m_ui.Answer(44350, IDNO);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_OVERWRITE_READONLY_FILE, IDNO);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("to")), FSD_SKIPPED);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(44350u, 30401u));
     EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("to/a.wav"));
@@ -104,7 +105,7 @@ TEST_F(FileOperationTest, AReadOnlyTargetIsReplacedOnlyAfterYes)
     EXPECT_EQ(Read("from/a.wav"), "new");
 
     m_ui.Clear();
-    m_ui.Answer(44350, IDYES);
+    m_ui.Answer(IDS_OVERWRITE_READONLY_FILE, IDYES);
     EXPECT_EQ(m_operation.Paste(Q("to")), FSD_OK);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(44350u));
     EXPECT_EQ(Read("to/a.wav"), "new");
@@ -120,9 +121,9 @@ TEST_F(FileOperationTest, AnExistingFileIsOverwrittenOnlyAfterYes)
     Write("to/a", "old");
     Folder("to/b");
     m_operation.Cut(Q("from"), {QStringLiteral("a"), QStringLiteral("b")});
-    m_ui.Answer(30333, IDNO);
-    m_ui.Answer(30364, IDOK);  // a folder stands where b was to go
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_OVERWRITE_FILE, IDNO);
+    m_ui.Answer(IDS_FOLDER_IN_THE_WAY, IDOK);  // a folder stands where b was to go
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("to")), FSD_SKIPPED);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u, 30364u, 30401u));
     EXPECT_THAT(Tree(), ElementsAre("d from", "f from/a=new", "f from/b=new", "d to", "f to/a=old",
@@ -140,8 +141,8 @@ TEST_F(FileOperationTest, AMovedFolderKeepsWhatWasSkippedInItsSource)
     ReadOnly("src/inner/keep.wav");
     Folder("dst");
     m_operation.Cut(Q(""), {QStringLiteral("src")});
-    m_ui.Answer(30358, IDNO);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_MOVE_READONLY_FILE, IDNO);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30358u, 30401u));
     EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("src/inner/keep.wav"));
@@ -186,9 +187,9 @@ TEST_F(FileOperationTest, CancelInARecursiveCopyStopsAtOnce)
     Folder("dst/src/b");
     Write("dst/src/b/2", "old");
     m_operation.Copy(Q(""), {QStringLiteral("src")});
-    m_ui.Answer(30333, IDCANCEL);
+    m_ui.Answer(IDS_OVERWRITE_FILE, IDCANCEL);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_CANCELLED);
-    // No 30401 after a Cancel, and nothing after b/2 was touched.
+    // No IDS_SKIPPED_SOME after a Cancel, and nothing after b/2 was touched.
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u));
     EXPECT_THAT(Tree("dst"), ElementsAre("d src", "d src/a", "f src/a/1=a", "f src/a/2=a",
                                          "d src/b", "f src/b/1=b", "f src/b/2=old"));
@@ -203,7 +204,7 @@ TEST_F(FileOperationTest, CancelInARecursiveDeleteLeavesTheRest)
     Write("t/b", "b");
     ReadOnly("t/b");
     Write("t/c", "c");
-    m_ui.Answer(30327, IDCANCEL);
+    m_ui.Answer(IDS_DELETE_READONLY, IDCANCEL);
     EXPECT_EQ(m_operation.RecursiveDelete(Q("t")), FSD_CANCELLED);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30327u));
     EXPECT_THAT(Tree(), ElementsAre("d t", "f t/b=b", "f t/c=c"));
@@ -237,7 +238,7 @@ TEST_F(FileOperationTest, CancelOnTheProgressDialogStopsAtTheNextItem)
     };
     // The person presses Cancel while the question about 2 is open and then says Yes: 2 is
     // still done, 3 and 4 are not.
-    m_ui.Answer(30333, IDYES);
+    m_ui.Answer(IDS_OVERWRITE_FILE, IDYES);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_CANCELLED);
     EXPECT_TRUE(pressed);
     EXPECT_THAT(Tree("dst"), ElementsAre("f 1=1", "f 2=2"));
@@ -253,8 +254,8 @@ TEST_F(FileOperationTest, ItemsThatVanishedAreReportedAndSkipped)
     m_operation.Copy(Q(""), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("gone")});
     EXPECT_EQ(m_operation.Names().size(), 2) << "a name that is gone is not taken";
     ASSERT_EQ(::unlink(P("a").c_str()), 0);
-    m_ui.Answer(30329, IDOK);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_ITEM_MISSING, IDOK);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30329u, 30401u));
     EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("a"));
@@ -262,12 +263,12 @@ TEST_F(FileOperationTest, ItemsThatVanishedAreReportedAndSkipped)
 
     m_ui.Clear();
     ASSERT_EQ(::unlink(P("b").c_str()), 0);
-    m_ui.Answer(30400, IDNO);
+    m_ui.Answer(IDS_DELETE_ITEMS, IDNO);
     EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("b")}), FSD_OK);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30400u));
     m_ui.Clear();
-    m_ui.Answer(30400, IDYES);
-    m_ui.Answer(30329, IDCANCEL);
+    m_ui.Answer(IDS_DELETE_ITEMS, IDYES);
+    m_ui.Answer(IDS_ITEM_MISSING, IDCANCEL);
     EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("b")}), FSD_CANCELLED);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30400u, 30329u));
 }
@@ -279,9 +280,9 @@ TEST_F(FileOperationTest, DeletingListItemsAsksForReadOnlyOnes)
     ReadOnly("b");
     Folder("c");
     Write("c/x", "x");
-    m_ui.Answer(30400, IDYES);
-    m_ui.Answer(30327, IDNO);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_DELETE_ITEMS, IDYES);
+    m_ui.Answer(IDS_DELETE_READONLY, IDNO);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral(".."), QStringLiteral("a"),
                                               QStringLiteral("b"), QStringLiteral("c")}),
               FSD_SKIPPED);
@@ -301,7 +302,7 @@ TEST_F(FileOperationTest, TheTreesFolderDeleteNeverTakesTheRoot)
     EXPECT_THAT(m_ui.Ids(), IsEmpty());
     Folder("f");
     Write("f/x", "x");
-    m_ui.Answer(30324, IDYES);
+    m_ui.Answer(IDS_DELETE_FOLDER, IDYES);
     const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("f") + u'/');
     EXPECT_EQ(result.status, FSD_OK);
     EXPECT_TRUE(result.removed);
@@ -326,12 +327,13 @@ TEST_F(FileOperationTest, DeletingATreeOfLinksTouchesNothingOutsideIt)
         std::system(("mount --bind '" + P("t") + "' '" + P("t/bind") + "' 2>/dev/null").c_str()) ==
         0;
     if (bound) {
-        m_ui.AlwaysAnswer(30325, IDOK);  // the mounted folder itself cannot be removed
-        m_ui.AlwaysAnswer(30334, IDOK);
+        m_ui.AlwaysAnswer(IDS_DELETE_FOLDER_FAILED,
+                          IDOK);  // the mounted folder itself cannot be removed
+        m_ui.AlwaysAnswer(IDS_FILE_FAILED, IDOK);
     }
-    m_ui.Answer(30324, IDYES);
-    m_ui.AlwaysAnswer(30401, IDOK);
-    m_ui.AlwaysAnswer(30509, IDOK);
+    m_ui.Answer(IDS_DELETE_FOLDER, IDYES);
+    m_ui.AlwaysAnswer(IDS_SKIPPED_SOME, IDOK);
+    m_ui.AlwaysAnswer(IDS_FOLDER_NOT_DELETED, IDOK);
     const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("t"));
     if (bound)
         std::system(("umount '" + P("t/bind") + "' 2>/dev/null").c_str());
@@ -363,7 +365,7 @@ TEST_F(FileOperationTest, NewFolderTakesTheFirstFreeNumber)
     // A folder that cannot be written gives a report naming it and why.
     if (::geteuid() != 0) {
         ReadOnly("NewFolder(3)");
-        m_ui.Answer(30504, IDOK);
+        m_ui.Answer(IDS_NEW_FOLDER_FAILED, IDOK);
         EXPECT_TRUE(m_operation.NewFolder(Q("NewFolder(3)")).name.isEmpty());
         EXPECT_FALSE(m_ui.AskedBoxes().at(0).reason.isEmpty());
     }
@@ -386,11 +388,11 @@ TEST_F(FileOperationTest, RenamingAFolder)
         {QString(), Outcome::Unchanged, {}, "Music"},
         {QStringLiteral("   "), Outcome::EditAgain, {}, "Music"},
         {QStringLiteral("Music"), Outcome::Accepted, {}, "Music"},
-        {QStringLiteral("Mu?sic"), Outcome::EditAgain, {30502}, "Music"},
-        {QStringLiteral("a\\b"), Outcome::EditAgain, {30502}, "Music"},
-        {QStringLiteral("Other"), Outcome::EditAgain, {30500}, "Music"},
-        {QStringLiteral("file"), Outcome::EditAgain, {30501}, "Music"},
-        {QString(256, u'n'), Outcome::Failed, {30510}, "Music"},
+        {QStringLiteral("Mu?sic"), Outcome::EditAgain, {IDS_BAD_CHARACTERS}, "Music"},
+        {QStringLiteral("a\\b"), Outcome::EditAgain, {IDS_BAD_CHARACTERS}, "Music"},
+        {QStringLiteral("Other"), Outcome::EditAgain, {IDS_SAME_NAME_FOLDER}, "Music"},
+        {QStringLiteral("file"), Outcome::EditAgain, {IDS_SAME_NAME_FILE}, "Music"},
+        {QString(256, u'n'), Outcome::Failed, {IDS_RENAME_FAILED}, "Music"},
         // Letter case tells names apart here, so another case is a real rename.
         {QStringLiteral(" music "), Outcome::Accepted, {}, "music"},
         {QStringLiteral("-rf"), Outcome::Accepted, {}, "-rf"},
@@ -411,7 +413,7 @@ TEST_F(FileOperationTest, RenamingAFolder)
     }
     EXPECT_THAT(Tree(), ElementsAre("d -rf", "d Other", "f file="));
     m_ui.Clear();
-    m_ui.Answer(30510, IDOK);
+    m_ui.Answer(IDS_RENAME_FAILED, IDOK);
     EXPECT_EQ(m_operation.RenameFolder(QStringLiteral("/"), QStringLiteral("x")).outcome,
               Outcome::Failed);
 }
@@ -435,8 +437,8 @@ TEST_F(FileOperationTest, UnusualNamesAreWorkedOnAsTheyAre)
     // "Copy - " makes the 255-byte name too long: a report that names the file and says why,
     // and no file left behind.
     m_operation.Copy(Q("src"), {QString::fromStdString(longName)});
-    m_ui.Answer(30334, IDOK);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_FILE_FAILED, IDOK);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("src")), FSD_SKIPPED);
     ASSERT_THAT(m_ui.Ids(), ElementsAre(30334u, 30401u));
     EXPECT_TRUE(
@@ -446,7 +448,7 @@ TEST_F(FileOperationTest, UnusualNamesAreWorkedOnAsTheyAre)
     EXPECT_EQ(Tree("src"), Tree("dst/src"));
 
     m_ui.Clear();
-    m_ui.Answer(30400, IDYES);
+    m_ui.Answer(IDS_DELETE_ITEMS, IDYES);
     EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("dst")}), FSD_OK);
     EXPECT_FALSE(Exists("dst"));
 }
@@ -466,10 +468,10 @@ TEST_F(FileOperationTest, ATreeDeeperThanAPathCanNameIsReportedNotReportedAsDele
         fd = next;
     }
     ::close(fd);
-    m_ui.Answer(30324, IDYES);
-    m_ui.AlwaysAnswer(30325, IDOK);
-    m_ui.AlwaysAnswer(30334, IDOK);
-    m_ui.AlwaysAnswer(30401, IDOK);
+    m_ui.Answer(IDS_DELETE_FOLDER, IDYES);
+    m_ui.AlwaysAnswer(IDS_DELETE_FOLDER_FAILED, IDOK);
+    m_ui.AlwaysAnswer(IDS_FILE_FAILED, IDOK);
+    m_ui.AlwaysAnswer(IDS_SKIPPED_SOME, IDOK);
     const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("deep"));
     EXPECT_EQ(result.status, FSD_SKIPPED);
     EXPECT_FALSE(result.removed);
@@ -497,8 +499,8 @@ TEST_F(FileOperationTest, APipeInACopiedFolderIsReportedAndNeverOpened)
     Write("src/z", "z");
     Folder("dst");
     m_operation.Copy(Q(""), {QStringLiteral("src")});
-    m_ui.Answer(30334, IDOK);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_FILE_FAILED, IDOK);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
     ASSERT_THAT(m_ui.Ids(), ElementsAre(30334u, 30401u));
     EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("dst/src/pipe"));
@@ -539,8 +541,8 @@ TEST_F(FileOperationTest, AReadOnlyFolderMovesOnlyAfterYes)
     Folder("dst");
     const Strings before = Tree();
     m_operation.Cut(Q(""), {QStringLiteral("src")});
-    m_ui.Answer(30342, IDNO);
-    m_ui.Answer(30401, IDOK);
+    m_ui.Answer(IDS_MOVE_READONLY_FOLDER, IDNO);
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30342u, 30401u));
     EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("src"));
@@ -548,7 +550,7 @@ TEST_F(FileOperationTest, AReadOnlyFolderMovesOnlyAfterYes)
 
     m_ui.Clear();
     m_operation.Cut(Q(""), {QStringLiteral("src")});
-    m_ui.Answer(30342, IDYES);
+    m_ui.Answer(IDS_MOVE_READONLY_FOLDER, IDYES);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
     EXPECT_THAT(Tree(), ElementsAre("d dst", "d dst/src", "f dst/src/a=a"));
 }

@@ -1,6 +1,7 @@
 #include "filesel/fileops/FilePath.h"
 #include "filesel/chooser/PathRules.h"
 #include "filesel/fileops/FileAttributes.h"
+#include "res/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,10 +87,10 @@ TEST_F(CallingThreadTest, WorksWithoutAWidgetApplication)
     Folder("to");
     Write("to/a", "old");
     m_operation.Copy(Q(""), {QStringLiteral("a")});
-    m_ui.Answer(30333, IDYES);
+    m_ui.Answer(IDS_OVERWRITE_FILE, IDYES);
     EXPECT_EQ(m_operation.Paste(Q("to")), FSD_OK);
     EXPECT_EQ(m_operation.Paste(Q("")), FSD_OK);
-    EXPECT_EQ(m_ui.Ids(), std::vector<unsigned>{30333});
+    EXPECT_EQ(m_ui.Ids(), std::vector<unsigned>{IDS_OVERWRITE_FILE});
     EXPECT_EQ(Tree(),
               (std::vector<std::string>{"f Copy - a=new", "f a=new", "d to", "f to/a=new"}));
 }

@@ -2,6 +2,7 @@
 #include "filesel/fileops/FileAttributes.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QAbstractButton>
@@ -83,7 +84,7 @@ protected:
 
 TEST(FilePropertyText, SizesHaveThousandsSeparatorsAndTheUnit)
 {
-    const QString unit = LoadResString(35036, QStringLiteral(" Byte"));
+    const QString unit = LoadResString(IDS_BYTE, QStringLiteral(" Byte"));
     const std::pair<uint64_t, const char*> cases[] = {
         {0, "0"},
         {7, "7"},
@@ -179,7 +180,7 @@ TEST_F(FilePropertyDlgTest, AFailedChangeIsReportedAndTheOldAttributesStay)
                       Box(open, Dlg::IDC_READONLY)->click();
                   }),
               IDOK);
-    EXPECT_EQ(m_boxes, std::vector<unsigned>{30507});
+    EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_ATTRIBUTES_NOT_CHANGED});
     EXPECT_EQ(dialog.Attributes(), before);
 }
 

@@ -8,6 +8,7 @@
 #include "filesel/ui/controls/FSDComboBox.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/RawNameFile.h"
@@ -285,7 +286,7 @@ TEST_F(FileSelectDlgTest, TypedPatternsListAndForbiddenCharactersAreRefused)
             TypeName(dialog, QLatin1String(bad));
             dialog.OnCommand(IDOK);
             ASSERT_TRUE(dialog.isVisible()) << bad;
-            EXPECT_EQ(BoxIds(), std::vector<unsigned>{CFSDFileSelectDlg::IDS_BAD_CHARACTERS});
+            EXPECT_EQ(BoxIds(), std::vector<unsigned>{IDS_REFUSED_CHARACTERS});
             EXPECT_EQ(dialog.NameBox()->selectedText(), QLatin1String(bad));
         }
     });
@@ -313,9 +314,9 @@ TEST_F(FileSelectDlgTest, NothingChosenNamesWhatIsMissing)
         uint32_t mode;
         unsigned message;
     } cases[] = {
-        {0, CFSDFileSelectDlg::IDS_SELECT_OR_ENTER},
-        {FSDM_HIDE_NAME, CFSDFileSelectDlg::IDS_SELECT_ON_LIST},
-        {FSDM_HIDE_LIST, CFSDFileSelectDlg::IDS_ENTER_NAME},
+        {0, IDS_SELECT_OR_ENTER},
+        {FSDM_HIDE_NAME, IDS_SELECT_ON_LIST},
+        {FSDM_HIDE_LIST, IDS_ENTER_NAME},
     };
     for (const auto& c : cases) {
         m_boxes.clear();
@@ -377,9 +378,9 @@ TEST_F(FileSelectDlgTest, SortingTheSameKeyTwiceReversesAndOnlyTheKeyIsRemembere
     Make("b.wav", QByteArray(10, 'x'));
     Make("c.wav", QByteArray(2000, 'x'));
     Choose(FSDM_SHOW_FOLDERS, [](CFSDFileSelectDlg& dialog) {
-        dialog.OnCommand(32797);  // Size
+        dialog.OnCommand(ID_SORT_SIZE);
         EXPECT_EQ(Shown(*dialog.List()), QStringList({"..", "b.wav", "a.wav", "c.wav"}));
-        dialog.OnCommand(32797);
+        dialog.OnCommand(ID_SORT_SIZE);
         EXPECT_EQ(Shown(*dialog.List()), QStringList({"..", "c.wav", "a.wav", "b.wav"}));
         EXPECT_EQ(dialog.List()
                       ->Model()
@@ -424,7 +425,7 @@ TEST_F(FileSelectDlgTest, ShortcutsAndExtensionlessFilesInTheList)
 
         dialog.TypeList()->setCurrentIndex(1);
         emit dialog.TypeList()->activated(1);
-        dialog.OnCommand(32799);  // File Type
+        dialog.OnCommand(ID_SORT_TYPE);
         // The two files without extension come first and are equal to each other, so they
         // keep the order the folder gave them.
         QStringList shown = Shown(list);
@@ -497,7 +498,7 @@ TEST_F(FileSelectDlgTest, StrangeNamesAndEntries)
         }
         dialog.OnCommand(IDOK);
         ASSERT_TRUE(dialog.isVisible());
-        EXPECT_EQ(BoxIds(), std::vector<unsigned>{CFSDFileSelectDlg::IDS_UNDECODABLE_NAME});
+        EXPECT_EQ(BoxIds(), std::vector<unsigned>{IDS_UNDECODABLE_NAME});
 
         // An unreadable folder lists nothing but its "..".
         dialog.Tree()->SelectPath(m_folder + "locked");
@@ -724,24 +725,24 @@ TEST_F(FileSelectDlgTest, SaveChecksAskBeforeTakingAName)
         std::vector<unsigned> boxes;
         bool taken;
     } cases[] = {
-        {"exists.wav", OFN_OVERWRITEPROMPT, FSDM_SAVE_CHECKS, IDNO, {30321}, false},
-        {"exists.wav", OFN_OVERWRITEPROMPT, FSDM_SAVE_CHECKS, IDYES, {30321}, true},
+        {"exists.wav", OFN_OVERWRITEPROMPT, FSDM_SAVE_CHECKS, IDNO, {IDS_OVERWRITE}, false},
+        {"exists.wav", OFN_OVERWRITEPROMPT, FSDM_SAVE_CHECKS, IDYES, {IDS_OVERWRITE}, true},
         {"exists.wav", OFN_OVERWRITEPROMPT, 0, IDYES, {}, true},
-        {"new.wav", OFN_CREATEPROMPT, FSDM_SAVE_CHECKS, IDNO, {30323}, false},
-        {"new.wav", OFN_CREATEPROMPT, FSDM_SAVE_CHECKS, IDYES, {30323}, true},
+        {"new.wav", OFN_CREATEPROMPT, FSDM_SAVE_CHECKS, IDNO, {IDS_CREATE}, false},
+        {"new.wav", OFN_CREATEPROMPT, FSDM_SAVE_CHECKS, IDYES, {IDS_CREATE}, true},
         {"new.wav", OFN_FILEMUSTEXIST, 0, IDOK, {0}, false},
-        {"gone/new.wav", OFN_PATHMUSTEXIST, 0, IDOK, {30336}, false},
+        {"gone/new.wav", OFN_PATHMUSTEXIST, 0, IDOK, {IDS_FOLDER_MISSING}, false},
         {"locked.wav",
          OFN_OVERWRITEPROMPT,
          FSDM_SAVE_CHECKS | FSDM_READONLY_CHECK,
          IDNO,
-         {30332},
+         {IDS_CLEAR_READONLY},
          false},
         {"locked.wav",
          OFN_OVERWRITEPROMPT,
          FSDM_SAVE_CHECKS | FSDM_READONLY_CHECK,
          IDYES,
-         {30332},
+         {IDS_CLEAR_READONLY},
          true},
     };
     for (const auto& c : cases) {
@@ -776,7 +777,7 @@ TEST_F(FileSelectDlgTest, SelectALnkFileTakesTheShortcutItself)
         for (QAction* action : menu->actions())
             offered = offered || action->text() == QLatin1String("Select a .lnk File");
         EXPECT_TRUE(offered);
-        dialog.OnCommand(CFSDFileSelectDlg::ID_SELECT_LNK);
+        dialog.OnCommand(ID_SELECT_LNK);
     }));
     EXPECT_EQ(Result(), U16(m_folder + "bell.lnk") + u'\0' + u'\0');
 
@@ -829,7 +830,7 @@ TEST_F(FileSelectDlgTest, TreeRefreshStylesHeaderTapsAndHiddenTree)
         top->setExpanded(true);
         EXPECT_EQ(top->childCount(), 2);
         MakeFolder("top/third");
-        tree.OnCommand(CFSDFolderTree::ID_REFRESH_TREE);
+        tree.OnCommand(ID_REFRESH_TREE);
         EXPECT_EQ(tree.CurrentPath(), m_folder + "top/");
         ASSERT_NE(tree.currentItem(), nullptr);
         EXPECT_TRUE(tree.currentItem()->isExpanded());
@@ -845,11 +846,11 @@ TEST_F(FileSelectDlgTest, TreeRefreshStylesHeaderTapsAndHiddenTree)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, sizeColumn);
         EXPECT_EQ(Shown(list), QStringList({"..", "top", "a.wav", "b.wav"}));
 
-        list.OnCommand(CFSDFileList::ID_STYLE_LIST);
+        list.OnCommand(ID_STYLE_LIST);
         EXPECT_EQ(list.ViewStyle(), CFSDFileList::STYLE_LIST);
         EXPECT_TRUE(list.View()->isVisible());
 
-        dialog.OnCommand(CFSDFileSelectDlg::ID_SHOW_TREE);
+        dialog.OnCommand(ID_SHOW_TREE);
         EXPECT_FALSE(tree.isVisible());
         EXPECT_EQ(list.geometry().top(), dialog.TypeList()->geometry().bottom() + 1 + 4);
         dialog.OnCommand(IDCANCEL);

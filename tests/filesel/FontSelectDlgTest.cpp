@@ -2,6 +2,7 @@
 // and size it opens on, the size checks and what OK gives.
 #include "ChooserTest.h"
 #include "filesel/ui/pickers/FSDFontSelectDlg.h"
+#include "res/ResourceIds.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -112,7 +113,7 @@ TEST_F(FontSelectDlgTest, SizeChecks)
     dialog.SetUp(nullptr, QString(), 200, -1, -1, QString());
     Run<Dlg>(dialog, [&](Dlg& d) {
         // Putting 200 into the box at the start was refused once.
-        EXPECT_EQ(m_boxes, std::vector<unsigned>{Dlg::IDS_BAD_SIZE});
+        EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_BAD_SIZE});
         m_boxes.clear();
         struct Case
         {
@@ -123,13 +124,13 @@ TEST_F(FontSelectDlgTest, SizeChecks)
                               {"99999999999", true}, {"144", false}, {"", false}};
         for (const Case& c : cases) {
             TypeSize(d, QLatin1String(c.text));
-            const bool refused = !m_boxes.empty() && m_boxes.back() == Dlg::IDS_BAD_SIZE;
+            const bool refused = !m_boxes.empty() && m_boxes.back() == IDS_BAD_SIZE;
             EXPECT_EQ(refused, c.refused) << c.text;
             m_boxes.clear();
         }
         d.OnCommand(IDOK);  // an empty box
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(m_boxes, std::vector<unsigned>{Dlg::IDS_BAD_SIZE});
+        EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_BAD_SIZE});
         d.SetDlgItemText(Dlg::IDC_SIZE, QStringLiteral("200"));
         d.OnCommand(IDOK);
     });

@@ -8,6 +8,7 @@
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/MonitorRecorder.h"
@@ -186,15 +187,15 @@ TEST_F(SoundSelectDlgTest, ASystemSoundWithTwoDotsIsLookedForUnderItsShortName)
         sounds->setCurrentRow(2);
         ASSERT_EQ(sounds->currentItem()->text(), QStringLiteral("tone"));
         // tone.wav is not there: playing finds no file, and OK cannot read it as WAV.
-        d.OnCommand(Dlg::ID_PLAY_SOUND);
+        d.OnCommand(ID_PLAY_SOUND);
         EXPECT_FALSE(CSoundPreview::IsPlaying());
         Ok(d);
         EXPECT_TRUE(d.isVisible());
         Ok(d);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(m_boxes, (std::vector<unsigned>{Dlg::IDS_FILE_NOT_FOUND, Dlg::IDS_NOT_WAV_QUESTION,
-                                              Dlg::IDS_NOT_WAV_QUESTION}));
+    EXPECT_EQ(m_boxes, (std::vector<unsigned>{IDS_FILE_NOT_FOUND, IDS_NOT_WAV_QUESTION,
+                                              IDS_NOT_WAV_QUESTION}));
     EXPECT_EQ(dialog.ResultName(), QStringLiteral("tone"));
 }
 
@@ -225,13 +226,13 @@ TEST_F(SoundSelectDlgTest, TypedPathsAreCheckedBeforeOk)
         std::vector<unsigned> boxes;
         bool closes;
     } cases[] = {
-        {QStringLiteral("   "), {Dlg::IDS_ENTER_PATH}, false},
-        {Mine(QStringLiteral("back\\slash.wav")), {Dlg::IDS_REFUSED_CHARACTERS}, false},
-        {Mine(QStringLiteral("what?.wav")), {Dlg::IDS_REFUSED_CHARACTERS}, false},
-        {Mine(QStringLiteral("absent.wav")), {Dlg::IDS_FILE_NOT_FOUND}, false},
-        {Mine(QStringLiteral("folder.wav")), {Dlg::IDS_PATH_IS_FOLDER}, false},
-        {Mine(QStringLiteral("text.wav")), {Dlg::IDS_NOT_WAV_QUESTION}, false},
-        {Mine(QStringLiteral("short.wav")), {Dlg::IDS_NOT_WAV_QUESTION}, false},
+        {QStringLiteral("   "), {IDS_ENTER_PATH}, false},
+        {Mine(QStringLiteral("back\\slash.wav")), {IDS_REFUSED_CHARACTERS}, false},
+        {Mine(QStringLiteral("what?.wav")), {IDS_REFUSED_CHARACTERS}, false},
+        {Mine(QStringLiteral("absent.wav")), {IDS_FILE_NOT_FOUND}, false},
+        {Mine(QStringLiteral("folder.wav")), {IDS_PATH_IS_FOLDER}, false},
+        {Mine(QStringLiteral("text.wav")), {IDS_NOT_WAV_QUESTION}, false},
+        {Mine(QStringLiteral("short.wav")), {IDS_NOT_WAV_QUESTION}, false},
         {QStringLiteral("  ") + m_good + QStringLiteral(" "), {}, true},
     };
     for (const auto& c : cases) {
@@ -248,7 +249,7 @@ TEST_F(SoundSelectDlgTest, TypedPathsAreCheckedBeforeOk)
             if (open) {
                 EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_PATH)->hasFocus());
                 m_answer = IDYES;
-                Cancel(d);  // the typed path asks 30703 first
+                Cancel(d);  // the typed path asks IDS_OPTIONS_MODIFIED first
             }
         });
         if (c.closes) {
@@ -260,7 +261,7 @@ TEST_F(SoundSelectDlgTest, TypedPathsAreCheckedBeforeOk)
         } else {
             EXPECT_EQ(result, IDCANCEL);
             std::vector<unsigned> expected = c.boxes;
-            expected.push_back(Dlg::IDS_OPTIONS_MODIFIED);
+            expected.push_back(IDS_OPTIONS_MODIFIED);
             EXPECT_EQ(m_boxes, expected);
         }
     }
@@ -277,7 +278,7 @@ TEST_F(SoundSelectDlgTest, AFileThatIsNoWavCanStillBeChosen)
         Ok(d);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(m_boxes, std::vector<unsigned>{Dlg::IDS_NOT_WAV_QUESTION});
+    EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_NOT_WAV_QUESTION});
     EXPECT_EQ(dialog.ResultName(), Mine(QStringLiteral("text.wav")));
 }
 
@@ -297,9 +298,9 @@ TEST_F(SoundSelectDlgTest, RecentEntriesShowByModeAndAKnownPathMovesUpWithItsNam
         EXPECT_EQ(Texts(recent), (QStringList{m_good, "only/a/path.wav", bell}));
         // The entry of the path in the box is selected.
         EXPECT_EQ(recent->currentRow(), 2);
-        d.OnCommand(Dlg::ID_SHOW_FILE_NAME);
+        d.OnCommand(ID_SHOW_FILE_NAME);
         EXPECT_EQ(Texts(recent), (QStringList{"good.wav", "path.wav", "bell.wav"}));
-        d.OnCommand(Dlg::ID_SHOW_CUSTOM_NAMES);
+        d.OnCommand(ID_SHOW_CUSTOM_NAMES);
         EXPECT_EQ(Texts(recent), (QStringList{"Good one", "", "Bell"}));
         EXPECT_EQ(recent->currentRow(), 2);
         recent->setFocus();
@@ -339,14 +340,14 @@ TEST_F(SoundSelectDlgTest, AMissingRecentFileIsRemovedOnlyOnYes)
         });
         EXPECT_EQ(result, IDCANCEL);
         if (answer == IDYES) {
-            EXPECT_EQ(m_boxes, (std::vector<unsigned>{Dlg::IDS_FILE_MISSING_QUESTION,
-                                                      Dlg::IDS_NAMES_MODIFIED}));
+            EXPECT_EQ(m_boxes,
+                      (std::vector<unsigned>{IDS_FILE_MISSING_QUESTION, IDS_NAMES_MODIFIED}));
         } else {
-            EXPECT_EQ(m_boxes, (std::vector<unsigned>{Dlg::IDS_FILE_MISSING_QUESTION,
-                                                      Dlg::IDS_FILE_MISSING_QUESTION}));
+            EXPECT_EQ(m_boxes, (std::vector<unsigned>{IDS_FILE_MISSING_QUESTION,
+                                                      IDS_FILE_MISSING_QUESTION}));
             EXPECT_EQ(dialog.RecentFiles().Count(), 2);
         }
-        // Cancel after Yes to the question of 30704 drops the change for the opener.
+        // Cancel after Yes to the question of IDS_NAMES_MODIFIED drops the change for the opener.
         EXPECT_FALSE(dialog.CustomNamesChanged());
     }
 }
@@ -364,12 +365,12 @@ TEST_F(SoundSelectDlgTest, RecentPathsThatAreNoLongerSoundFilesAreRefused)
         std::vector<unsigned> boxes;
     };
     std::vector<Case> cases = {
-        {Mine(QStringLiteral("folder.wav")), {Dlg::IDS_PATH_IS_FOLDER}},
-        {Mine(QStringLiteral("socket.wav")), {Dlg::IDS_NOT_WAV_QUESTION}},
+        {Mine(QStringLiteral("folder.wav")), {IDS_PATH_IS_FOLDER}},
+        {Mine(QStringLiteral("socket.wav")), {IDS_NOT_WAV_QUESTION}},
     };
     // The superuser reads any file, so only others see the file as unreadable.
     if (geteuid() != 0)
-        cases.push_back({unreadable, {Dlg::IDS_NOT_WAV_QUESTION}});
+        cases.push_back({unreadable, {IDS_NOT_WAV_QUESTION}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         m_boxes.clear();
@@ -412,27 +413,27 @@ TEST_F(SoundSelectDlgTest, RenameAndRemoveChangeTheRecentEntries)
             QTest::keyClicks(edit, QStringLiteral("Second"));
             rename->OnCommand(IDOK);
         });
-        d.OnCommand(Dlg::ID_RENAME);
+        d.OnCommand(ID_RENAME);
         EXPECT_EQ(Texts(recent), (QStringList{"A", "Second", "Good"}));
         EXPECT_EQ(recent->currentRow(), 1);
         EXPECT_TRUE(d.CustomNamesChanged());
         // Removing the first entry selects the new first; removing another its predecessor.
         recent->setCurrentRow(0);
-        d.OnCommand(Dlg::ID_REMOVE);
+        d.OnCommand(ID_REMOVE);
         EXPECT_EQ(Texts(recent), (QStringList{"Second", "Good"}));
         EXPECT_EQ(recent->currentRow(), 0);
         recent->setCurrentRow(1);
-        d.OnCommand(Dlg::ID_REMOVE);
+        d.OnCommand(ID_REMOVE);
         EXPECT_EQ(Texts(recent), (QStringList{"Second"}));
         EXPECT_EQ(recent->currentRow(), 0);
         m_answer = IDNO;
-        Cancel(d);  // 30704, No: stays
+        Cancel(d);  // IDS_NAMES_MODIFIED, No: stays
         EXPECT_TRUE(d.isVisible());
         m_answer = IDYES;
         Cancel(d);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(m_boxes, (std::vector<unsigned>{Dlg::IDS_NAMES_MODIFIED, Dlg::IDS_NAMES_MODIFIED}));
+    EXPECT_EQ(m_boxes, (std::vector<unsigned>{IDS_NAMES_MODIFIED, IDS_NAMES_MODIFIED}));
     EXPECT_EQ(dialog.RecentFiles().Text(), QStringLiteral("Second\t%1").arg(b));
 }
 
@@ -458,8 +459,7 @@ TEST_F(SoundSelectDlgTest, RenameCancelAsksOnlyAfterTyping)
         rename.OnCommand(IDCANCEL);
     });
     EXPECT_EQ(rename.DoModal(), IDCANCEL);
-    EXPECT_EQ(m_boxes, (std::vector<unsigned>{CFSDRenameDlg::IDS_CANCEL_RENAME,
-                                              CFSDRenameDlg::IDS_CANCEL_RENAME}));
+    EXPECT_EQ(m_boxes, (std::vector<unsigned>{IDS_CANCEL_RENAME, IDS_CANCEL_RENAME}));
     // The text stays as the opener gave it.
     EXPECT_EQ(rename.Text(), QStringLiteral("Old"));
 }
@@ -590,12 +590,12 @@ TEST_F(SoundSelectPlayTest, PlaySoundIsHeardAndStopEndsItAtOnce)
     const int result = Run(dialog, [&](Dlg& d) {
         // The recent list has the focus: its entry plays, not the empty path box.
         d.Item<QListWidget>(Dlg::IDC_RECENT)->setFocus();
-        d.OnCommand(Dlg::ID_PLAY_SOUND);
+        d.OnCommand(ID_PLAY_SOUND);
         EXPECT_TRUE(CSoundPreview::IsPlaying());
         EXPECT_EQ(KeyText(d), QStringLiteral("Stop"));
         ASSERT_TRUE(ProcessUntil([&] { return m_recorder->LoudCount() > 8000; }));
         const size_t atStop = m_recorder->SampleCount();
-        d.OnCommand(Dlg::ID_PLAY_SOUND);
+        d.OnCommand(ID_PLAY_SOUND);
         ASSERT_TRUE(ProcessUntil([&] { return !CSoundPreview::IsPlaying(); }));
         ASSERT_TRUE(ProcessUntil([&] { return KeyText(d) == QStringLiteral("Play Sound"); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -604,7 +604,7 @@ TEST_F(SoundSelectPlayTest, PlaySoundIsHeardAndStopEndsItAtOnce)
             double(CMonitorRecorder::LastLoud(samples) - int64_t(atStop)) / CMonitorRecorder::RATE;
         EXPECT_LT(after, 0.2) << "sound went on " << after * 1000 << " ms after Stop";
         // With Automatic Play on, a selection plays at once; Cancel ends the sound.
-        d.OnCommand(Dlg::ID_AUTO_PLAY);
+        d.OnCommand(ID_AUTO_PLAY);
         ChooseType(d, 1);
         const size_t loud = m_recorder->LoudCount();
         d.Item<QListWidget>(Dlg::IDC_SOUNDS)->setCurrentRow(1);
@@ -682,7 +682,7 @@ TEST_F(SoundSelectDlgTest, BrowseChoosesAFileInTheFileChooserAndPropertyShowsIt)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         d.Item<QLineEdit>(Dlg::IDC_PATH)->setFocus();
         ASSERT_TRUE(d.Item<QLineEdit>(Dlg::IDC_PATH)->hasFocus());
-        d.OnCommand(Dlg::ID_PROPERTY);
+        d.OnCommand(ID_SOUND_PROPERTY);
         Ok(d);
     });
     EXPECT_EQ(result, IDOK);

@@ -1,3 +1,4 @@
+#include "res/ResourceIds.h"
 #include "tests/language/LanguageFixture.h"
 
 #include "language/LanguageStartup.h"
@@ -104,7 +105,7 @@ TEST_F(LanguageModuleTest, FirstStartTakesTheDesktopsLanguageWithoutAsking)
     EXPECT_EQ(StoredInt(UI_LANG_ID.name), 1041);
     EXPECT_EQ(StoredString(UI_LANG_DLL_PATH.name), japanese);
     // The Japanese texts are the module's.
-    EXPECT_NE(LoadResString(30000), CResourceModule::Builtin()->LoadString(30000));
+    EXPECT_NE(LoadResString(IDS_START), CResourceModule::Builtin()->LoadString(IDS_START));
 
     // The next start loads the stored choice and follows its formats.
     CResources::SetCurrent(nullptr);

@@ -18,7 +18,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Write(QStringLiteral("res/strings/en.json"), R"({"30000": "Start", "30001": "Stop"})");
+        // The program's table names its strings; the module's holds the texts alone.
+        Write(QStringLiteral("res/strings/en.json"),
+              R"({"30000": "Start", "30001": {"name": "IDS_STOP", "text": "Stop"}})");
         Write(QStringLiteral("res/dialogs/147.json"),
               R"({"id": 147, "title": "Select UI Language", "size": [240, 240], "controls": [
                   {"id": -1, "class": "label", "text": "Pick one", "rect": [0, 0, 100, 20]},

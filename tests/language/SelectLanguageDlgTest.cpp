@@ -1,6 +1,6 @@
 #include "language/SelectLanguageDlg.h"
+#include "res/ResourceIds.h"
 
-#include "language/StringIds.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/ModalDriver.h"

@@ -4,6 +4,7 @@
 #include "filesel/ui/chooser/FileListModel.h"
 #include "platform/ui/CommandTarget.h"
 #include "platform/window/Window.h"
+#include "res/ResourceIds.h"
 
 #include <QWidget>
 
@@ -40,34 +41,6 @@ public:
     };
     enum Command
     {
-        ID_SHOW_FOLDERS = 32795,
-        ID_SORT_NAME = 32796,
-        ID_SORT_SIZE = 32797,
-        ID_SORT_TIME = 32798,
-        ID_SORT_TYPE = 32799,
-        ID_STYLE_ICON = 32800,
-        ID_STYLE_LIST = 32801,
-        ID_STYLE_DETAIL = 32802,
-        ID_CUT = 32803,
-        ID_COPY = 32804,
-        ID_DELETE = 32805,
-        ID_PASTE = 32806,
-        ID_PROPERTY = 32807,
-        ID_REFRESH = 32809,
-        ID_SELECT_LNK = 32810,
-        ID_MULTIPLE_SELECTION = 32811,
-        ID_SELECT_ALL = 32812,
-        ID_TO_PARENT = 32813,
-    };
-    static constexpr int IDR_PANE_MENU = 130;
-    enum : unsigned
-    {
-        IDS_NAME = 30308,
-        IDS_SIZE = 30309,
-        IDS_TIME = 30310,
-        IDS_SELECT_ALL = 30312,
-        IDS_PASTE = 30313,
-        IDS_SELECT_COMPLETE = 30314,
     };
     // The result of a refresh when a record could not be made.
     static constexpr uint32_t STATUS_NO_RECORD = 0x20010004;

@@ -5,6 +5,7 @@
 #include "filesel/ui/chooser/FolderTree.h"
 #include "filesel/ui/fileops/FilePropertyDlg.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -13,13 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-enum : unsigned
-{
-    IDS_FOLDER_GONE = 30322,
-    IDS_SELECT_ON_LIST = 30511,
-    IDS_UNDECODABLE_ITEM = 44360,
-};
 
 // The names of the selected items in list order, without "..". A name that is not valid text
 // is left out and the user is told: its path would lead to another file, or to none.

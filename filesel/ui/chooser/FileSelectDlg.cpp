@@ -112,7 +112,7 @@ bool IsEnter(const QEvent* event)
 CFSDFileSelectDlg::CFSDFileSelectDlg(OPENFILENAME& request, uint32_t mode,
                                      CFileSelectPreferences& preferences, bool useCommon,
                                      QWidget* parent)
-    : CDialog(IDD, parent), m_request(request), m_preferences(preferences), m_useCommon(useCommon),
+    : CDialog(IDD_FILE_SELECT, parent), m_request(request), m_preferences(preferences), m_useCommon(useCommon),
       m_flags(request.Flags), m_mode(mode),
       m_fileCommands(std::make_unique<CFileOperationCommands>(this)),
       m_commands(m_fileCommands.get())
@@ -200,7 +200,7 @@ bool CFSDFileSelectDlg::OnInitDialog()
         m_listStyle = m_preferences.m_listStyle;
         m_sortKey = m_preferences.m_sortKey;
     }
-    if (m_softKeyBar.Create(this, IDR_MENUBAR))
+    if (m_softKeyBar.Create(this, IDR_MENUBAR_FILE_SELECT))
         SetBottomReserve(m_softKeyBar.Height());
     if (!m_title.isEmpty())
         SetDlgItemText(IDC_TITLE, m_title);
@@ -656,7 +656,7 @@ bool CFSDFileSelectDlg::CheckTypedName(const QString& folder, QString& name)
         return false;
     }
     if (PathRules::HasForbiddenCharacter(name)) {
-        ShowMessageBox(this, IDS_BAD_CHARACTERS, MbIcon::Exclamation, MbButtons::Ok);
+        ShowMessageBox(this, IDS_REFUSED_CHARACTERS, MbIcon::Exclamation, MbButtons::Ok);
         SelectNameText();
         return false;
     }
@@ -771,7 +771,7 @@ std::optional<QString> CFSDFileSelectDlg::Validate(const QString& folder, const 
                 IDYES)
                 return std::nullopt;
             if (!ClearReadOnly(full)) {
-                ShowMessageBox(this, IDS_ATTRIBUTES_FAILED, MbIcon::Stop, MbButtons::Ok);
+                ShowMessageBox(this, IDS_ATTRIBUTES_NOT_CHANGED, MbIcon::Stop, MbButtons::Ok);
                 return std::nullopt;
             }
         } else if (exists && (m_flags & OFN_OVERWRITEPROMPT) &&
@@ -819,7 +819,7 @@ void CFSDFileSelectDlg::SelectLnkFile()
         if (ShowMessageBox(this, IDS_CLEAR_READONLY, MbIcon::Question, MbButtons::YesNo) != IDYES)
             return;
         if (!ClearReadOnly(path)) {
-            ShowMessageBox(this, IDS_ATTRIBUTES_FAILED, MbIcon::Stop, MbButtons::Ok);
+            ShowMessageBox(this, IDS_ATTRIBUTES_NOT_CHANGED, MbIcon::Stop, MbButtons::Ok);
             return;
         }
     }
@@ -912,9 +912,9 @@ void CFSDFileSelectDlg::OnCommand(int id)
         break;
     case ID_PROPERTY:
         if (list->HasFocusInside())
-            list->OnCommand(CFSDFileList::ID_PROPERTY);
+            list->OnCommand(ID_PROPERTY);
         else if (tree->hasFocus())
-            tree->OnCommand(CFSDFolderTree::ID_FOLDER_PROPERTY);
+            tree->OnCommand(ID_FOLDER_PROPERTY);
         break;
     case ID_CUT:
     case ID_COPY:
@@ -1039,7 +1039,7 @@ void CFSDFileSelectDlg::ShowNameMenu(QPoint at)
 {
     QLineEdit* name = NameBox();
     const std::optional<MenuTemplate> resource =
-        CResources::Current().Menu(CFSDFileList::IDR_PANE_MENU);
+        CResources::Current().Menu(IDR_PANE_MENU);
     if (!name || !resource)
         return;
     QMenu menu(this);

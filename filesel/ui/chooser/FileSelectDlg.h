@@ -5,6 +5,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 #include <QStringList>
 
@@ -32,8 +33,6 @@ class CFSDFileSelectDlg : public CDialog, public ICommandTarget
 public:
     enum
     {
-        IDD = 209,
-        IDR_MENUBAR = 137,
         IDC_TITLE = 9901,
         IDC_LINE = 9920,
         IDC_NAME_LABEL = 9900,
@@ -47,43 +46,6 @@ public:
     };
     enum Command
     {
-        ID_SHOW_FOLDERS = 32795,
-        ID_SORT_NAME = 32796,
-        ID_SORT_TYPE = 32799,
-        ID_CUT = 32803,
-        ID_COPY = 32804,
-        ID_DELETE = 32805,
-        ID_PASTE = 32806,
-        ID_PROPERTY = 32807,
-        ID_REFRESH = 32809,
-        ID_SELECT_LNK = 32810,
-        ID_SELECT_ALL = 32812,
-        ID_TO_PARENT = 32813,
-        ID_TEXT_CUT = 32814,
-        ID_TEXT_COPY = 32815,
-        ID_TEXT_PASTE = 32816,
-        ID_SHOW_NAME = 32898,
-        ID_SHOW_TYPE = 32899,
-        ID_SHOW_TREE = 32901,
-    };
-    enum : unsigned
-    {
-        IDS_OPTIONS = 30303,
-        IDS_ALL_FILES = 30305,
-        IDS_ALL_PATTERN = 30306,
-        IDS_NOT_ENOUGH_MEMORY = 30505,
-        IDS_BAD_CHARACTERS = 30503,
-        IDS_FOLDER_MISSING = 30336,
-        IDS_SELECT_ON_LIST = 30511,
-        IDS_ENTER_NAME = 30512,
-        IDS_SELECT_OR_ENTER = 30513,
-        IDS_CREATE = 30323,
-        IDS_CLEAR_READONLY = 30332,
-        IDS_ATTRIBUTES_FAILED = 30507,
-        IDS_OVERWRITE = 30321,
-        IDS_NAME_IS_FOLDER = 30320,
-        IDS_VANISHED = 30328,
-        IDS_UNDECODABLE_NAME = 44300,
     };
     // The pending layout after a focus change waits on this window timer.
     static constexpr uint32_t RESIZE_TIMER_ID = 1;

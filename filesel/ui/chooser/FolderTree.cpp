@@ -337,7 +337,7 @@ QMenu* CFSDFolderTree::BuildContextMenu()
 {
     auto* menu = new QMenu(this);
     const std::optional<MenuTemplate> resource =
-        CResources::Current().Menu(CFSDFileList::IDR_PANE_MENU);
+        CResources::Current().Menu(IDR_PANE_MENU);
     if (!resource)
         return menu;
     for (const MenuItem& item : resource->items) {

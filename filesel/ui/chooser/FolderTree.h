@@ -2,6 +2,7 @@
 
 #include "platform/ui/CommandTarget.h"
 #include "platform/window/Window.h"
+#include "res/ResourceIds.h"
 
 #include <QTreeWidget>
 
@@ -21,14 +22,6 @@ class CFSDFolderTree : public QTreeWidget, public ICommandTarget
 public:
     enum Command
     {
-        ID_DELETE_FOLDER = 32791,
-        ID_NEW_FOLDER = 32792,
-        ID_FOLDER_PROPERTY = 32893,
-        ID_REFRESH_TREE = 32894,
-    };
-    enum : unsigned
-    {
-        IDS_ROOT = 30307,
     };
     static constexpr uint32_t STATUS_NOT_ROOTED = 0x20000002;
     static constexpr uint32_t STATUS_FAILURE = 0x2000FFFF;

@@ -5,6 +5,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
 #include "platform/ui/Dialog.h"
+#include "res/ResourceIds.h"
 
 #include <QApplication>
 
@@ -13,22 +14,6 @@
 using filecopy::Inspect;
 
 namespace {
-
-enum : unsigned
-{
-    IDS_DELETE_FOLDER = 30324,
-    IDS_COPY_NAME = 30339,
-    IDS_COPY_NAME_NUMBERED = 30340,
-    IDS_NEW_FOLDER_NAME = 30359,
-    IDS_SKIPPED_SOME = 30401,
-    IDS_SAME_NAME_FOLDER = 30500,
-    IDS_SAME_NAME_FILE = 30501,
-    IDS_BAD_CHARACTERS = 30502,
-    IDS_NEW_FOLDER_FAILED = 30504,
-    IDS_NO_MORE_FOLDERS = 30506,
-    IDS_FOLDER_NOT_DELETED = 30509,
-    IDS_RENAME_FAILED = 30510,
-};
 
 constexpr int LAST_NEW_FOLDER_NUMBER = 4095;
 

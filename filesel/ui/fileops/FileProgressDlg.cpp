@@ -2,6 +2,7 @@
 
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
+#include "res/ResourceIds.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -11,13 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-enum : unsigned
-{
-    IDS_PROGRESS_TITLE = 44352,
-    IDS_PROGRESS_COUNTS = 44353,
-    IDS_PROGRESS_CANCEL = 44354,
-};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -14,13 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-enum : unsigned
-{
-    IDS_TIME_FORMAT = 30319,
-    IDS_ATTRIBUTES_NOT_CHANGED = 30507,
-    IDS_BYTE = 35036,
-};
 
 struct AttributeBox
 {
@@ -47,7 +41,7 @@ constexpr uint32_t FROM_BOXES = CFileAttributes::READONLY | CFileAttributes::HID
 
 }  // namespace
 
-CFSDFilePropertyDlg::CFSDFilePropertyDlg(QWidget* parent) : CDialog(IDD, parent) {}
+CFSDFilePropertyDlg::CFSDFilePropertyDlg(QWidget* parent) : CDialog(IDD_FILE_PROPERTY, parent) {}
 
 bool CFSDFilePropertyDlg::FillFrom(const QString& folder, const QString& name)
 {
@@ -97,7 +91,7 @@ QString CFSDFilePropertyDlg::Path() const
 
 bool CFSDFilePropertyDlg::OnInitDialog()
 {
-    if (m_softKeyBar.Create(this, IDR_MENUBAR))
+    if (m_softKeyBar.Create(this, IDR_MENUBAR_OK))
         SetBottomReserve(m_softKeyBar.Height());
     if (m_name.isEmpty() && (m_attributes & CFileAttributes::DIRECTORY)) {
         if (QWidget* label = GetDlgItem(IDC_NAME_LABEL))

@@ -3,6 +3,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,8 +21,6 @@ class CFSDFilePropertyDlg : public CDialog, public ICommandTarget
 public:
     enum
     {
-        IDD = 136,
-        IDR_MENUBAR = 143,
         IDC_NAME_LABEL = 9900,
         IDC_READONLY = 9904,
         IDC_ARCHIVE = 9905,
@@ -58,9 +57,9 @@ public:
 
     void OnCommand(int id) override { CDialog::OnCommand(id); }
 
-    // "9,876" followed by string 35036 (" Byte").
+    // "9,876" followed by IDS_BYTE (" Byte").
     static QString SizeText(uint64_t size);
-    // The time in local time by string 30319 ("%d/%d/%d %d:%02d:%02d").
+    // The time in local time by IDS_TIME_FORMAT ("%d/%d/%d %d:%02d:%02d").
     static QString TimeText(const QDateTime& time);
 
 protected:

@@ -149,7 +149,7 @@ void CFSDColorSelectDlg::SetCurrentTapAction(int action)
 }
 
 CFSDColorSelectDlg::CFSDColorSelectDlg(CProfile* profile, QWidget* parent)
-    : CDialog(IDD, parent), m_profile(profile)
+    : CDialog(IDD_COLOR_SELECT, parent), m_profile(profile)
 {
     RegisterSelectionControlClasses();
     CFSDColorSwatch::RegisterControlClass();
@@ -231,7 +231,7 @@ uint32_t CFSDColorSelectDlg::SliderColor() const
 
 bool CFSDColorSelectDlg::OnInitDialog()
 {
-    if (m_softKeyBar.Create(this, IDR_MENUBAR))
+    if (m_softKeyBar.Create(this, IDR_MENUBAR_COLOR_SELECT))
         SetBottomReserve(m_softKeyBar.Height());
 
     for (int i = 0; i < 48; ++i) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FocusGrid.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 #include <array>
 #include <cstdint>
@@ -28,8 +29,6 @@ class CFSDColorSelectDlg : public CDialog, public ICommandTarget
 public:
     enum
     {
-        IDD = 153,
-        IDR_MENUBAR = 151,
         IDC_NEW_COLOR = 5500,
         IDC_RED_EDIT = 5501,
         IDC_GREEN_EDIT = 5502,
@@ -50,26 +49,12 @@ public:
         IDC_GREEN_LABEL = 1158,
         IDC_BLUE_LABEL = 1159,
     };
-    // The commands of the menu bar.
-    enum
-    {
-        ID_STYLE_BOTH = 32927,
-        ID_STYLE_BASIC = 32906,
-        ID_STYLE_CUSTOM = 32907,
-        ID_EDIT_BASIC = 32936,
-        ID_EDIT_CUSTOM = 32937,
-        ID_PICKUP = 32938,
-        ID_RESET_CUSTOM = 32908,
-        ID_TAP_SELECT = 32945,
-        ID_TAP_MOVE_FOCUS = 32946,
-        ID_TAP_PICKUP = 32944,
-    };
     // The layouts, by the ids of the strings that name them (FSD_COLOR_SELECT_STYLE).
     enum Style : int
     {
-        STYLE_BOTH = 30069,
-        STYLE_BASIC = 30070,
-        STYLE_CUSTOM = 30071,
+        STYLE_BOTH = IDS_COLOR_STYLE_BOTH,
+        STYLE_BASIC = IDS_COLOR_STYLE_BASIC,
+        STYLE_CUSTOM = IDS_COLOR_STYLE_CUSTOM,
     };
     // What a tap on a colour button does (FSD_COLOR_SELECT_TAP_ACTION).
     enum TapAction : int
@@ -81,9 +66,6 @@ public:
     static constexpr int RECENT_MAX = 5;
     static constexpr int GRID_COLUMNS = 8;
     static constexpr int GRID_ROWS = 11;
-    static constexpr int IDS_MARK = 30315;
-
-    // The basic colour of button IDC_BASIC_FIRST + index (0 to 47).
     static uint32_t BasicColor(int index);
     static bool IsBasicButton(int id) { return id >= IDC_BASIC_FIRST && id <= IDC_BASIC_LAST; }
     static bool IsRecentButton(int id) { return id >= IDC_RECENT_FIRST && id <= IDC_RECENT_LAST; }

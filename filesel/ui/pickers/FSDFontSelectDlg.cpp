@@ -39,7 +39,7 @@ const QList<int>& CFSDFontSelectDlg::ListSizes()
     return sizes;
 }
 
-CFSDFontSelectDlg::CFSDFontSelectDlg(QWidget* parent) : CDialog(IDD, parent) {}
+CFSDFontSelectDlg::CFSDFontSelectDlg(QWidget* parent) : CDialog(IDD_FONT_SELECT, parent) {}
 
 void CFSDFontSelectDlg::SetUp(QWidget* reference, const QString& sample, int size, int bold,
                               int italic, const QString& face)
@@ -77,7 +77,7 @@ int CFSDFontSelectDlg::DotsPerInch() const
 bool CFSDFontSelectDlg::OnInitDialog()
 {
     m_updating = true;
-    if (m_softKeyBar.Create(this, IDR_MENUBAR))
+    if (m_softKeyBar.Create(this, IDR_MENUBAR_OK_CANCEL))
         SetBottomReserve(m_softKeyBar.Height());
     if (!m_reference)
         m_reference = parentWidget() ? parentWidget() : this;

@@ -3,6 +3,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 #include <QFont>
 #include <QPointer>
@@ -22,20 +23,12 @@ class CFSDFontSelectDlg : public CDialog, public ICommandTarget
 public:
     enum
     {
-        IDD = 150,
-        IDR_MENUBAR = 135,
         IDC_SIZE_LIST = 1008,
         IDC_NAME_LIST = 1004,
         IDC_BOLD = 1011,
         IDC_ITALIC = 1012,
         IDC_SAMPLE = 1013,
         IDC_SIZE = 1014,
-    };
-    enum : unsigned
-    {
-        IDS_DEFAULT_FACE = 30344,
-        IDS_SAMPLE = 30345,
-        IDS_BAD_SIZE = 40024,
     };
     static constexpr int MIN_SIZE = 1;
     static constexpr int MAX_SIZE = 144;

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
-CFSDRenameDlg::CFSDRenameDlg(QWidget* parent) : CDialog(IDD, parent) {}
+CFSDRenameDlg::CFSDRenameDlg(QWidget* parent) : CDialog(IDD_RENAME, parent) {}
 
 QLineEdit* CFSDRenameDlg::NameEdit() const
 {
@@ -17,7 +17,7 @@ QLineEdit* CFSDRenameDlg::NameEdit() const
 
 bool CFSDRenameDlg::OnInitDialog()
 {
-    m_softKeyBar.Create(this, IDR_MENUBAR);
+    m_softKeyBar.Create(this, IDR_MENUBAR_RENAME);
     SetBottomReserve(m_softKeyBar.Height());
     if (QLineEdit* edit = NameEdit()) {
         edit->setText(m_text);

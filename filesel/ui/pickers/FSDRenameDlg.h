@@ -3,6 +3,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 class QLineEdit;
 
@@ -16,13 +17,7 @@ class CFSDRenameDlg : public CDialog, public ICommandTarget
 public:
     enum
     {
-        IDD = 151,
-        IDR_MENUBAR = 152,
         IDC_NAME = 1097,
-    };
-    enum : unsigned
-    {
-        IDS_CANCEL_RENAME = 30702,
     };
 
     explicit CFSDRenameDlg(QWidget* parent = nullptr);

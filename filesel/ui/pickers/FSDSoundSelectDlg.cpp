@@ -10,6 +10,7 @@
 #include "output/SoundPath.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,7 +56,7 @@ bool IsFileType(uint32_t type)
 }  // namespace
 
 CFSDSoundSelectDlg::CFSDSoundSelectDlg(Environment environment, QWidget* parent)
-    : CDialog(IDD, parent), m_environment(std::move(environment)),
+    : CDialog(IDD_SOUND_SELECT, parent), m_environment(std::move(environment)),
       m_preview(m_environment.audioServer)
 {
     RegisterSelectionControlClasses();
@@ -123,7 +124,7 @@ QString CFSDSoundSelectDlg::SystemSoundFile(const QString& name) const
 
 bool CFSDSoundSelectDlg::OnInitDialog()
 {
-    m_softKeyBar.Create(this, IDR_MENUBAR);
+    m_softKeyBar.Create(this, IDR_MENUBAR_SOUND_SELECT);
     SetBottomReserve(m_softKeyBar.Height());
     QComboBox* types = TypeBox();
     QLineEdit* path = PathEdit();
@@ -356,7 +357,8 @@ void CFSDSoundSelectDlg::PlaySound()
         MessageBeep();
         return;
     }
-    m_softKeyBar.SetButtonText(ID_PLAY_SOUND, LoadResString(IDS_STOP, QStringLiteral("Stop")));
+    m_softKeyBar.SetButtonText(ID_PLAY_SOUND,
+                               LoadResString(IDS_STOP_SOUND, QStringLiteral("Stop")));
 }
 
 LRESULT CFSDSoundSelectDlg::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -499,8 +501,7 @@ void CFSDSoundSelectDlg::OnUpdateCommand(CCmdUI& cmdUI)
 {
     const bool file = m_soundType == SOUND_FILE;
     const int id = cmdUI.Id();
-    if (id == EditCommands::ID_EDIT_CUT || id == EditCommands::ID_EDIT_COPY ||
-        id == EditCommands::ID_EDIT_PASTE) {
+    if (id == ID_EDIT_CUT || id == ID_EDIT_COPY || id == ID_EDIT_PASTE) {
         QLineEdit* path = PathEdit();
         EditCommands::Update(cmdUI, file && path && path->hasFocus() ? path : nullptr);
         return;
@@ -525,7 +526,7 @@ void CFSDSoundSelectDlg::OnUpdateCommand(CCmdUI& cmdUI)
     case ID_REMOVE:
         cmdUI.Enable(file && SelectedRecent() >= 0);
         break;
-    case ID_PROPERTY: {
+    case ID_SOUND_PROPERTY: {
         bool enable = false;
         if (file && PathEdit()->hasFocus()) {
             const QFileInfo info(PathEdit()->text().trimmed());
@@ -569,7 +570,7 @@ void CFSDSoundSelectDlg::OnCommand(int id)
         if (m_soundType == SOUND_FILE)
             RemoveRecent(SelectedRecent());
         return;
-    case ID_PROPERTY:
+    case ID_SOUND_PROPERTY:
         ShowProperty();
         return;
     case IDC_BROWSE:

@@ -5,6 +5,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 #include <cstdint>
 #include <string>
@@ -26,41 +27,12 @@ class CFSDSoundSelectDlg : public CDialog, public ICommandTarget
 public:
     enum
     {
-        IDD = 208,
-        IDR_MENUBAR = 136,
         IDC_TYPE = 1084,
         IDC_PATH = 1097,
         IDC_BROWSE = 1087,
         IDC_RECENT_LABEL = 1151,
         IDC_RECENT = 1102,
         IDC_SOUNDS = 1101,
-        ID_PLAY_SOUND = 32843,
-        ID_AUTO_PLAY = 32853,
-        ID_SHOW_FULL_PATH = 32909,
-        ID_SHOW_FILE_NAME = 32925,
-        ID_SHOW_CUSTOM_NAMES = 32926,
-        ID_RENAME = 32912,
-        ID_PROPERTY = 32924,
-        ID_REMOVE = 32913,
-    };
-    enum : unsigned
-    {
-        IDS_BROWSE_FILTER = 30020,
-        IDS_BROWSE_TITLE = 30019,
-        IDS_TYPE_SYSTEM = 30023,
-        IDS_TYPE_BUILT_IN = 30024,
-        IDS_TYPE_FILE = 30025,
-        IDS_PLAY_SOUND = 30026,
-        IDS_STOP = 30027,
-        IDS_FILE_MISSING_QUESTION = 30346,
-        IDS_REFUSED_CHARACTERS = 30503,
-        IDS_SELECT_SOUND = 30515,
-        IDS_FILE_NOT_FOUND = 30516,
-        IDS_PATH_IS_FOLDER = 30517,
-        IDS_ENTER_PATH = 30518,
-        IDS_NOT_WAV_QUESTION = 30700,
-        IDS_OPTIONS_MODIFIED = 30703,
-        IDS_NAMES_MODIFIED = 30704,
     };
     // How the recent list shows its entries.
     enum ShowMode : int

@@ -73,7 +73,7 @@ TEST_F(AlertNotifyTest, AnUnseenAlertIsACriticalResidentNotificationWithStop)
                   QStringLiteral("org.tavrel.Tavrel"));
         EXPECT_EQ(notice.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Show"),
                                                QStringLiteral("stop"), QStringLiteral("Stop")}));
-        m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+        m_panel->OnCommand(ID_START_STOP);
         EXPECT_FALSE(m_app->Count().IsCountBusy(Busy::Counting));
         ProcessFor(200);
     }
@@ -103,7 +103,7 @@ TEST_F(AlertNotifyTest, AStopInTheWindowWithdrawsTheNotification)
     RunToEndPoint(COUNT_MODE_STOP);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
     ProcessFor(200);
-    m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+    m_panel->OnCommand(ID_START_STOP);
     ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EXPECT_EQ(server->closed[0], server->notified[0].id);
     EndAlert();
@@ -131,8 +131,8 @@ TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
     EXPECT_FALSE(missed.actions.contains(QStringLiteral("stop")));
     EXPECT_TRUE(server->closed.empty());
     // A later Stop or Start in the window leaves the missed notice where it is.
-    m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
-    m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+    m_panel->OnCommand(ID_START_STOP);
+    m_panel->OnCommand(ID_START_STOP);
     ProcessFor(200);
     EXPECT_TRUE(server->closed.empty());
     EXPECT_EQ(server->notified.size(), 2u);

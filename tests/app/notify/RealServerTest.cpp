@@ -192,7 +192,7 @@ TEST_F(RealServerTest, TheServerShowsTheAlertAndTakesItBackAtAStopInTheWindow)
     m_app->Formats().GetDisplayText(shown);
     ASSERT_TRUE(ProcessUntil([&] { return dunst.Displayed() == 1; }));
 
-    m_panel->OnCommand(CPanelBase::ID_PANEL_START_STOP);
+    m_panel->OnCommand(ID_START_STOP);
     ASSERT_TRUE(ProcessUntil([&] { return dunst.Displayed() == 0; }))
         << "the notice stayed after the stop in the window";
     const QJsonArray history = dunst.History();

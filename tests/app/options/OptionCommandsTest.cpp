@@ -9,6 +9,7 @@
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/FSDStatic.h"
 #include "settings/ui/SetCustomizeTime.h"
@@ -207,7 +208,7 @@ TEST_F(OptionCommandsTest, AChangedFontAndColourReachEveryPanelAfterOk)
         WhenModal([&](QWidget* modal) {
             auto* chooser = qobject_cast<CFSDColorSelectDlg*>(modal);
             ASSERT_NE(chooser, nullptr);
-            chooser->OnCommand(CFSDColorSelectDlg::ID_TAP_SELECT);
+            chooser->OnCommand(ID_TAP_SELECT);
             QTest::mouseClick(chooser->GetDlgItem(5512), Qt::LeftButton);
         });
         QTest::mouseClick(dialog.GetDlgItem(CSetDisplayPanelDlg::IDC_FONT_COLOR_BUTTON),
@@ -246,7 +247,7 @@ TEST_F(OptionCommandsTest, TheEditedEndActionIsTakenAndStoredAfterOk)
         dialog.OnCommand(IDCANCEL);
     });
     EXPECT_EQ(m_app->EndAction().m_repeatCount, 3u);
-    EXPECT_EQ(m_boxes, std::vector<unsigned>{35000});
+    EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_DISCARD_CHANGES});
     RunCommand<CSetEditActionDlg>(ID_OPTION_END_ACTION, [&](CSetEditActionDlg& dialog) {
         dialog.Item<QSpinBox>(CSetEditActionDlg::IDC_REPEAT_SPIN)->setValue(7);
         dialog.Item<QSlider>(CSetEditActionDlg::IDC_VOLUME)->setValue(5);
@@ -284,8 +285,8 @@ TEST_F(OptionCommandsTest, TheEndActionKeepsTheDeviceVolumeWhenTheOwnVolumeIsOff
 TEST_F(OptionCommandsTest, PatternAndDeviceCommandsOpenTheirDialogs)
 {
     RunCommand<CSetPatternDlg>(ID_OPTION_PATTERN, [&](CSetPatternDlg& dialog) {
-        dialog.OnCommand(CSetPatternDlg::ID_SHOW_PAST_TIME);
-        dialog.OnCommand(CSetPatternDlg::ID_TOGGLE);
+        dialog.OnCommand(ID_SHOW_PAST_TIME);
+        dialog.OnCommand(ID_TOGGLE);
         dialog.OnCommand(IDOK);
     });
     CProfile profile(*m_store, PROFILE_ROOT);
@@ -294,7 +295,7 @@ TEST_F(OptionCommandsTest, PatternAndDeviceCommandsOpenTheirDialogs)
     // Without devices the device dialog says so and its OK still answers the question.
     RunCommand<CSetLEDDeviceWizerd>(ID_OPTION_DEVICE_SCAN,
                                     [&](CSetLEDDeviceWizerd& dialog) { dialog.OnCommand(IDOK); });
-    EXPECT_EQ(m_boxes, std::vector<unsigned>{CSetLEDDeviceWizerd::IDS_NO_DEVICES});
+    EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_NO_DEVICES});
 }
 
 TEST_F(OptionCommandsTest, TodayStaysGreyed)

@@ -1,6 +1,7 @@
 // The application shell on the offscreen platform: panel templates by screen shape, the
 // start-up and exit sequences on a store of its own, panel switching and menu states.
 #include "app/AboutDlg.h"
+#include "res/ResourceIds.h"
 #include "app/PanelTemplates.h"
 #include "app/StoreNotice.h"
 #include "app/TimerApp.h"
@@ -59,10 +60,14 @@ struct TemplateCase
 
 TEST(PanelTemplatesTest, ChosenByScreenShape)
 {
+    const PanelTemplates standard = {IDD_SIMPLE, IDD_TENKEY_PORTRAIT, IDD_TENKEY_LANDSCAPE,
+                                     IDD_ALARM_CLOCK, IDD_CUSTOM_ALARM};
+    const PanelTemplates tall = {IDD_SIMPLE_LONG, IDD_TENKEY_PORTRAIT_LONG,
+                                 IDD_TENKEY_LANDSCAPE_LONG, IDD_ALARM_CLOCK, IDD_CUSTOM_ALARM};
     const TemplateCase cases[] = {
-        {{240, 320}, {143, 102, 216, 202, 201}}, {{320, 240}, {143, 102, 216, 202, 201}},
-        {{480, 640}, {143, 102, 216, 202, 201}}, {{480, 800}, {149, 213, 218, 202, 201}},
-        {{800, 480}, {149, 213, 218, 202, 201}}, {{240, 240}, {211, 0, 0, 0, 0}},
+        {{240, 320}, standard}, {{320, 240}, standard},
+        {{480, 640}, standard}, {{480, 800}, tall},
+        {{800, 480}, tall},     {{240, 240}, {IDD_SIMPLE_SQUARE, 0, 0, 0, 0}},
     };
     for (const TemplateCase& c : cases) {
         EXPECT_EQ(ChoosePanelTemplates(c.screen), c.expected)

@@ -2,6 +2,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
+#include "res/ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(PatternStoreTest, WritesTheFourDefaultSlots)
     for (int slot = 1; slot <= LedPattern::SLOT_COUNT; ++slot) {
         EXPECT_EQ(
             m_profile.GetProfileString(m_section, QStringLiteral("LED_PATTERN_NAME%1").arg(slot)),
-            LoadResString(30004 + slot))
+            LoadResString(IDS_INTERVAL_HEADER + slot))
             << slot;
         EXPECT_EQ(
             m_profile.GetProfileString(m_section, QStringLiteral("LED_PATTERN_DATA%1").arg(slot)),
@@ -128,7 +129,7 @@ TEST_F(PatternStoreTest, WritesTheFourDefaultSlots)
         EXPECT_EQ(ToPairs(LedPattern::LoadPattern(m_profile, slot)),
                   ToPairs(LedPattern::ParsePattern(LedPattern::DefaultPatternData(slot))));
     }
-    EXPECT_FALSE(LoadResString(30005).isEmpty());
+    EXPECT_FALSE(LoadResString(IDS_PATTERN_LONG_ONCE).isEmpty());
 }
 
 TEST_F(PatternStoreTest, NamesFallBackWhenTheStringsAreMissing)

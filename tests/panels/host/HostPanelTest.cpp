@@ -12,6 +12,7 @@
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/window/Window.h"
+#include "res/ResourceIds.h"
 #include "settings/DisplayFormatList.h"
 #include "settings/ui/FSDStatic.h"
 #include "tests/support/FakeEngineOutput.h"
@@ -29,8 +30,7 @@
 
 namespace {
 
-constexpr int SIMPLE_TEMPLATE = 143;  // the Simple panel of a portrait screen
-constexpr int ID_APP_ABOUT = 57664;   // a command of the application's menu
+constexpr int SIMPLE_TEMPLATE = IDD_SIMPLE;  // the Simple panel of a portrait screen
 
 // A host that keeps a real count over a manual clock and records what the panel asks of it.
 class CFakePanelHost : public IPanelHost
@@ -125,13 +125,13 @@ TEST_F(HostPanelTest, CommandsThePanelDoesNotOwnGoToTheHost)
 
     // Its own commands stay with the panel: showing the After Countdown controls is kept by
     // the host, which every panel asks.
-    panel.OnCommand(CPanelBase::ID_PANEL_SHOW_COUNT_OPTIONS);
+    panel.OnCommand(ID_PANEL_SHOW_COUNT_OPTIONS);
     EXPECT_FALSE(host.showCountOption);
     EXPECT_FALSE(panel.GetDlgItem(CPanelBase::IDC_MODE_LIST)->isVisible());
     EXPECT_EQ(host.commands.size(), 1u);
 
     QAction action;
-    CCmdUI cmdUI(CPanelBase::ID_PANEL_SHOW_COUNT_OPTIONS, &action);
+    CCmdUI cmdUI(ID_PANEL_SHOW_COUNT_OPTIONS, &action);
     action.setCheckable(true);
     action.setChecked(true);
     panel.OnUpdateCommand(cmdUI);

@@ -60,7 +60,7 @@ TEST_F(CountingPanelTest, AChangeOfTheSystemTimeStopsTheCountWithItsMessage)
     Tick(1);
     EXPECT_FALSE(m_app->Engine().IsRunning());
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], CPanelBase::IDS_TIME_CHANGED);
+    EXPECT_EQ(m_boxes[0], IDS_TIME_CHANGED);
     EXPECT_EQ(m_output.plays, 0) << "no alert for a clock that was set";
     // No alert will end, so the panel offers Start at once; Start does not count up.
     EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
@@ -149,8 +149,8 @@ TEST_F(CountingPanelTest, TheListIsKeptAcrossStartsButNotOnUpCount)
     EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_SNOOZE));
     EXPECT_EQ(m_app->Count().GetSnoozeInterval(), uint32_t(SNOOZE_5_MIN));
     // Left on "Up Count": the next start shows Stop.
-    Panel().OnCommand(CPanelBase::ID_PANEL_UP_COUNT);  // starts counting up
-    Panel().OnCommand(CPanelBase::ID_PANEL_UP_COUNT);  // stops
+    Panel().OnCommand(ID_PANEL_UP_COUNT);  // starts counting up
+    Panel().OnCommand(ID_PANEL_UP_COUNT);  // stops
     ASSERT_EQ(SelectedModeData(), CTimerCount::DATA_COUNT_UP);
     Stop();
     EXPECT_EQ(StoredInt("SNOOZE_MODE"), CTimerCount::DATA_COUNT_UP);
@@ -338,7 +338,7 @@ TEST_F(CountingPanelTest, TheTimeChangeMessageShowsTheTimeTheCountStoppedAt)
     m_clock.AdvanceMs(3000);  // the tick comes late, as after a clock change it may
     Tick(1);
     m_app->Count().Watch().ClearTimeChanged();
-    ASSERT_EQ(m_boxes, std::vector<unsigned>{CPanelBase::IDS_TIME_CHANGED});
+    ASSERT_EQ(m_boxes, std::vector<unsigned>{IDS_TIME_CHANGED});
     ASSERT_FALSE(m_app->Engine().IsRunning());
     QString expected;
     m_app->Formats().GetDisplayText(expected);

@@ -82,7 +82,7 @@ TEST_F(FullScreenPanelTest, OpeningAgainReplacesTheFirst)
     Start();
     Click(FULL_SCREEN);
     QPointer<CFullScreenPanel> first = Panel().FullScreenPanel();
-    Panel().OnCommand(CPanelBase::ID_PANEL_FULL_SCREEN);
+    Panel().OnCommand(ID_PANEL_FULL_SCREEN);
     EXPECT_TRUE(first.isNull()) << "the first one is deleted";
     EXPECT_TRUE(Panel().IsFullScreenOpen());
     EXPECT_EQ(Panel().findChildren<CFullScreenPanel*>().size(), 1);
@@ -113,7 +113,7 @@ TEST_F(FullScreenPanelTest, TheWindowIsFullScreenWhileThePanelIsOpen)
 
     // Replaced by a new one, it stays full screen until the new one closes.
     Click(FULL_SCREEN);
-    Panel().OnCommand(CPanelBase::ID_PANEL_FULL_SCREEN);
+    Panel().OnCommand(ID_PANEL_FULL_SCREEN);
     EXPECT_TRUE(fullScreen());
     close();
     EXPECT_FALSE(fullScreen());

@@ -132,7 +132,7 @@ void PanelTest::Tick(int count)
 
 void PanelTest::IdleTimerEnds()
 {
-    ::SendMessage(Panel().GetSafeHwnd(), WM_TIMER, CPanelBase::ID_TENKEY_IDLE_TIMER);
+    ::SendMessage(Panel().GetSafeHwnd(), WM_TIMER, CPanelBase::TENKEY_IDLE_TIMER_ID);
 }
 
 void PanelTest::ChooseMode(int64_t data)

@@ -1,6 +1,7 @@
 // The Custom Alarm and Alarm Clock panels: shown with their controls and menu bars, they
 // change no count, and their menus lead back to the counting panels.
 #include "PanelTestFixture.h"
+#include "res/ResourceIds.h"
 
 #include "panels/PanelAlarm.h"
 #include "panels/PanelPreset.h"
@@ -27,11 +28,11 @@ TEST_F(PlaceholderPanelTest, CustomAlarmShowsItsControlsAndChangesNoCount)
         if (auto* button = preset.Item<QAbstractButton>(id))
             button->click();
     }
-    preset.OnCommand(32783);  // "Start" has no handler here
+    preset.OnCommand(ID_START_STOP);  // "Start" has no handler here
     EXPECT_FALSE(m_app->Engine().IsRunning());
     EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
     // The menu leads to the 10 Key panel and hides this one.
-    preset.OnCommand(32782);
+    preset.OnCommand(ID_STYLE_TENKEY);
     EXPECT_EQ(m_app->CurrentPanel(), &m_app->PanelTenKey());
     EXPECT_FALSE(preset.isVisible());
 }
@@ -54,14 +55,15 @@ TEST_F(PlaceholderPanelTest, AlarmClockMenuGreysTheStylesItCannotReach)
         int id;
         bool enabled;
     };
-    for (const State& state : {State{32778, false}, State{32779, false}, State{32776, true}}) {
+    for (const State& state : {State{ID_STYLE_CUSTOM_ALARM, false},
+                               State{ID_STYLE_ALARM_CLOCK, false}, State{ID_STYLE_SIMPLE, true}}) {
         QAction action;
         action.setEnabled(!state.enabled);
         CCmdUI cmdUI(state.id, &action);
         alarm.OnUpdateCommand(cmdUI);
         EXPECT_EQ(action.isEnabled(), state.enabled) << state.id;
     }
-    alarm.OnCommand(32776);
+    alarm.OnCommand(ID_STYLE_SIMPLE);
     EXPECT_EQ(m_app->CurrentPanel(), &m_app->PanelSimple());
 }
 

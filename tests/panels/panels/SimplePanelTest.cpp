@@ -84,13 +84,13 @@ TEST_F(SimplePanelTest, UpCountCommandSelectsItAndStarts)
 {
     Start();
     Click(ADD_10_SEC);
-    Panel().OnCommand(CPanelBase::ID_PANEL_UP_COUNT);
+    Panel().OnCommand(ID_PANEL_UP_COUNT);
     EXPECT_TRUE(m_app->Engine().IsRunning());
     EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_COUNT_UP));
     EXPECT_EQ(Panel().ModeList().GetItemData(0), CTimerCount::DATA_COUNT_UP);
     EXPECT_EQ(SelectedModeData(), CTimerCount::DATA_COUNT_UP);
     // While the count runs, the command stops it.
-    Panel().OnCommand(CPanelBase::ID_PANEL_UP_COUNT);
+    Panel().OnCommand(ID_PANEL_UP_COUNT);
     EXPECT_FALSE(m_app->Engine().IsRunning());
 }
 

@@ -216,7 +216,7 @@ TEST_F(TenKeyPanelTest, HidingTheOptionsWidensTheLandscapeDisplay)
     CPanelBase& panel = Panel();
     ASSERT_EQ(&panel, &m_app->PanelTenKeyWide());
     const QRect shown = panel.CountDisplay()->geometry();
-    panel.OnCommand(CPanelBase::ID_PANEL_SHOW_COUNT_OPTIONS);
+    panel.OnCommand(ID_PANEL_SHOW_COUNT_OPTIONS);
     EXPECT_EQ(m_app->ShowCountOption(), 0);
     EXPECT_FALSE(panel.GetDlgItem(CPanelBase::IDC_MODE_LIST)->isVisible());
     const QRect hidden = panel.CountDisplay()->geometry();

@@ -1,4 +1,5 @@
 #include "platform/resource/ResourceModule.h"
+#include "res/ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -71,21 +72,25 @@ TEST_F(ResourceModuleTest, BuiltinModuleGivesKnownStrings)
         const char* text;
     };
     const Case cases[] = {
-        {57344, "Tavrel"},
-        {30000, "Start"},
-        {30001, "Stop"},
-        {30344, "Tahoma"},
-        {30053, "Because the system time was changed, the countdown has stopped."},
-        {30082, "Please set the LED device ID and the vibration device ID in the next window "
-                "before you start using this software.\n\nThank you for choosing this software!"},
-        {33013, "%d Sec"},
-        {33005, "Snooze(%d Sec.)"},
-        {33007, "Snooze(%d Hr.)"},
-        {35000, "The data has been modified.\nDo you want to cancel the modification and exit?"},
+        {IDS_APP_NAME, "Tavrel"},
+        {IDS_START, "Start"},
+        {IDS_STOP, "Stop"},
+        {IDS_DEFAULT_FACE, "Tahoma"},
+        {IDS_TIME_CHANGED, "Because the system time was changed, the countdown has stopped."},
+        {IDS_DEVICE_QUESTION,
+         "Please set the LED device ID and the vibration device ID in the next window "
+         "before you start using this software.\n\nThank you for choosing this software!"},
+        {IDS_BUTTON_LABEL_SECONDS, "%d Sec"},
+        {IDS_SNOOZE_LABEL_SECONDS, "Snooze(%d Sec.)"},
+        {IDS_SNOOZE_LABEL_HOURS, "Snooze(%d Hr.)"},
+        {IDS_DISCARD_CHANGES,
+         "The data has been modified.\nDo you want to cancel the modification and exit?"},
         // Backslashes and quotes that are part of the text, not escapes.
-        {30502, "You cannot use these characters in a file name.\n\\ / : * ? \" < > |"},
-        {30503, "You cannot use these characters in a file name.\n* ? < > | \\ : /"},
-        {44001,
+        {IDS_BAD_CHARACTERS,
+         "You cannot use these characters in a file name.\n\\ / : * ? \" < > |"},
+        {IDS_REFUSED_CHARACTERS,
+         "You cannot use these characters in a file name.\n* ? < > | \\ : /"},
+        {IDS_HELP_NOT_SHOWN,
          "The help page could not be shown.\nYou can open this file in a web browser:\n\n%s"},
     };
     ASSERT_EQ(&CResources::Current(), CResourceModule::Builtin().get());
@@ -125,15 +130,56 @@ TEST_F(ResourceModuleTest, EveryStringFileParses)
 TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
 {
     const std::map<unsigned, QString> expected = {
-        {30080, "d"}, {30081, "d"},  {30319, "dddddd"}, {30320, "s"},  {30321, "s"}, {30322, "s"},
-        {30323, "s"}, {30324, "s"},  {30325, "s"},      {30326, "s"},  {30327, "s"}, {30328, "s"},
-        {30329, "s"}, {30333, "s"},  {30334, "s"},      {30335, "s"},  {30336, "s"}, {30338, "s"},
-        {30339, "s"}, {30340, "ss"}, {30341, "s"},      {30346, "s"},  {30359, "d"}, {30360, "sd"},
-        {30361, "s"}, {30362, "s"},  {30364, "s"},      {30365, "s"},  {30366, "s"}, {33000, "d"},
-        {33001, "s"}, {33002, "s"},  {33003, "s"},      {33004, "sd"}, {33005, "d"}, {33006, "d"},
-        {33007, "d"}, {33008, "d"},  {33011, "d"},      {33012, "d"},  {33013, "d"}, {40028, "s"},
-        {44001, "s"}, {44005, "s"},  {44012, "s"},      {44300, "s"}, {44350, "s"},  {44351, "s"}, {44353, "ss"},
-        {44360, "s"},
+        {IDS_SCAN_LED, "d"},
+        {IDS_SCAN_VIBRATOR, "d"},
+        {IDS_TIME_FORMAT, "dddddd"},
+        {IDS_NAME_IS_FOLDER, "s"},
+        {IDS_OVERWRITE, "s"},
+        {IDS_FOLDER_GONE, "s"},
+        {IDS_CREATE, "s"},
+        {IDS_DELETE_FOLDER, "s"},
+        {IDS_DELETE_FOLDER_FAILED, "s"},
+        {IDS_DELETE_FILE_FAILED, "s"},
+        {IDS_DELETE_READONLY, "s"},
+        {IDS_VANISHED, "s"},
+        {IDS_ITEM_MISSING, "s"},
+        {IDS_OVERWRITE_FILE, "s"},
+        {IDS_FILE_FAILED, "s"},
+        {IDS_CREATE_FOLDER_FAILED, "s"},
+        {IDS_FOLDER_MISSING, "s"},
+        {IDS_ATTRIBUTES_FAILED, "s"},
+        {IDS_COPY_NAME, "s"},
+        {IDS_COPY_NAME_NUMBERED, "ss"},
+        {IDS_REMOVE_MOVED_FOLDER_FAILED, "s"},
+        {IDS_FILE_MISSING_QUESTION, "s"},
+        {IDS_NEW_FOLDER_NAME, "d"},
+        {IDS_NEW_FOLDER_NAME_IN, "sd"},
+        {IDS_OVERWRITE_FAILED, "s"},
+        {IDS_OVERWRITE_READONLY_FOLDER, "s"},
+        {IDS_FOLDER_IN_THE_WAY, "s"},
+        {IDS_FILE_IN_THE_WAY, "s"},
+        {IDS_TOO_MANY_COPIES, "s"},
+        {IDS_UNIT, "d"},
+        {IDS_HELP_KEYWORD_TITLE, "s"},
+        {IDS_HELP_SHOW_REMAINING, "s"},
+        {IDS_HELP_SHOW_ELAPSED, "s"},
+        {IDS_FONT_DESCRIPTION, "sd"},
+        {IDS_SNOOZE_LABEL_SECONDS, "d"},
+        {IDS_SNOOZE_LABEL_MINUTES, "d"},
+        {IDS_SNOOZE_LABEL_HOURS, "d"},
+        {IDS_INFINITE_TO_NUMBER, "d"},
+        {IDS_BUTTON_LABEL_HOURS, "d"},
+        {IDS_BUTTON_LABEL_MINUTES, "d"},
+        {IDS_BUTTON_LABEL_SECONDS, "d"},
+        {IDS_SOUND_NOT_FOUND, "s"},
+        {IDS_HELP_NOT_SHOWN, "s"},
+        {IDS_STORE_DAMAGED, "s"},
+        {IDS_MISSED, "s"},
+        {IDS_UNDECODABLE_NAME, "s"},
+        {IDS_OVERWRITE_READONLY_FILE, "s"},
+        {IDS_NOT_FOUND, "s"},
+        {IDS_PROGRESS_COUNTS, "ss"},
+        {IDS_UNDECODABLE_ITEM, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
@@ -243,7 +289,7 @@ TEST_F(ResourceModuleTest, EnglishTextsHaveNoKnownMisspelling)
 TEST_F(ResourceModuleTest, DefaultPatternNamesAreDistinct)
 {
     QSet<QString> names;
-    for (unsigned id = 30005; id <= 30008; ++id) {
+    for (unsigned id = IDS_PATTERN_LONG_ONCE; id <= IDS_PATTERN_QUICK_X8; ++id) {
         const QString name = LoadResString(id).trimmed();
         EXPECT_FALSE(name.isEmpty()) << id;
         names.insert(name);
@@ -290,33 +336,33 @@ TEST_F(ResourceModuleTest, EveryMenuFileParsesAndIsBuiltIn)
 TEST_F(ResourceModuleTest, MainMenuHoldsEveryApplicationCommand)
 {
     const std::map<int, QString> commands = {
-        {32783, "Start"},
-        {32776, "Simple"},
-        {32782, "10 Key"},
-        {32778, "Custom Alarm"},
-        {32779, "Alarm"},
-        {32836, "General..."},
-        {32837, "Count End Point Action..."},
-        {32799, "LED/Vibration Pattern..."},
-        {32820, "Display Panel Property..."},
-        {32822, "Display Format..."},
-        {32839, "Today..."},
-        {32953, "Snooze Interval"},
-        {32954, "Buttons of Simple Style"},
-        {32957, "Device Scanning..."},
-        {32968, "UI Language..."},
-        {57664, "About Tavrel..."},
-        {57666, "Topics"},
-        {57665, "Exit"},
+        {ID_START_STOP, "Start"},
+        {ID_STYLE_SIMPLE, "Simple"},
+        {ID_STYLE_TENKEY, "10 Key"},
+        {ID_STYLE_CUSTOM_ALARM, "Custom Alarm"},
+        {ID_STYLE_ALARM_CLOCK, "Alarm"},
+        {ID_OPTION_GENERAL, "General..."},
+        {ID_OPTION_END_ACTION, "Count End Point Action..."},
+        {ID_OPTION_PATTERN, "LED/Vibration Pattern..."},
+        {ID_OPTION_DISPLAY_PANEL, "Display Panel Property..."},
+        {ID_OPTION_DISPLAY_FORMAT, "Display Format..."},
+        {ID_OPTION_TODAY, "Today..."},
+        {ID_OPTION_SNOOZE_INTERVAL, "Snooze Interval"},
+        {ID_OPTION_SIMPLE_BUTTONS, "Buttons of Simple Style"},
+        {ID_OPTION_DEVICE_SCAN, "Device Scanning..."},
+        {ID_OPTION_UI_LANGUAGE, "UI Language..."},
+        {ID_APP_ABOUT, "About Tavrel..."},
+        {ID_HELP_TOPICS, "Topics"},
+        {ID_APP_EXIT, "Exit"},
         // The counting panels' own commands on the same bar.
-        {32870, "Show Count Options"},
-        {32871, "Full Screen"},
-        {32874, "Up Count"},
+        {ID_PANEL_SHOW_COUNT_OPTIONS, "Show Count Options"},
+        {ID_PANEL_FULL_SCREEN, "Full Screen"},
+        {ID_PANEL_UP_COUNT, "Up Count"},
     };
-    const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(142);
+    const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(IDR_MENUBAR_MAIN);
     ASSERT_TRUE(menu.has_value());
     ASSERT_EQ(menu->items.size(), 2);
-    EXPECT_EQ(menu->items[0].id, 32783);
+    EXPECT_EQ(menu->items[0].id, ID_START_STOP);
     EXPECT_FALSE(menu->items[0].IsPopup());
     EXPECT_TRUE(menu->items[1].IsPopup());
     EXPECT_EQ(menu->items[1].text, QStringLiteral("Menu"));
@@ -330,13 +376,16 @@ TEST_F(ResourceModuleTest, MainMenuHoldsEveryApplicationCommand)
 
 TEST_F(ResourceModuleTest, PlaceholderPanelMenusReachPanelsAndOptions)
 {
-    const int commands[] = {32783, 32776, 32782, 32778, 32779, 32836, 32837,
-                            32799, 32820, 32822, 32839, 57664, 57665};
-    for (int menuId : {139, 140, 141}) {
+    const int commands[] = {ID_START_STOP,        ID_STYLE_SIMPLE,      ID_STYLE_TENKEY,
+                            ID_STYLE_CUSTOM_ALARM, ID_STYLE_ALARM_CLOCK, ID_OPTION_GENERAL,
+                            ID_OPTION_END_ACTION,  ID_OPTION_PATTERN,    ID_OPTION_DISPLAY_PANEL,
+                            ID_OPTION_DISPLAY_FORMAT, ID_OPTION_TODAY,  ID_APP_ABOUT,
+                            ID_APP_EXIT};
+    for (int menuId : {IDR_MENUBAR_PLACEHOLDER, IDR_MENUBAR_ALARM_CLOCK, IDR_MENUBAR_CUSTOM_ALARM}) {
         const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(menuId);
         ASSERT_TRUE(menu.has_value()) << menuId;
         ASSERT_EQ(menu->items.size(), 2) << menuId;
-        EXPECT_EQ(menu->items[0].id, 32783) << menuId;
+        EXPECT_EQ(menu->items[0].id, ID_START_STOP) << menuId;
         EXPECT_EQ(menu->items[1].text, QStringLiteral("Menu")) << menuId;
         std::map<int, QString> found;
         CollectCommands(menu->items, found);
@@ -347,10 +396,10 @@ TEST_F(ResourceModuleTest, PlaceholderPanelMenusReachPanelsAndOptions)
 
 TEST_F(ResourceModuleTest, AboutMenuIsOneOkKey)
 {
-    const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(143);
+    const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(IDR_MENUBAR_OK);
     ASSERT_TRUE(menu.has_value());
     ASSERT_EQ(menu->items.size(), 1);
-    EXPECT_EQ(menu->items[0].id, 1);
+    EXPECT_EQ(menu->items[0].id, 1);  // IDOK
     EXPECT_EQ(menu->items[0].text, QStringLiteral("OK"));
 }
 
@@ -363,12 +412,13 @@ TEST_F(ResourceModuleTest, AboutFormsHoldTheSameControlsInsideTheFrame)
         int id;
         QSize size;
     };
-    for (const Form& form : {Form{100, QSize(240, 320)}, Form{200, QSize(320, 240)}}) {
+    for (const Form& form : {Form{IDD_ABOUT_PORTRAIT, QSize(240, 320)},
+                             Form{IDD_ABOUT_LANDSCAPE, QSize(320, 240)}}) {
         const std::optional<DialogTemplate> dialog = CResourceModule::Builtin()->Dialog(form.id);
         ASSERT_TRUE(dialog.has_value()) << form.id;
         EXPECT_EQ(dialog->title, QStringLiteral("About Tavrel"));
         EXPECT_EQ(dialog->size, form.size);
-        EXPECT_EQ(dialog->menuId, 143);
+        EXPECT_EQ(dialog->menuId, IDR_MENUBAR_OK);
         std::map<int, ControlTemplate> byId;
         for (const ControlTemplate& c : dialog->controls)
             byId[c.id] = c;
@@ -442,14 +492,14 @@ TEST_F(ModuleFolderTest, CurrentModuleSwitchesAndKeepsOldReferencesValid)
     CResources::SetCurrent(std::make_shared<CResourceModule>(m_dir.path()));
     CResourceModule& first = CResources::Current();
     EXPECT_EQ(LoadResString(1), QStringLiteral("one"));
-    EXPECT_EQ(LoadResString(57344, QStringLiteral("Tavrel?")), QStringLiteral("Tavrel?"));
+    EXPECT_EQ(LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel?")), QStringLiteral("Tavrel?"));
     // Replacing the module must not free the one a caller still holds.
     CResources::SetCurrent(std::make_shared<CResourceModule>(m_dir.path()));
     EXPECT_NE(&CResources::Current(), &first);
     EXPECT_EQ(first.LoadString(3), QStringLiteral("drei"));
     CResources::SetCurrent(nullptr);
     EXPECT_EQ(&CResources::Current(), &builtin);
-    EXPECT_EQ(LoadResString(57344), QStringLiteral("Tavrel"));
+    EXPECT_EQ(LoadResString(IDS_APP_NAME), QStringLiteral("Tavrel"));
 }
 
 TEST_F(ModuleFolderTest, FirstLookupsFromSeveralThreadsAgree)

@@ -237,6 +237,12 @@ TEST(ResourceParserTest, StringsRejectBadIdsAndValues)
     const Case cases[] = {
         {R"({"30000": "Start", "0": "zero", "65535": "last", "_note": 1})", true},
         {R"({"30000": 5})", false},
+        // The program's own table names each string beside its text.
+        {R"({"30000": {"name": "IDS_START", "text": "Start", "_note": 1}, "1": "bare"})", true},
+        {R"({"30000": {"name": "IDS_START"}})", false},
+        {R"({"30000": {"text": "Start"}})", false},
+        {R"({"30000": {"name": "IDS_START", "text": "Start", "id": 1}})", false},
+        {R"({"30000": {"name": 7, "text": "Start"}})", false},
         {R"({"030000": "leading zero"})", false},
         {R"({"65536": "too large"})", false},
         {R"({"-1": "negative"})", false},

@@ -2,6 +2,7 @@
 // window messages and timers, message boxes through the answerer, and the settings-dialog
 // convention.
 #include "platform/resource/ResourceModule.h"
+#include "res/ResourceIds.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FocusRing.h"
 #include "platform/ui/MessageBox.h"
@@ -39,7 +40,7 @@ namespace {
 class DialogLayerTest : public ::testing::Test
 {
 protected:
-    static constexpr int IDD_TEST = 900;
+    static constexpr int TEST_DIALOG = 900;
 
     void SetUp() override
     {
@@ -66,7 +67,11 @@ protected:
                 {"id": 2, "class": "button", "text": "Cancel", "rect": [50, 180, 50, 20]}
             ]})");
         Write(QStringLiteral("strings/en.json"),
-              R"({"35000": "Discard the changes?", "57344": "Tavrel"})");
+              QStringLiteral(R"({"%1": "Discard the changes?", "%2": "Tavrel"})")
+                  .arg(IDS_DISCARD_CHANGES)
+                  .arg(IDS_APP_NAME)
+                  .toUtf8()
+                  .constData());
         CResources::SetCurrent(std::make_shared<CResourceModule>(m_dir.path()));
     }
 
@@ -114,7 +119,7 @@ protected:
 TEST_F(DialogLayerTest, EveryStandardClassIsBuiltAndFoundById)
 {
     QWidget parent;  // declared first: the child dialog goes before its parent
-    CRecordingDialog dialog(IDD_TEST);
+    CRecordingDialog dialog(TEST_DIALOG);
     parent.resize(200, 400);
     ASSERT_TRUE(dialog.Create(&parent));
     parent.show();
@@ -239,7 +244,7 @@ TEST_F(DialogLayerTest, ALabelTooWideForItsPlaceTakesASmallerFont)
 TEST_F(DialogLayerTest, TheControlWithTheFocusIsFramed)
 {
     QWidget parent;
-    CRecordingDialog dialog(IDD_TEST);
+    CRecordingDialog dialog(TEST_DIALOG);
     parent.resize(400, 800);
     ASSERT_TRUE(dialog.Create(&parent));
     parent.show();
@@ -303,7 +308,7 @@ TEST_F(DialogLayerTest, MissingTemplateIsRefused)
 TEST_F(DialogLayerTest, MessagesAndTimersReachTheWindowOnTheUiThread)
 {
     QWidget parent;
-    CRecordingDialog dialog(IDD_TEST);
+    CRecordingDialog dialog(TEST_DIALOG);
     ASSERT_TRUE(dialog.Create(&parent));
     const HWND hwnd = dialog.GetSafeHwnd();
     ASSERT_TRUE(IsWindow(hwnd));
@@ -339,7 +344,7 @@ TEST_F(DialogLayerTest, ADeadHandleTakesNoMessage)
 {
     HWND hwnd = 0;
     {
-        CRecordingDialog dialog(IDD_TEST);
+        CRecordingDialog dialog(TEST_DIALOG);
         hwnd = dialog.GetSafeHwnd();
     }
     EXPECT_FALSE(IsWindow(hwnd));
@@ -363,7 +368,7 @@ TEST_F(DialogLayerTest, MessageBoxesGoThroughTheAnswererWithTheirRules)
         boxes.push_back(box);
         return IDNO;
     });
-    EXPECT_FALSE(AskYesNo(nullptr, 35000));
+    EXPECT_FALSE(AskYesNo(nullptr, IDS_DISCARD_CHANGES));
     EXPECT_EQ(ShowMessageBox(nullptr, 31999, MbIcon::Exclamation, MbButtons::Ok,
                              QStringLiteral("fallback text")),
               IDNO);
@@ -412,7 +417,7 @@ TEST_F(DialogLayerTest, CancelWithChangesAsksAndClosesOnlyOnYes)
             ++questions;
             return c.answer;
         });
-        CTestSettingsDialog dialog(IDD_TEST);
+        CTestSettingsDialog dialog(TEST_DIALOG);
         int result = 0;
         QTimer::singleShot(0, &dialog, [&] {
             dialog.SetModified(c.modified);

@@ -1,9 +1,9 @@
 #include "settings/CountSettings.h"
+#include "res/ResourceIds.h"
 
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
-#include "settings/StringIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "settings/CustomTime.h"
+#include "res/ResourceIds.h"
 
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
@@ -104,7 +105,7 @@ TEST_F(CustomTimeTest, LabelsByUnitFromTheBuiltInStrings)
 
 TEST_F(CustomTimeTest, MissingStringsGiveTheShortFallbacks)
 {
-    UseModuleWithStrings("{\"30000\": \"Start\"}");
+    UseModuleWithStrings(QStringLiteral(R"({"%1": "Start"})").arg(IDS_START).toUtf8());
     struct Case
     {
         uint32_t value;
@@ -128,7 +129,10 @@ TEST_F(CustomTimeTest, LanguageModulePatternIsNeverUsedAsAPrintfFormat)
 {
     // A translated pattern with conversions that printf would read from missing arguments.
     // The count fills the first conversion; the others have nothing to read and stay empty.
-    UseModuleWithStrings("{\"33012\": \"%d min %s%n%d %%\", \"33006\": \"no count\"}");
+    UseModuleWithStrings(QStringLiteral(R"({"%1": "%d min %s%n%d %%", "%2": "no count"})")
+                             .arg(IDS_BUTTON_LABEL_MINUTES)
+                             .arg(IDS_SNOOZE_LABEL_MINUTES)
+                             .toUtf8());
     QString text;
     FormatCustomTimeLabel(text, true, MakeCustomTime(5, CUSTOM_TIME_MINUTES));
     EXPECT_EQ(text, QStringLiteral("5 min %n %"));

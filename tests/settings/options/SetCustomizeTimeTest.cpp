@@ -1,6 +1,7 @@
 // The Customize Times dialog on the offscreen platform, driven through its controls by id.
 #include "settings/ui/SetCustomizeTime.h"
 #include "OptionDialogTest.h"
+#include "res/ResourceIds.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -143,7 +144,8 @@ TEST_F(SetCustomizeTimeTest, CancelAsksOnlyAfterARadioOrUnitChange)
         EXPECT_EQ(result, IDCANCEL) << c.what;
         EXPECT_EQ(stayedOpen, c.asks) << c.what;
         const std::vector<unsigned> asked =
-            c.asks ? std::vector<unsigned>{35000, 35000} : std::vector<unsigned>{};
+            c.asks ? std::vector<unsigned>{IDS_DISCARD_CHANGES, IDS_DISCARD_CHANGES}
+                   : std::vector<unsigned>{};
         EXPECT_EQ(m_boxes, asked) << c.what;
         EXPECT_FALSE(StoredAnything()) << c.what;
     }

@@ -3,6 +3,7 @@
 #include "settings/ui/SetDisplayFormat.h"
 #include "OptionDialogTest.h"
 #include "platform/clock/ManualClock.h"
+#include "res/ResourceIds.h"
 #include "settings/DisplayFormat.h"
 #include "settings/ui/FSDStatic.h"
 
@@ -133,8 +134,8 @@ TEST_F(SetDisplayFormatTest, OpensOnTheCurrentFormatWithTheKeywordOptionsShown)
         EXPECT_TRUE(label->isVisible());
         EXPECT_EQ(list->y(), label->geometry().bottom() + 1 + Dlg::LIST_GAP);
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_OPTIONS), QStringLiteral("<<"));
-        EXPECT_TRUE(MenuItem(dialog, Dlg::ID_KEYWORD_OPTIONS)->isChecked());
-        EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_KEYWORD_INSERT));
+        EXPECT_TRUE(MenuItem(dialog, ID_KEYWORD_OPTIONS)->isChecked());
+        EXPECT_TRUE(MenuEnabled(dialog, ID_KEYWORD_INSERT));
 
         Click(&dialog, Dlg::IDC_OPTIONS);
         for (int id : {Dlg::IDC_KEYWORD_LABEL, Dlg::IDC_KEYWORD, Dlg::IDC_INSERT, Dlg::IDC_HELP})
@@ -142,9 +143,9 @@ TEST_F(SetDisplayFormatTest, OpensOnTheCurrentFormatWithTheKeywordOptionsShown)
         EXPECT_EQ(list->y(), edit->geometry().bottom() + 1 + Dlg::LIST_GAP);
         EXPECT_EQ(list->geometry().bottom(), bottom);
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_OPTIONS), QStringLiteral(">>"));
-        EXPECT_FALSE(MenuItem(dialog, Dlg::ID_KEYWORD_OPTIONS)->isChecked());
-        EXPECT_FALSE(MenuEnabled(dialog, Dlg::ID_KEYWORD_INSERT));
-        EXPECT_FALSE(MenuEnabled(dialog, Dlg::ID_KEYWORD_HELP));
+        EXPECT_FALSE(MenuItem(dialog, ID_KEYWORD_OPTIONS)->isChecked());
+        EXPECT_FALSE(MenuEnabled(dialog, ID_KEYWORD_INSERT));
+        EXPECT_FALSE(MenuEnabled(dialog, ID_KEYWORD_HELP));
         Choose(dialog, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -158,7 +159,7 @@ TEST_F(SetDisplayFormatTest, OpensOnTheCurrentFormatWithTheKeywordOptionsShown)
     Run(7, [&](Dlg& dialog) {
         EXPECT_FALSE(dialog.GetDlgItem(Dlg::IDC_KEYWORD)->isVisible());
         EXPECT_EQ(CurrentRow(dialog), 0);
-        Choose(dialog, Dlg::ID_KEYWORD_OPTIONS);
+        Choose(dialog, ID_KEYWORD_OPTIONS);
         EXPECT_TRUE(dialog.GetDlgItem(Dlg::IDC_KEYWORD)->isVisible());
         Choose(dialog, IDCANCEL);
     });
@@ -169,7 +170,7 @@ TEST_F(SetDisplayFormatTest, NewOnTheFirstRowThenOkKeepsOnlyInnerEmptyRows)
 {
     StoreFormats("a\n\nb");
     const int result = Run(0, [&](Dlg& dialog) {
-        Choose(dialog, Dlg::ID_FORMAT_NEW);
+        Choose(dialog, ID_FORMAT_NEW);
         EXPECT_EQ(ListTexts(dialog), QStringList({"", "a", "", "b"}));
         EXPECT_EQ(CurrentRow(dialog), 0);
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_FORMAT_EDIT), QString());
@@ -187,20 +188,20 @@ TEST_F(SetDisplayFormatTest, UpOnTheFirstAndDownOnTheLastAreGreyedAndReorderingA
 {
     StoreFormats("%H%\n%M%\n%S%");
     const int result = Run(0, [&](Dlg& dialog) {
-        EXPECT_FALSE(MenuEnabled(dialog, Dlg::ID_FORMAT_UP));
-        EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_FORMAT_DOWN));
-        dialog.OnCommand(Dlg::ID_FORMAT_UP);
+        EXPECT_FALSE(MenuEnabled(dialog, ID_FORMAT_UP));
+        EXPECT_TRUE(MenuEnabled(dialog, ID_FORMAT_DOWN));
+        dialog.OnCommand(ID_FORMAT_UP);
         EXPECT_EQ(ListTexts(dialog), QStringList({"%H%", "%M%", "%S%"}));
 
-        Choose(dialog, Dlg::ID_FORMAT_DOWN);
-        Choose(dialog, Dlg::ID_FORMAT_DOWN);
+        Choose(dialog, ID_FORMAT_DOWN);
+        Choose(dialog, ID_FORMAT_DOWN);
         EXPECT_EQ(ListTexts(dialog), QStringList({"%M%", "%S%", "%H%"}));
         EXPECT_EQ(CurrentRow(dialog), 2);
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_FORMAT_EDIT), QStringLiteral("%H%"));
-        EXPECT_FALSE(MenuEnabled(dialog, Dlg::ID_FORMAT_DOWN));
-        dialog.OnCommand(Dlg::ID_FORMAT_DOWN);
+        EXPECT_FALSE(MenuEnabled(dialog, ID_FORMAT_DOWN));
+        dialog.OnCommand(ID_FORMAT_DOWN);
         EXPECT_EQ(ListTexts(dialog), QStringList({"%M%", "%S%", "%H%"}));
-        Choose(dialog, Dlg::ID_FORMAT_UP);
+        Choose(dialog, ID_FORMAT_UP);
         EXPECT_EQ(ListTexts(dialog), QStringList({"%M%", "%H%", "%S%"}));
         EXPECT_FALSE(dialog.IsModified());
         Choose(dialog, IDCANCEL);
@@ -220,7 +221,7 @@ TEST_F(SetDisplayFormatTest, TheEditBoxIsMirroredAndCancelAfterAnEditAsks)
         EXPECT_EQ(ListTexts(dialog), QStringList({"%H%", "%0M% min"}));
         Choose(dialog, IDCANCEL);
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(m_boxes, std::vector<unsigned>({Dlg::IDS_DISCARD}));
+        EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_DISCARD_CHANGES}));
         m_answer = IDYES;
         Choose(dialog, IDCANCEL);
     });
@@ -251,21 +252,21 @@ TEST_F(SetDisplayFormatTest, InsertGoesWhereTheCaretStoodBeforeTheTab)
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(ListTexts(dialog), QStringList({"a%0TM%b"}));
         // The keyword stays selected, so it can be cut again at once.
-        EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_EDIT_CUT));
-        EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_EDIT_UNDO));
-        Choose(dialog, Dlg::ID_EDIT_CUT);
+        EXPECT_TRUE(MenuEnabled(dialog, ID_EDIT_CUT));
+        EXPECT_TRUE(MenuEnabled(dialog, ID_EDIT_UNDO));
+        Choose(dialog, ID_EDIT_CUT);
         EXPECT_EQ(edit->text(), QStringLiteral("ab"));
-        EXPECT_FALSE(MenuEnabled(dialog, Dlg::ID_EDIT_COPY));
-        EXPECT_TRUE(MenuEnabled(dialog, Dlg::ID_EDIT_PASTE));
+        EXPECT_FALSE(MenuEnabled(dialog, ID_EDIT_COPY));
+        EXPECT_TRUE(MenuEnabled(dialog, ID_EDIT_PASTE));
         edit->setCursorPosition(1);
-        Choose(dialog, Dlg::ID_EDIT_PASTE);
+        Choose(dialog, ID_EDIT_PASTE);
         EXPECT_EQ(edit->text(), QStringLiteral("a%0TM%b"));
 
         // With no saved place and the caret at the start, the keyword goes to the start.
         edit->deselect();
         edit->setCursorPosition(0);
         keywords->setCurrentIndex(keywords->findText(QStringLiteral("%S%")));
-        Choose(dialog, Dlg::ID_KEYWORD_INSERT);
+        Choose(dialog, ID_KEYWORD_INSERT);
         EXPECT_EQ(edit->text(), QStringLiteral("%S%a%0TM%b"));
         PressOk(&dialog);
     });
@@ -282,14 +283,14 @@ TEST_F(SetDisplayFormatTest, AFormatWithRepeatKeywordsOnlyIsQuestionedOnOkAndOnL
         Type(&dialog, Dlg::IDC_FORMAT_EDIT, QStringLiteral("%R%"));
         TapRow(dialog, 1);
         EXPECT_EQ(CurrentRow(dialog), 0);
-        EXPECT_EQ(m_boxes, std::vector<unsigned>({Dlg::IDS_NO_KEYWORD}));
+        EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_NO_KEYWORD}));
         QTest::keyClick(dialog.GetDlgItem(Dlg::IDC_FORMATS), Qt::Key_Down);
         EXPECT_EQ(CurrentRow(dialog), 0);
 
         PressOk(&dialog);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(m_boxes.size(), 3u);
-        EXPECT_EQ(m_boxes.back(), Dlg::IDS_NO_KEYWORD);
+        EXPECT_EQ(m_boxes.back(), IDS_NO_KEYWORD);
         EXPECT_TRUE(dialog.GetDlgItem(Dlg::IDC_FORMAT_EDIT)->hasFocus());
 
         m_answer = IDYES;
@@ -311,24 +312,24 @@ TEST_F(SetDisplayFormatTest, DeleteRefusesTheLastRowAndAsksByTheEditState)
 {
     StoreFormats("%H%\n%M%\n%S%");
     const int result = Run(2, [&](Dlg& dialog) {
-        Choose(dialog, Dlg::ID_FORMAT_DELETE);
+        Choose(dialog, ID_FORMAT_DELETE);
         EXPECT_EQ(ListTexts(dialog), QStringList({"%H%", "%M%"}));
         EXPECT_EQ(CurrentRow(dialog), 1);
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_FORMAT_EDIT), QStringLiteral("%M%"));
         Type(&dialog, Dlg::IDC_FORMAT_EDIT, QStringLiteral("%0M%"));
         m_answer = IDNO;
-        Choose(dialog, Dlg::ID_FORMAT_DELETE);
+        Choose(dialog, ID_FORMAT_DELETE);
         EXPECT_EQ(ListTexts(dialog), QStringList({"%H%", "%0M%"}));
         m_answer = IDYES;
-        Choose(dialog, Dlg::ID_FORMAT_DELETE);
+        Choose(dialog, ID_FORMAT_DELETE);
         EXPECT_EQ(ListTexts(dialog), QStringList({"%H%"}));
-        Choose(dialog, Dlg::ID_FORMAT_DELETE);
+        Choose(dialog, ID_FORMAT_DELETE);
         EXPECT_EQ(ListTexts(dialog), QStringList({"%H%"}));
         PressOk(&dialog);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(m_boxes, std::vector<unsigned>({Dlg::IDS_DELETE, Dlg::IDS_DELETE_MODIFIED,
-                                              Dlg::IDS_DELETE_MODIFIED, Dlg::IDS_LAST_ONE}));
+    EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_DELETE_FORMAT, IDS_DELETE_MODIFIED,
+                                              IDS_DELETE_MODIFIED, IDS_LAST_ONE}));
     EXPECT_EQ(StoredText(DISPLAY_FORMATS.name), QStringLiteral("%H%"));
 }
 
@@ -389,7 +390,7 @@ TEST_F(SetDisplayFormatTest, ALongStoredListAndWildOptionsOpenAWorkingDialog)
         EXPECT_EQ(ListTexts(dialog).size(), 10000);
         EXPECT_EQ(CurrentRow(dialog), 0);
         EXPECT_TRUE(dialog.KeywordOptionsShown());
-        Choose(dialog, Dlg::ID_FORMAT_DOWN);
+        Choose(dialog, ID_FORMAT_DOWN);
         PressOk(&dialog);
     });
     EXPECT_EQ(result, IDOK);

@@ -10,6 +10,7 @@
 #include "filesel/ui/pickers/FSDFontSelectDlg.h"
 #include "output/ActionRecord.h"
 #include "platform/clock/ManualClock.h"
+#include "res/ResourceIds.h"
 #include "settings/DisplayFormatList.h"
 #include "settings/ui/FSDStatic.h"
 
@@ -124,7 +125,7 @@ TEST_F(SetDisplayPanelDlgTest, CancelAfterAColourChoiceKeepsTheCustomColours)
     WriteInt(CustomColorName(3), 0x445566);
     Run([&](Dlg& d) {
         OpenChooser<CFSDColorSelectDlg>(d, Dlg::IDC_FONT_COLOR_BUTTON, [](CFSDColorSelectDlg& c) {
-            c.OnCommand(CFSDColorSelectDlg::ID_EDIT_CUSTOM);
+            c.OnCommand(ID_EDIT_CUSTOM);
             c.SetDlgItemText(CFSDColorSelectDlg::IDC_RED_EDIT, QStringLiteral("16"));
             c.SetDlgItemText(CFSDColorSelectDlg::IDC_GREEN_EDIT, QStringLiteral("32"));
             c.SetDlgItemText(CFSDColorSelectDlg::IDC_BLUE_EDIT, QStringLiteral("48"));
@@ -136,7 +137,7 @@ TEST_F(SetDisplayPanelDlgTest, CancelAfterAColourChoiceKeepsTheCustomColours)
         EXPECT_EQ(d.focusWidget(), d.GetDlgItem(Dlg::IDC_FONT_COLOR_BUTTON));
         PressCancel(&d);
     });
-    EXPECT_EQ(m_boxes, std::vector<unsigned>{35000});
+    EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_DISCARD_CHANGES});
     EXPECT_EQ(StoredInt(QLatin1String(CUSTOM_COLOR_COUNT.name)), 1);
     EXPECT_EQ(StoredInt(CustomColorName(1)), 0x302010);
     EXPECT_EQ(StoredInt(CustomColorName(3)), 0x445566);

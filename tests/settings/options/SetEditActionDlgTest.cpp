@@ -7,6 +7,7 @@
 #include "filesel/ui/pickers/FSDSoundSelectDlg.h"
 #include "output/NotificationDevices.h"
 #include "output/OutputState.h"
+#include "res/ResourceIds.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeDeviceTree.h"
 #include "tests/support/MonitorRecorder.h"
@@ -139,7 +140,7 @@ TEST_F(SetEditActionDlgTest, AnEmptiedPatternSlotOpensOnOnWithTheBoxClearedAndAW
         dialog.OnCommand(IDOK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(m_boxes, std::vector<unsigned>{Dlg::IDS_PATTERN_DELETED});
+    EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_PATTERN_DELETED});
     EXPECT_EQ(m_result.m_playMode, 3u);
     EXPECT_EQ(m_result.m_ledAction, uint32_t(CActionRecord::ACTION_ON));
     EXPECT_EQ(m_result.m_vibrationAction, uint32_t(CActionRecord::ACTION_PATTERN));
@@ -193,7 +194,8 @@ TEST_F(SetEditActionDlgTest, TheVolumeOpensAtItsLevelAndIsKeptWhenUntouched)
         EXPECT_EQ(m_result.m_playVolume, c.afterOk);
         m_answer = IDYES;
         EXPECT_EQ(Run(record, [&](Dlg& dialog) { dialog.OnCommand(IDCANCEL); }), IDCANCEL);
-        EXPECT_EQ(m_boxes, c.cancelAsks ? std::vector<unsigned>{35000} : std::vector<unsigned>{});
+        EXPECT_EQ(m_boxes, c.cancelAsks ? std::vector<unsigned>{IDS_DISCARD_CHANGES}
+                                        : std::vector<unsigned>{});
     }
 }
 
@@ -228,8 +230,8 @@ TEST_F(SetEditActionDlgTest, AMissingSoundClearsTheSoundBoxWithItsPath)
             }
             dialog.OnCommand(IDOK);
         });
-        EXPECT_EQ(m_boxes, c.found ? std::vector<unsigned>{}
-                                   : std::vector<unsigned>{Dlg::IDS_SOUND_NOT_FOUND});
+        EXPECT_EQ(m_boxes,
+                  c.found ? std::vector<unsigned>{} : std::vector<unsigned>{IDS_SOUND_NOT_FOUND});
         EXPECT_EQ(m_result.m_playMode & CActionRecord::PLAY_SOUND, c.found ? 1u : 0u);
         // The built-in name shown goes back into its resource name.
         EXPECT_EQ(m_result.m_soundFilePath, QString::fromUtf8(c.path));
@@ -252,8 +254,8 @@ TEST_F(SetEditActionDlgTest, SoundSelectOpensOnSystemSoundForTypeZeroAndItsChoic
             EXPECT_EQ(
                 select->Item<QListWidget>(CFSDSoundSelectDlg::IDC_SOUNDS)->currentItem()->text(),
                 QStringLiteral("beep"));
-            select->OnCommand(CFSDSoundSelectDlg::ID_AUTO_PLAY);
-            select->OnCommand(CFSDSoundSelectDlg::ID_SHOW_CUSTOM_NAMES);  // only for files
+            select->OnCommand(ID_AUTO_PLAY);
+            select->OnCommand(ID_SHOW_CUSTOM_NAMES);  // only for files
             select->OnCommand(IDOK);
         });
         Click(&dialog, Dlg::IDC_SOUND_SELECT);
@@ -382,7 +384,7 @@ TEST_F(SetEditActionTryOutTest, TheSoftKeyReadsPlayActionAgainWhenTheTryOutEnds)
             const QString led =
                 m_tree.SysfsRoot() + QStringLiteral("/class/leds/green:indicator/brightness");
             EXPECT_EQ(CFakeDeviceTree::Read(led), QStringLiteral("255"));
-            dialog.OnCommand(Dlg::ID_STOP_LED_VIBRATION);
+            dialog.OnCommand(ID_STOP_LED_VIBRATION);
             EXPECT_EQ(CFakeDeviceTree::Read(led), QStringLiteral("0"));
             dialog.OnCommand(IDCANCEL);
         },

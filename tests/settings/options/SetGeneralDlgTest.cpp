@@ -1,6 +1,7 @@
 // The General and Today dialogs and the ticker label on the offscreen platform.
 #include "settings/ui/SetGeneralDlg.h"
 #include "OptionDialogTest.h"
+#include "res/ResourceIds.h"
 #include "settings/ui/SetTodayDlg.h"
 #include "settings/ui/TickerLabel.h"
 
@@ -30,7 +31,7 @@ protected:
 TEST_F(SetGeneralDlgTest, OpensWithTheStoredOptionsAndTheScrollingNote)
 {
     const int result = Run([&](Dlg& dialog) {
-        EXPECT_EQ(dialog.TemplateId(), Dlg::IDD);
+        EXPECT_EQ(dialog.TemplateId(), IDD_SET_GENERAL);
         EXPECT_FALSE(Checked(dialog, Dlg::IDC_NO_SUSPEND));
         EXPECT_FALSE(Checked(dialog, Dlg::IDC_BACK_LIGHT_OFF));
         EXPECT_FALSE(Checked(dialog, Dlg::IDC_FULL_SCREEN));
@@ -121,11 +122,11 @@ TEST_F(SetGeneralDlgTest, CancelAsksOnlyAfterTheCountOptionsChanged)
 
 TEST_F(SetGeneralDlgTest, LowScreenGetsTheCompactTemplateWithoutTheNote)
 {
-    EXPECT_EQ(Dlg::TemplateFor(QSize(240, 319)), Dlg::IDD_COMPACT);
-    EXPECT_EQ(Dlg::TemplateFor(QSize(240, 320)), Dlg::IDD);
+    EXPECT_EQ(Dlg::TemplateFor(QSize(240, 319)), IDD_SET_GENERAL_COMPACT);
+    EXPECT_EQ(Dlg::TemplateFor(QSize(240, 320)), IDD_SET_GENERAL);
     CDialog::SetScreenSize(QSize(320, 240));
     Run([&](Dlg& dialog) {
-        EXPECT_EQ(dialog.TemplateId(), Dlg::IDD_COMPACT);
+        EXPECT_EQ(dialog.TemplateId(), IDD_SET_GENERAL_COMPACT);
         EXPECT_FALSE(dialog.GetDlgItem(Dlg::IDC_NOTE)->isVisible());
         const QRect area = dialog.TemplateArea();
         for (int id : {Dlg::IDC_NO_SUSPEND, Dlg::IDC_USE_OWN_VOLUME, Dlg::IDC_MINUS_VALUE})

@@ -3,6 +3,7 @@
 #include "settings/ui/SetLEDDeviceWizerd.h"
 #include "OptionDialogTest.h"
 #include "output/NotificationDevices.h"
+#include "res/ResourceIds.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeDeviceTree.h"
 #include "tests/support/WaitFor.h"
@@ -72,7 +73,7 @@ TEST_F(SetLEDDeviceWizerdTest, DetectedWhileTheThirdDeviceBlinksChoosesIt)
         EXPECT_EQ(dialog.VibratorList()->currentText(), QStringLiteral("2"));
         Shoot(&dialog, QStringLiteral("devices-240x320"));
         Click(&dialog, Dlg::IDC_LED_SCAN);
-        EXPECT_EQ(m_boxes, std::vector<unsigned>{Dlg::IDS_SCAN_LED});
+        EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_SCAN_LED});
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_LED_SCAN), QStringLiteral("Detected"));
         EXPECT_FALSE(dialog.LedList()->isEnabled());
         EXPECT_FALSE(dialog.GetDlgItem(Dlg::IDC_VIBRATOR_SCAN)->isEnabled());
@@ -108,8 +109,8 @@ TEST_F(SetLEDDeviceWizerdTest, AFullScanBlinksEachDeviceFiveTimesAndRestoresTheC
     };
     Run([&](Dlg& dialog) {
         Choose(&dialog, Dlg::IDC_VIBRATOR_LIST, 3);
-        dialog.OnCommand(Dlg::ID_SCAN_VIBRATOR);
-        EXPECT_EQ(m_boxes, std::vector<unsigned>{Dlg::IDS_SCAN_VIBRATOR});
+        dialog.OnCommand(ID_SCAN_VIBRATOR);
+        EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_SCAN_VIBRATOR});
         ASSERT_TRUE(ProcessUntil([&] { return ScanEnded(dialog, Dlg::IDC_VIBRATOR_SCAN); }));
         EXPECT_EQ(dialog.VibratorList()->currentText(), QStringLiteral("3"));
         EXPECT_EQ(LitDevice(), -1);
@@ -150,7 +151,7 @@ TEST_F(SetLEDDeviceWizerdTest, OkRefusesTheSameDeviceTwice)
             EXPECT_EQ(StoredInt(QStringLiteral("LED_VIB_DEVICE_INDEX")), c.storedVibrator);
         } else {
             EXPECT_EQ(result, IDCANCEL);
-            EXPECT_EQ(m_boxes, (std::vector<unsigned>{Dlg::IDS_SAME_DEVICE, Dlg::IDS_DISCARD}));
+            EXPECT_EQ(m_boxes, (std::vector<unsigned>{IDS_SAME_DEVICE, IDS_OPTIONS_MODIFIED}));
             EXPECT_FALSE(StoredInt(LED_DEVICE_REGISTED.name).has_value());
         }
     }
@@ -160,13 +161,13 @@ TEST_F(SetLEDDeviceWizerdTest, CancelAsksAboutChangesAndEndsARunningScan)
 {
     m_pause = [](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     const int result = Run([&](Dlg& dialog) {
-        dialog.OnCommand(Dlg::ID_SCAN_LED);
+        dialog.OnCommand(ID_SCAN_LED);
         // The list shows the device the scan has come to.
         ASSERT_TRUE(ProcessUntil(
             [&] { return LitDevice() == 1 && dialog.LedList()->currentIndex() == 2; }));
         m_answer = IDNO;
         dialog.OnCommand(IDCANCEL);
-        EXPECT_EQ(m_boxes.back(), unsigned(Dlg::IDS_DISCARD));
+        EXPECT_EQ(m_boxes.back(), unsigned(IDS_OPTIONS_MODIFIED));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(dialog.IsScanning());
         m_answer = IDYES;
@@ -186,7 +187,7 @@ TEST_F(SetLEDDeviceWizerdTest, DevicesThatChangeAfterTheStartAreScannedWithoutHa
     m_tree.AddLed(QStringLiteral("d:status"));
     Run([&](Dlg& dialog) {
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_COUNT), QStringLiteral("3"));
-        dialog.OnCommand(Dlg::ID_SCAN_LED);
+        dialog.OnCommand(ID_SCAN_LED);
         ASSERT_TRUE(ProcessUntil([&] { return ScanEnded(dialog, Dlg::IDC_LED_SCAN); }));
         EXPECT_EQ(dialog.LedList()->currentText(), QStringLiteral("1"));
         dialog.OnCommand(IDCANCEL);
@@ -214,14 +215,14 @@ TEST(SetLEDDeviceWizerdNoDevices, DisablesTheListsAndRefusesToScan)
         for (int id :
              {Dlg::IDC_LED_LIST, Dlg::IDC_LED_SCAN, Dlg::IDC_VIBRATOR_LIST, Dlg::IDC_VIBRATOR_SCAN})
             EXPECT_FALSE(dialog.GetDlgItem(id)->isEnabled()) << id;
-        dialog.OnCommand(Dlg::ID_SCAN_LED);
+        dialog.OnCommand(ID_SCAN_LED);
         EXPECT_FALSE(dialog.IsScanning());
         dialog.OnCommand(IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     SetMessageBoxAnswerer({});
-    const std::vector<std::pair<unsigned, MbIcon>> expected{
-        {Dlg::IDS_NO_DEVICES, MbIcon::Exclamation}, {Dlg::IDS_NO_DEVICES, MbIcon::Stop}};
+    const std::vector<std::pair<unsigned, MbIcon>> expected{{IDS_NO_DEVICES, MbIcon::Exclamation},
+                                                            {IDS_NO_DEVICES, MbIcon::Stop}};
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(profile.GetProfileInt(SETTINGS_SECTION, QLatin1String(LED_DEVICE_REGISTED.name), 0),
               1);

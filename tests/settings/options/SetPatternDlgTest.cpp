@@ -7,6 +7,7 @@
 #include "output/NotificationAlertDevices.h"
 #include "output/NotificationDevices.h"
 #include "output/OutputState.h"
+#include "res/ResourceIds.h"
 #include "settings/ui/EditLEDPatternDlg.h"
 #include "settings/ui/SetLEDDeviceWizerd.h"
 #include "tests/support/EventLoopWait.h"
@@ -104,7 +105,7 @@ TEST_F(SetPatternDlgTest, ShowsSlotsInBothViews)
         EXPECT_EQ(Rows(dialog), QStringList{QStringLiteral("ON 5")});
         EXPECT_EQ(dialog.List()->headerItem()->text(1), QStringLiteral("LED Blink Interval"));
         Shoot(&dialog, QStringLiteral("pattern-240x320"));
-        dialog.OnCommand(Dlg::ID_SHOW_PAST_TIME);
+        dialog.OnCommand(ID_SHOW_PAST_TIME);
         EXPECT_EQ(Rows(dialog), (QStringList{"ON 0", "OFF 5"}));
         EXPECT_EQ(dialog.List()->headerItem()->text(1), QStringLiteral("Past Time"));
         Choose(&dialog, Dlg::IDC_PATTERN, 1);
@@ -112,9 +113,9 @@ TEST_F(SetPatternDlgTest, ShowsSlotsInBothViews)
         EXPECT_EQ(Rows(dialog).mid(5), (QStringList{"OFF 5", "END 6"}));
         // Back on slot 1 in the other view: the list is the slot's again.
         Choose(&dialog, Dlg::IDC_PATTERN, 0);
-        dialog.OnCommand(Dlg::ID_SHOW_TIME_INTERVAL);
+        dialog.OnCommand(ID_SHOW_TIME_INTERVAL);
         EXPECT_EQ(Rows(dialog), QStringList{QStringLiteral("ON 5")});
-        dialog.OnCommand(Dlg::ID_SHOW_PAST_TIME);
+        dialog.OnCommand(ID_SHOW_PAST_TIME);
         dialog.OnCommand(IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -131,11 +132,11 @@ TEST_F(SetPatternDlgTest, IntervalsOnFiveOffThreeAreStoredAsTimePoints)
     const int result = Run([&](Dlg& dialog) {
         EXPECT_TRUE(Rows(dialog).isEmpty());
         EXPECT_EQ(dialog.Unit()->value(), 500);
-        dialog.OnCommand(Dlg::ID_ADD_POINT);
+        dialog.OnCommand(ID_ADD_POINT);
         EXPECT_EQ(Rows(dialog), QStringList{QStringLiteral("ON 1")});
         EditTime(dialog, 0, QStringLiteral("5"));
         // The edited row is selected again, so the next entry goes below it.
-        dialog.OnCommand(Dlg::ID_ADD_POINT);
+        dialog.OnCommand(ID_ADD_POINT);
         EXPECT_EQ(Rows(dialog), (QStringList{"ON 5", "OFF 5"}));
         EditTime(dialog, 1, QStringLiteral("3"));
         EXPECT_EQ(Rows(dialog), (QStringList{"ON 5", "OFF 3"}));
@@ -156,7 +157,7 @@ TEST_F(SetPatternDlgTest, AnInfiniteLastRowStoresNoEndAndLeavesTheLedOn)
         EXPECT_EQ(Rows(dialog), QStringList{QStringLiteral("ON Infinite")});
         ASSERT_EQ(dialog.SoftKeyBar().Key(CSoftKeyBar::KEY_LEFT)->text(),
                   QStringLiteral("Play LED"));
-        dialog.OnCommand(Dlg::ID_PLAY);
+        dialog.OnCommand(ID_PLAY);
         EXPECT_TRUE(ProcessUntil([&] { return !dialog.IsPlaying(); }));
         EXPECT_EQ(Brightness(), QStringLiteral("255"));
         EXPECT_EQ(dialog.SoftKeyBar().Key(CSoftKeyBar::KEY_LEFT)->text(),
@@ -173,11 +174,11 @@ TEST_F(SetPatternDlgTest, TryOutStopsWithTheKeyAndSwitchesTheLedOff)
 {
     SetData(1, QStringLiteral("1000,1,0,0,30"));
     Run([&](Dlg& dialog) {
-        dialog.OnCommand(Dlg::ID_PLAY);
+        dialog.OnCommand(ID_PLAY);
         ASSERT_TRUE(dialog.IsPlaying());
         EXPECT_EQ(dialog.SoftKeyBar().Key(CSoftKeyBar::KEY_LEFT)->text(), QStringLiteral("Stop"));
         EXPECT_TRUE(ProcessUntil([&] { return Brightness() == QStringLiteral("255"); }));
-        dialog.OnCommand(Dlg::ID_PLAY);
+        dialog.OnCommand(ID_PLAY);
         EXPECT_FALSE(dialog.IsPlaying());
         EXPECT_EQ(Brightness(), QStringLiteral("0"));
         EXPECT_EQ(dialog.SoftKeyBar().Key(CSoftKeyBar::KEY_LEFT)->text(),
@@ -189,16 +190,16 @@ TEST_F(SetPatternDlgTest, TryOutStopsWithTheKeyAndSwitchesTheLedOff)
 TEST_F(SetPatternDlgTest, APastTimeListStartingLaterIsSavedWithALeadingDarkEntry)
 {
     const int result = Run([&](Dlg& dialog) {
-        dialog.OnCommand(Dlg::ID_SHOW_PAST_TIME);
+        dialog.OnCommand(ID_SHOW_PAST_TIME);
         Choose(&dialog, Dlg::IDC_PATTERN, 1);
         dialog.List()->topLevelItem(0)->setSelected(true);
         dialog.List()->topLevelItem(1)->setSelected(true);
-        dialog.OnCommand(Dlg::ID_DELETE_POINT);
-        EXPECT_EQ(m_boxes, std::vector<unsigned>{Dlg::IDS_DELETE});
+        dialog.OnCommand(ID_DELETE_POINT);
+        EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_DELETE_POINTS});
         EXPECT_EQ(Rows(dialog).first(), QStringLiteral("ON 2"));
         // The first Past Time entry cannot be moved.
         TapCell(dialog, 0, 1);
-        EXPECT_EQ(m_boxes.back(), unsigned(Dlg::IDS_FIRST_POINT_FIXED));
+        EXPECT_EQ(m_boxes.back(), unsigned(IDS_FIRST_POINT_FIXED));
         EXPECT_FALSE(dialog.CellEditor()->isVisible());
         dialog.OnCommand(IDOK);
     });
@@ -209,7 +210,7 @@ TEST_F(SetPatternDlgTest, APastTimeListStartingLaterIsSavedWithALeadingDarkEntry
 TEST_F(SetPatternDlgTest, AStatusTapTogglesTheCell)
 {
     Run([&](Dlg& dialog) {
-        dialog.OnCommand(Dlg::ID_AUTO_ON_OFF);
+        dialog.OnCommand(ID_AUTO_ON_OFF);
         TapCell(dialog, 0, 0);
         EXPECT_EQ(Rows(dialog), QStringList{QStringLiteral("OFF 5")});
         TapCell(dialog, 0, 0);
@@ -222,7 +223,7 @@ TEST_F(SetPatternDlgTest, AStatusTapTogglesTheCell)
         m_answer = IDYES;
         dialog.OnCommand(IDCANCEL);
     });
-    EXPECT_EQ(m_boxes, (std::vector<unsigned>{35000, 35000}));
+    EXPECT_EQ(m_boxes, (std::vector<unsigned>{IDS_DISCARD_CHANGES, IDS_DISCARD_CHANGES}));
     EXPECT_EQ(StoredInt(PATTERN_AUTO_ADJUST_ONOFF.name), 0);
     EXPECT_EQ(Data(1), LedPattern::DefaultPatternData(1));
 }
@@ -233,7 +234,7 @@ TEST_F(SetPatternDlgTest, ABadNameIsRefusedAndTheFocusGoesBack)
     {
         const char* name;
         unsigned message;
-    } cases[] = {{"Long Once", Dlg::IDS_NAME_USED}, {"   ", Dlg::IDS_NAME_MISSING}};
+    } cases[] = {{"Long Once", IDS_NAME_USED}, {"   ", IDS_NAME_MISSING}};
     for (const auto& c : cases) {
         m_boxes.clear();
         Run([&](Dlg& dialog) {
@@ -286,7 +287,7 @@ TEST_F(SetPatternDlgTest, AddingBelowInfiniteAsksFirst)
         });
         Run([&](Dlg& dialog) {
             ASSERT_EQ(Rows(dialog), (QStringList{"ON 5", "OFF 3", "ON Infinite"}));
-            dialog.OnCommand(Dlg::ID_ADD_POINT);
+            dialog.OnCommand(ID_ADD_POINT);
             ASSERT_EQ(texts.size(), 1u);
             // The Infinite entry would take the time of the entry above it.
             EXPECT_TRUE(texts[0].contains(QStringLiteral("from Infinite to 3.")))
@@ -371,9 +372,9 @@ TEST_F(SetPatternDlgTest, HugeOrGarbageSlotsOpenAndStayUntouchedByCancel)
         Choose(&dialog, Dlg::IDC_PATTERN, 1);
         // The unit reads 0 and is shown at the slider's least.
         EXPECT_EQ(dialog.Unit()->value(), Dlg::UNIT_MIN);
-        dialog.OnCommand(Dlg::ID_SHOW_PAST_TIME);
+        dialog.OnCommand(ID_SHOW_PAST_TIME);
         EXPECT_EQ(Rows(dialog), (QStringList{"OFF 0", "END 57599"}));
-        dialog.OnCommand(Dlg::ID_SHOW_TIME_INTERVAL);
+        dialog.OnCommand(ID_SHOW_TIME_INTERVAL);
         dialog.OnCommand(IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -414,7 +415,7 @@ TEST_F(SetPatternDlgTest, EditorAndPopUpFitEachScreen)
             // The list shows a few rows at least, and its time column fills it.
             EXPECT_GE(dialog.List()->height(), 100);
             EXPECT_GE(dialog.List()->columnWidth(1), dialog.List()->width() / 2);
-            dialog.OnCommand(Dlg::ID_SHOW_PAST_TIME);
+            dialog.OnCommand(ID_SHOW_PAST_TIME);
             Choose(&dialog, Dlg::IDC_PATTERN, 2);
             TapCell(dialog, 3, 1);
             const QRect editor = dialog.CellEditor()->geometry();
@@ -438,7 +439,7 @@ TEST_F(SetPatternDlgTest, EditorAndPopUpFitEachScreen)
                 Shoot(point, QStringLiteral("pattern-point-") + size);
                 point->OnCommand(IDCANCEL);
             });
-            dialog.OnCommand(Dlg::ID_EDIT_POINT);
+            dialog.OnCommand(ID_EDIT_POINT);
             dialog.OnCommand(IDCANCEL);
         });
     }

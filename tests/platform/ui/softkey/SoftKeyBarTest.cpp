@@ -19,14 +19,15 @@
 
 namespace {
 
-constexpr int ID_START = 32783;
-constexpr int ID_SIMPLE = 32776;
-constexpr int ID_TENKEY = 32782;
-constexpr int ID_GRAYED = 32791;
-constexpr int ID_CHECKED = 32792;
-constexpr int ID_RENAMED = 32793;
-constexpr int ID_DEEP = 32790;
-constexpr int ID_EXIT = 57665;
+// The commands of the test's own menus.
+constexpr int CMD_START = 32783;
+constexpr int CMD_SIMPLE = 32776;
+constexpr int CMD_TENKEY = 32782;
+constexpr int CMD_GRAYED = 32791;
+constexpr int CMD_CHECKED = 32792;
+constexpr int CMD_RENAMED = 32793;
+constexpr int CMD_DEEP = 32790;
+constexpr int CMD_EXIT = 57665;
 
 // The left key a command, the right key a pop-up with accelerator texts at two levels.
 const char MENU_COMMAND_AND_POPUP[] = R"({"id": 142, "items": [
@@ -143,7 +144,7 @@ TEST_F(SoftKeyBarTest, CreateRefusesAMissingMenuAndASecondBar)
     EXPECT_FALSE(bar.Create(&owner, 999));
     EXPECT_FALSE(bar.IsCreated());
     EXPECT_EQ(bar.Height(), 0);
-    EXPECT_FALSE(bar.SetButtonText(ID_START, QStringLiteral("Stop")));
+    EXPECT_FALSE(bar.SetButtonText(CMD_START, QStringLiteral("Stop")));
     EXPECT_FALSE(bar.Create(nullptr, 142));
 
     ASSERT_TRUE(bar.Create(&owner, 142));
@@ -155,7 +156,7 @@ TEST_F(SoftKeyBarTest, CreateRefusesAMissingMenuAndASecondBar)
     ASSERT_NE(bar.Key(CSoftKeyBar::KEY_RIGHT), nullptr);
     EXPECT_EQ(bar.Key(CSoftKeyBar::KEY_LEFT)->text(), QStringLiteral("Start"));
     EXPECT_EQ(bar.Key(CSoftKeyBar::KEY_RIGHT)->text(), QStringLiteral("Menu"));
-    EXPECT_EQ(bar.KeyCommand(CSoftKeyBar::KEY_LEFT), ID_START);
+    EXPECT_EQ(bar.KeyCommand(CSoftKeyBar::KEY_LEFT), CMD_START);
     EXPECT_EQ(bar.KeyCommand(CSoftKeyBar::KEY_RIGHT), 0);
     EXPECT_EQ(bar.Popup(CSoftKeyBar::KEY_LEFT), nullptr);
     EXPECT_NE(bar.Popup(CSoftKeyBar::KEY_RIGHT), nullptr);
@@ -189,10 +190,10 @@ TEST_F(SoftKeyBarTest, CommandKeySendsItsCommandByTouchAndByF1)
     edit->setFocus();
 
     bar.Key(CSoftKeyBar::KEY_LEFT)->click();
-    EXPECT_EQ(owner.commands, std::vector<int>{ID_START});
+    EXPECT_EQ(owner.commands, std::vector<int>{CMD_START});
     // F1 works wherever the focus is in the owner's window.
     QTest::keyClick(edit, Qt::Key_F1);
-    EXPECT_EQ(owner.commands, (std::vector<int>{ID_START, ID_START}));
+    EXPECT_EQ(owner.commands, (std::vector<int>{CMD_START, CMD_START}));
 }
 
 TEST_F(SoftKeyBarTest, OnlyTheShownPanelAnswersF1)
@@ -213,14 +214,14 @@ TEST_F(SoftKeyBarTest, OnlyTheShownPanelAnswersF1)
 
     QTest::keyClick(&frame, Qt::Key_F1);
     EXPECT_TRUE(hidden->commands.empty());
-    EXPECT_EQ(shown->commands, std::vector<int>{ID_START});
+    EXPECT_EQ(shown->commands, std::vector<int>{CMD_START});
 
     // Switching panels moves the keys with them.
     shown->hide();
     hidden->show();
     QTest::keyClick(&frame, Qt::Key_F1);
-    EXPECT_EQ(hidden->commands, std::vector<int>{ID_START});
-    EXPECT_EQ(shown->commands, std::vector<int>{ID_START});
+    EXPECT_EQ(hidden->commands, std::vector<int>{CMD_START});
+    EXPECT_EQ(shown->commands, std::vector<int>{CMD_START});
 }
 
 TEST_F(SoftKeyBarTest, F2OpensThePopupKeyAndF1TheLeftPopup)
@@ -233,7 +234,7 @@ TEST_F(SoftKeyBarTest, F2OpensThePopupKeyAndF1TheLeftPopup)
         Qt::Key commandKey;
         int command;
     } const cases[] = {
-        {142, Qt::Key_F2, CSoftKeyBar::KEY_RIGHT, Qt::Key_F1, ID_START},
+        {142, Qt::Key_F2, CSoftKeyBar::KEY_RIGHT, Qt::Key_F1, CMD_START},
         {150, Qt::Key_F1, CSoftKeyBar::KEY_LEFT, Qt::Key_F2, 1},
     };
     for (const auto& c : cases) {
@@ -249,7 +250,7 @@ TEST_F(SoftKeyBarTest, F2OpensThePopupKeyAndF1TheLeftPopup)
         EXPECT_TRUE(popup->isVisible());
         // Opening ran the update pass with the owner.
         EXPECT_FALSE(owner.updates.empty());
-        EXPECT_EQ(owner.updates.front(), ID_SIMPLE);
+        EXPECT_EQ(owner.updates.front(), CMD_SIMPLE);
         EXPECT_TRUE(owner.commands.empty());
         popup->hide();
 
@@ -267,19 +268,19 @@ TEST_F(SoftKeyBarTest, AcceleratorTextsAreStrippedBeforeTheUpdatePass)
     ASSERT_NE(popup, nullptr);
     OpenAndClose(popup);
 
-    EXPECT_EQ(ActionOf(popup, ID_EXIT)->text(), QStringLiteral("Exit"));
-    EXPECT_EQ(ActionOf(popup, ID_TENKEY)->text(), QStringLiteral("10 Key"));
-    EXPECT_EQ(ActionOf(popup, ID_SIMPLE)->text(), QStringLiteral("Simple"));
+    EXPECT_EQ(ActionOf(popup, CMD_EXIT)->text(), QStringLiteral("Exit"));
+    EXPECT_EQ(ActionOf(popup, CMD_TENKEY)->text(), QStringLiteral("10 Key"));
+    EXPECT_EQ(ActionOf(popup, CMD_SIMPLE)->text(), QStringLiteral("Simple"));
     // Sub-pop-ups are stripped too, their own title and their items, before they open.
     QMenu* sub = SubMenuOf(popup);
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->menuAction()->text(), QStringLiteral("Sub"));
-    EXPECT_EQ(ActionOf(sub, ID_DEEP)->text(), QStringLiteral("Deep"));
+    EXPECT_EQ(ActionOf(sub, CMD_DEEP)->text(), QStringLiteral("Deep"));
 
     // The handlers saw the stripped texts.
     for (size_t i = 0; i < owner.updates.size(); ++i)
         EXPECT_FALSE(owner.seenTexts[i].contains(QLatin1Char('\t'))) << owner.updates[i];
-    const auto exit = std::find(owner.updates.begin(), owner.updates.end(), ID_EXIT);
+    const auto exit = std::find(owner.updates.begin(), owner.updates.end(), CMD_EXIT);
     ASSERT_NE(exit, owner.updates.end());
     EXPECT_EQ(owner.seenTexts[size_t(exit - owner.updates.begin())], QStringLiteral("Exit"));
 }
@@ -289,19 +290,19 @@ TEST_F(SoftKeyBarTest, UpdatePassSetsTheStatesTheOwnerGives)
     COwner owner;
     owner.onUpdate = [](CCmdUI& cmdUI) {
         switch (cmdUI.Id()) {
-        case ID_SIMPLE:
+        case CMD_SIMPLE:
             cmdUI.Enable(false);
             break;
-        case ID_TENKEY:
+        case CMD_TENKEY:
             cmdUI.SetCheck(true);
             break;
-        case ID_GRAYED:
+        case CMD_GRAYED:
             cmdUI.Enable(true);
             break;
-        case ID_RENAMED:
+        case CMD_RENAMED:
             cmdUI.SetText(QStringLiteral("New name"));
             break;
-        case ID_DEEP:
+        case CMD_DEEP:
             cmdUI.SetCheck(true);
             break;
         default:
@@ -316,26 +317,26 @@ TEST_F(SoftKeyBarTest, UpdatePassSetsTheStatesTheOwnerGives)
     // Every command item of the pop-up is offered once, in order; separators and the
     // sub-pop-up are not.
     EXPECT_EQ(owner.updates,
-              (std::vector<int>{ID_SIMPLE, ID_TENKEY, ID_GRAYED, ID_CHECKED, ID_RENAMED, ID_EXIT}));
-    EXPECT_FALSE(ActionOf(popup, ID_SIMPLE)->isEnabled());
-    EXPECT_TRUE(ActionOf(popup, ID_TENKEY)->isChecked());
-    EXPECT_TRUE(ActionOf(popup, ID_GRAYED)->isEnabled());
-    EXPECT_TRUE(ActionOf(popup, ID_CHECKED)->isChecked());
-    EXPECT_EQ(ActionOf(popup, ID_RENAMED)->text(), QStringLiteral("New name"));
-    EXPECT_TRUE(ActionOf(popup, ID_EXIT)->isEnabled());
+              (std::vector<int>{CMD_SIMPLE, CMD_TENKEY, CMD_GRAYED, CMD_CHECKED, CMD_RENAMED, CMD_EXIT}));
+    EXPECT_FALSE(ActionOf(popup, CMD_SIMPLE)->isEnabled());
+    EXPECT_TRUE(ActionOf(popup, CMD_TENKEY)->isChecked());
+    EXPECT_TRUE(ActionOf(popup, CMD_GRAYED)->isEnabled());
+    EXPECT_TRUE(ActionOf(popup, CMD_CHECKED)->isChecked());
+    EXPECT_EQ(ActionOf(popup, CMD_RENAMED)->text(), QStringLiteral("New name"));
+    EXPECT_TRUE(ActionOf(popup, CMD_EXIT)->isEnabled());
 
     // The sub-pop-up runs its own pass when it opens.
     QMenu* sub = SubMenuOf(popup);
-    EXPECT_FALSE(ActionOf(sub, ID_DEEP)->isChecked());
+    EXPECT_FALSE(ActionOf(sub, CMD_DEEP)->isChecked());
     owner.updates.clear();
     OpenAndClose(sub);
-    EXPECT_EQ(owner.updates, std::vector<int>{ID_DEEP});
-    EXPECT_TRUE(ActionOf(sub, ID_DEEP)->isChecked());
+    EXPECT_EQ(owner.updates, std::vector<int>{CMD_DEEP});
+    EXPECT_TRUE(ActionOf(sub, CMD_DEEP)->isChecked());
 
     // The pass runs at every opening, so the states follow the owner's.
     owner.onUpdate = [](CCmdUI& cmdUI) { cmdUI.Enable(true); };
     OpenAndClose(popup);
-    EXPECT_TRUE(ActionOf(popup, ID_SIMPLE)->isEnabled());
+    EXPECT_TRUE(ActionOf(popup, CMD_SIMPLE)->isEnabled());
 }
 
 TEST_F(SoftKeyBarTest, ResourceStatesHoldWithoutAHandler)
@@ -345,9 +346,9 @@ TEST_F(SoftKeyBarTest, ResourceStatesHoldWithoutAHandler)
     ASSERT_TRUE(bar.Create(&owner, 142));
     QMenu* popup = bar.Popup(CSoftKeyBar::KEY_RIGHT);
     OpenAndClose(popup);
-    EXPECT_FALSE(ActionOf(popup, ID_GRAYED)->isEnabled());
-    EXPECT_TRUE(ActionOf(popup, ID_CHECKED)->isChecked());
-    EXPECT_FALSE(ActionOf(popup, ID_SIMPLE)->isChecked());
+    EXPECT_FALSE(ActionOf(popup, CMD_GRAYED)->isEnabled());
+    EXPECT_TRUE(ActionOf(popup, CMD_CHECKED)->isChecked());
+    EXPECT_FALSE(ActionOf(popup, CMD_SIMPLE)->isChecked());
 }
 
 TEST_F(SoftKeyBarTest, ChosenItemsReachTheOwnerOnce)
@@ -357,14 +358,14 @@ TEST_F(SoftKeyBarTest, ChosenItemsReachTheOwnerOnce)
     ASSERT_TRUE(bar.Create(&owner, 142));
     QMenu* popup = bar.Popup(CSoftKeyBar::KEY_RIGHT);
 
-    ActionOf(popup, ID_SIMPLE)->trigger();
-    EXPECT_EQ(owner.commands, std::vector<int>{ID_SIMPLE});
+    ActionOf(popup, CMD_SIMPLE)->trigger();
+    EXPECT_EQ(owner.commands, std::vector<int>{CMD_SIMPLE});
     owner.commands.clear();
-    ActionOf(SubMenuOf(popup), ID_DEEP)->trigger();
-    EXPECT_EQ(owner.commands, std::vector<int>{ID_DEEP});
+    ActionOf(SubMenuOf(popup), CMD_DEEP)->trigger();
+    EXPECT_EQ(owner.commands, std::vector<int>{CMD_DEEP});
     owner.commands.clear();
     // A disabled item cannot be chosen.
-    ActionOf(popup, ID_GRAYED)->trigger();
+    ActionOf(popup, CMD_GRAYED)->trigger();
     EXPECT_TRUE(owner.commands.empty());
 }
 
@@ -373,11 +374,11 @@ TEST_F(SoftKeyBarTest, SetButtonTextRenamesTheCommandKey)
     COwner owner;
     CSoftKeyBar bar;
     ASSERT_TRUE(bar.Create(&owner, 142));
-    EXPECT_TRUE(bar.SetButtonText(ID_START, QStringLiteral("Stop")));
+    EXPECT_TRUE(bar.SetButtonText(CMD_START, QStringLiteral("Stop")));
     EXPECT_EQ(bar.Key(CSoftKeyBar::KEY_LEFT)->text(), QStringLiteral("Stop"));
     EXPECT_EQ(bar.Key(CSoftKeyBar::KEY_RIGHT)->text(), QStringLiteral("Menu"));
     // Only keys have button texts; pop-up items and unknown ids do not.
-    EXPECT_FALSE(bar.SetButtonText(ID_SIMPLE, QStringLiteral("x")));
+    EXPECT_FALSE(bar.SetButtonText(CMD_SIMPLE, QStringLiteral("x")));
     EXPECT_FALSE(bar.SetButtonText(0, QStringLiteral("x")));
     EXPECT_EQ(bar.Key(CSoftKeyBar::KEY_LEFT)->text(), QStringLiteral("Stop"));
 }
@@ -405,7 +406,7 @@ TEST_F(SoftKeyBarTest, UpdateKeysAndDisabledKeys)
         ASSERT_TRUE(bar.Create(&owner, 142));
         ShowActive(owner);
         bar.UpdateKeys();
-        EXPECT_EQ(owner.updates, std::vector<int>{ID_START});
+        EXPECT_EQ(owner.updates, std::vector<int>{CMD_START});
         EXPECT_FALSE(bar.Key(CSoftKeyBar::KEY_LEFT)->isEnabled());
         EXPECT_EQ(bar.Key(CSoftKeyBar::KEY_LEFT)->text(), QStringLiteral("Busy"));
         QTest::keyClick(&owner, Qt::Key_F1);
@@ -463,7 +464,7 @@ TEST_F(SoftKeyBarTest, CommandsGoToADelegateTarget)
     ASSERT_TRUE(bar.Create(&owner, 142));
     bar.Key(CSoftKeyBar::KEY_LEFT)->click();
     OpenAndClose(bar.Popup(CSoftKeyBar::KEY_RIGHT));
-    EXPECT_EQ(target.commands, std::vector<int>{ID_START});
+    EXPECT_EQ(target.commands, std::vector<int>{CMD_START});
     EXPECT_FALSE(target.updates.empty());
 }
 
@@ -476,7 +477,7 @@ TEST_F(SoftKeyBarTest, BarAndOwnerMayEndInEitherOrder)
         ASSERT_TRUE(outliving.Create(&owner, 142));
     }
     EXPECT_FALSE(outliving.IsCreated());
-    EXPECT_FALSE(outliving.SetButtonText(ID_START, QStringLiteral("Stop")));
+    EXPECT_FALSE(outliving.SetButtonText(CMD_START, QStringLiteral("Stop")));
     EXPECT_EQ(outliving.Height(), 0);
     outliving.PressKey(CSoftKeyBar::KEY_LEFT);
     outliving.UpdateKeys();
