@@ -2,74 +2,182 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <set>
+#include <utility>
 
 namespace filecopy {
+
+struct BatchAccess
+{
+    static void Add(CCopyBatch& batch, CDescriptor file, CDescriptor folder,
+                    const std::string& temporary, const CopyRequest& request, uint64_t bytes)
+    {
+        CCopyBatch::Pending pending;
+        pending.file = std::move(file);
+        pending.folder = std::move(folder);
+        pending.temporary = temporary;
+        pending.name = request.toName;
+        pending.path = request.path;
+        pending.replace = request.replace;
+        batch.m_pending.push_back(std::move(pending));
+        batch.m_bytes += bytes;
+    }
+};
 
 namespace {
 
 // The largest piece handed to one copy_file_range or read call. Big enough that the kernel
-// copies at full speed, small enough that the progress moves several times a second.
-constexpr size_t CHUNK = 8u << 20;
-constexpr size_t BUFFER = 1u << 20;
+// copies at full speed, small enough that even a slow card takes it in a fraction of a second,
+// so that Cancel and the progress answer within one piece.
+constexpr size_t CHUNK = 1u << 20;
+// Files up to this size wait in a batch for one flush with others; larger ones are flushed
+// on their own, which costs little beside their data.
+constexpr uint64_t BATCHED_FILE_BYTES = 1u << 20;
+// A batch is committed when it holds this many files or bytes: each file holds a descriptor
+// until then, and the flush should not wait on too much data at once.
+constexpr size_t BATCH_FILES = 256;
+constexpr uint64_t BATCH_BYTES = 64u << 20;
+// A temporary file of the old form, which carries no process id, counts as left over once it
+// has not been written for this long.
+constexpr time_t OLD_TEMPORARY_SECONDS = 600;
 
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
+constexpr char TEMPORARY_PREFIX[] = ".tavrel-";
+constexpr char TEMPORARY_SUFFIX[] = ".part";
 
 // A close whose error counts: on some file systems the last write error shows only here.
-int CloseChecked(int fd)
+int CloseChecked(CDescriptor& fd)
 {
-    return ::close(fd) == 0 ? 0 : errno;
+    return ::close(fd.Release()) == 0 ? 0 : errno;
 }
 
-// A path in folder for a temporary file, new at each call. The name is short and fixed in
-// form, so it fits whatever the target's name is, and it starts with a dot, so a temporary
-// file left by a crash stays out of the way.
-std::string TemporaryPathIn(const std::string& folder)
+// A name for a temporary file, new at each call. It is short and fixed in form, so it fits
+// whatever the target's name is; it starts with a dot, so it stays out of the way; and it
+// carries the process id, so the next operation in the folder knows whether its maker still
+// runs.
+std::string TemporaryName()
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    char name[40];
-    std::snprintf(name, sizeof name, ".tavrel-%016llx.part",
-                  static_cast<unsigned long long>(random()));
-    std::string path = folder;
-    if (path != "/")
-        path += '/';
-    path += name;
-    return path;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%ld-%016llx%s", TEMPORARY_PREFIX, long(::getpid()),
+                  static_cast<unsigned long long>(random()), TEMPORARY_SUFFIX);
+    return name;
 }
 
-// Opens a new, empty file with a name of its own in folder (see TemporaryPathIn).
-int CreateTemporary(const std::string& folder, std::string& path, int& fd)
+// Whether files without a name can be given one later: that needs /proc, through which a
+// process without privileges links such a file into a folder.
+bool CanLinkUnnamedFiles()
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = TemporaryPathIn(folder);
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0)
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+std::string ProcPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Opens a new, empty file in folder for the copy's data: without a name where the file system
+// allows it (nothing is left if the program is killed), else under a temporary name, locked so
+// that the cleanup of other runs knows it is in use.
+int CreateTemporary(int folder, CDescriptor& out, std::string& temporary)
+{
+    temporary.clear();
+    if (CanLinkUnnamedFiles()) {
+        const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            out.Reset(fd);
             return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return errno;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryName();
+        const int fd = ::openat(folder, temporary.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            out.Reset(fd);
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            return 0;
+        }
         if (errno != EEXIST)
             return errno;
     }
+    temporary.clear();
     return EEXIST;
 }
 
-bool OffloadUnsupported(int error)
+void Discard(int folder, CDescriptor& file, const std::string& temporary)
 {
-    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
-           error == EPERM || error == ETXTBSY || error == EBADF;
+    if (!temporary.empty())
+        ::unlinkat(folder, temporary.c_str(), 0);
+    file.Reset();
+}
+
+// renameat that replaces only when allowed.
+int RenameInto(int fromFolder, const std::string& from, int toFolder, const std::string& to,
+               Replace replace)
+{
+    if (replace == Replace::Allowed)
+        return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A file system without the no-replace form: look, then rename.
+    if (InspectAt(toFolder, to).exists)
+        return EEXIST;
+    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+}
+
+// Gives the finished file its name in folder. A file without a name is linked in directly
+// where nothing is in the way; to replace, it goes through a temporary name, as rename is the
+// only call that replaces at once.
+int Place(CDescriptor& file, std::string& temporary, int folder, const std::string& name,
+          Replace replace)
+{
+    if (temporary.empty()) {
+        const std::string proc = ProcPath(file.Get());
+        if (::linkat(AT_FDCWD, proc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST || replace == Replace::Never)
+            return errno;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string linked = TemporaryName();
+            if (::linkat(AT_FDCWD, proc.c_str(), folder, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary = linked;
+                break;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        if (temporary.empty())
+            return EEXIST;
+    }
+    const int error = RenameInto(folder, temporary, folder, name, replace);
+    if (error != 0)
+        return error;
+    temporary.clear();
+    return 0;
+}
+
+int SyncFolder(int folder)
+{
+    // Some file systems cannot flush a folder; the rename itself has succeeded by then.
+    ::fsync(folder);
+    return 0;
 }
 
 int WriteAll(int fd, const char* data, size_t size)
@@ -87,12 +195,25 @@ int WriteAll(int fd, const char* data, size_t size)
     return 0;
 }
 
+bool OffloadUnsupported(int error)
+{
+    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
+           error == EPERM || error == ETXTBSY || error == EBADF;
+}
+
 // Copies the rest of in to out: the kernel's copy offload first, read and write where the
-// kernel cannot offload between these two files.
-int CopyData(int in, int out, const ByteProgress& progress)
+// kernel cannot offload between these two files. writeBack starts the disk's write of each
+// piece at once, so that the flush of a large file does not wait for all of it at the end.
+int CopyData(int in, int out, const ByteProgress& progress, bool writeBack)
 {
     bool offload = true;
     off64_t written = 0;
+    const auto done = [&](ssize_t bytes) {
+        if (writeBack)
+            ::sync_file_range(out, written, bytes, SYNC_FILE_RANGE_WRITE);
+        written += bytes;
+        return !progress || progress(static_cast<uint64_t>(bytes));
+    };
     while (offload) {
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, CHUNK, 0);
         if (copied == 0)
@@ -107,14 +228,10 @@ int CopyData(int in, int out, const ByteProgress& progress)
             offload = false;
             break;
         }
-        // The flush before the rename is part of every copy, so its write-out starts while
-        // the copy goes on instead of all at the end.
-        ::sync_file_range(out, written, copied, SYNC_FILE_RANGE_WRITE);
-        written += copied;
-        if (progress)
-            progress(static_cast<uint64_t>(copied));
+        if (!done(copied))
+            return ECANCELED;
     }
-    std::vector<char> buffer(BUFFER);
+    std::vector<char> buffer(CHUNK);
     for (;;) {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got == 0)
@@ -126,29 +243,17 @@ int CopyData(int in, int out, const ByteProgress& progress)
         }
         if (const int error = WriteAll(out, buffer.data(), static_cast<size_t>(got)))
             return error;
-        ::sync_file_range(out, written, got, SYNC_FILE_RANGE_WRITE);
-        written += got;
-        if (progress)
-            progress(static_cast<uint64_t>(got));
+        if (!done(got))
+            return ECANCELED;
     }
 }
 
-int SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    // Some file systems cannot flush a folder; the rename itself has succeeded by then.
-    ::fsync(fd);
-    ::close(fd);
-    return 0;
-}
-
-int CopyLink(const std::string& source, const std::string& target)
+int CopyLink(const CopyRequest& request)
 {
     std::vector<char> text(4096);
     for (;;) {
-        const ssize_t length = ::readlink(source.c_str(), text.data(), text.size());
+        const ssize_t length =
+            ::readlinkat(request.fromFolder, request.fromName.c_str(), text.data(), text.size());
         if (length < 0)
             return errno;
         if (static_cast<size_t>(length) < text.size()) {
@@ -158,72 +263,138 @@ int CopyLink(const std::string& source, const std::string& target)
         text.resize(text.size() * 2);
     }
     const std::string linkText(text.begin(), text.end());
-    const std::string folder = FolderOf(target);
+    if (request.replace == Replace::Never)
+        return ::symlinkat(linkText.c_str(), request.toFolder, request.toName.c_str()) == 0 ? 0
+                                                                                            : errno;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = TemporaryPathIn(folder);
-        if (::symlink(linkText.c_str(), temporary.c_str()) != 0) {
+        const std::string temporary = TemporaryName();
+        if (::symlinkat(linkText.c_str(), request.toFolder, temporary.c_str()) != 0) {
             if (errno == EEXIST)
                 continue;
             return errno;
         }
-        if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        return 0;
+        const int error = RenameInto(request.toFolder, temporary, request.toFolder, request.toName,
+                                     Replace::Allowed);
+        if (error != 0)
+            ::unlinkat(request.toFolder, temporary.c_str(), 0);
+        return error;
     }
     return EEXIST;
 }
 
-int CopyRegular(const std::string& source, const std::string& target, const ByteProgress& progress)
+int CopyRegular(const CopyRequest& request, const ByteProgress& progress)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (in < 0)
+    CDescriptor in(::openat(request.fromFolder, request.fromName.c_str(),
+                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!in.IsOpen())
         return errno;
     struct stat info;
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISREG(info.st_mode) ? errno : ENOTSUP;
-        ::close(in);
-        return error;
-    }
-    const std::string folder = FolderOf(target);
+    if (::fstat(in.Get(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return ENOTSUP;
+    CDescriptor out;
     std::string temporary;
-    int out = -1;
-    if (const int error = CreateTemporary(folder, temporary, out)) {
-        ::close(in);
+    if (const int error = CreateTemporary(request.toFolder, out, temporary))
         return error;
-    }
-    int error = CopyData(in, out, progress);
-    if (error == 0 && ::fchmod(out, info.st_mode & 07777) != 0)
+    const bool batched = request.batch && uint64_t(info.st_size) <= BATCHED_FILE_BYTES;
+    int error = CopyData(in.Get(), out.Get(), progress, !batched);
+    if (error == 0 && ::fchmod(out.Get(), info.st_mode & 07777) != 0)
         error = errno;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (error == 0 && ::futimens(out, times) != 0)
+    if (error == 0 && ::futimens(out.Get(), times) != 0)
         error = errno;
-    if (error == 0 && ::fsync(out) != 0)
+    if (error == 0 && batched) {
+        CDescriptor folder(::fcntl(request.toFolder, F_DUPFD_CLOEXEC, 0));
+        if (folder.IsOpen()) {
+            BatchAccess::Add(*request.batch, std::move(out), std::move(folder), temporary, request,
+                             uint64_t(info.st_size));
+            return 0;
+        }
+        // Without a descriptor to spare the file is flushed on its own.
+    }
+    if (error == 0 && ::fsync(out.Get()) != 0)
         error = errno;
-    const int closeError = CloseChecked(out);
     if (error == 0)
-        error = closeError;
-    ::close(in);
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
+        error = Place(out, temporary, request.toFolder, request.toName, request.replace);
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        Discard(request.toFolder, out, temporary);
         return error;
     }
-    SyncFolder(folder);
+    if (const int closeError = CloseChecked(out))
+        return closeError;
+    SyncFolder(request.toFolder);
     return 0;
+}
+
+bool ProcessRuns(long pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
 
-Node Inspect(const std::string& path)
+void CDescriptor::Reset(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+CCopyBatch::~CCopyBatch()
+{
+    // A batch that was never committed is given up: its files have no name yet or only a
+    // temporary one, which goes with them.
+    for (Pending& pending : m_pending)
+        Discard(pending.folder.Get(), pending.file, pending.temporary);
+}
+
+bool CCopyBatch::Full() const
+{
+    return m_pending.size() >= BATCH_FILES || m_bytes >= BATCH_BYTES;
+}
+
+void CCopyBatch::Commit(std::vector<Failure>& failures)
+{
+    if (m_pending.empty())
+        return;
+    // One flush of the file system for the data of all the files; where it fails, each file is
+    // flushed on its own, so that the failure is told about the file it concerns.
+    if (::syncfs(m_pending.front().file.Get()) != 0) {
+        for (Pending& pending : m_pending) {
+            if (pending.file.IsOpen() && ::fsync(pending.file.Get()) != 0) {
+                failures.push_back({pending.path, errno});
+                Discard(pending.folder.Get(), pending.file, pending.temporary);
+            }
+        }
+    }
+    std::set<std::pair<dev_t, ino_t>> flushed;
+    for (Pending& pending : m_pending) {
+        if (!pending.file.IsOpen())
+            continue;
+        int error = Place(pending.file, pending.temporary, pending.folder.Get(), pending.name,
+                          pending.replace);
+        if (error == 0)
+            error = CloseChecked(pending.file);
+        if (error != 0) {
+            failures.push_back({pending.path, error});
+            Discard(pending.folder.Get(), pending.file, pending.temporary);
+        }
+    }
+    for (Pending& pending : m_pending) {
+        const Node folder = InspectOpen(pending.folder.Get());
+        if (flushed.insert({folder.device, folder.inode}).second)
+            SyncFolder(pending.folder.Get());
+    }
+    m_pending.clear();
+    m_bytes = 0;
+}
+
+namespace {
+
+Node FromStat(const struct stat& info)
 {
     Node node;
-    struct stat info;
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
-        return node;
     node.exists = true;
     node.isFolder = S_ISDIR(info.st_mode);
     node.isLink = S_ISLNK(info.st_mode);
@@ -232,13 +403,93 @@ Node Inspect(const std::string& path)
     node.device = info.st_dev;
     node.inode = info.st_ino;
     node.size = static_cast<uint64_t>(info.st_size);
+    node.accessed = info.st_atim;
+    node.modified = info.st_mtim;
     return node;
 }
 
-int ListFolder(const std::string& folder, std::vector<std::string>& names)
+}  // namespace
+
+Node Inspect(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+        return Node();
+    return FromStat(info);
+}
+
+Node InspectAt(int folder, const std::string& name)
+{
+    struct stat info;
+    if (name.empty() || ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Node();
+    return FromStat(info);
+}
+
+Node InspectOpen(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return Node();
+    return FromStat(info);
+}
+
+int OpenFolder(const std::string& path, CDescriptor& folder)
+{
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (path.empty())
+        return ENOENT;
+    if (path.size() < PATH_MAX) {
+        folder.Reset(::open(path.c_str(), flags));
+        return folder.IsOpen() ? 0 : errno;
+    }
+    // Longer than one call takes: one name at a time, each relative to the one before.
+    CDescriptor current(::open(path.front() == '/' ? "/" : ".", flags));
+    if (!current.IsOpen())
+        return errno;
+    size_t begin = 0;
+    while (begin < path.size()) {
+        size_t end = path.find('/', begin);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > begin) {
+            const std::string name = path.substr(begin, end - begin);
+            CDescriptor next(::openat(current.Get(), name.c_str(), flags));
+            if (!next.IsOpen())
+                return errno;
+            current = std::move(next);
+        }
+        begin = end + 1;
+    }
+    folder = std::move(current);
+    return 0;
+}
+
+int OpenParent(const std::string& given, CDescriptor& parent, std::string& name)
+{
+    std::string path = given;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.rfind('/');
+    if (path.empty() || path == "/")
+        return EINVAL;
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    return OpenFolder(folder, parent);
+}
+
+int OpenFolderAt(int folder, const std::string& name, CDescriptor& opened)
+{
+    opened.Reset(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return opened.IsOpen() ? 0 : errno;
+}
+
+int ListFolder(int folder, std::vector<std::string>& names)
 {
     names.clear();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return errno;
     DIR* dir = ::fdopendir(fd);
@@ -247,6 +498,8 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names)
         ::close(fd);
         return error;
     }
+    // The copy of the descriptor shares its position with the original: start at the start.
+    ::rewinddir(dir);
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
@@ -261,34 +514,52 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names)
     return error;
 }
 
-int CopyFile(const std::string& source, const std::string& target, const ByteProgress& progress)
+int CopyFileAt(const CopyRequest& request, const ByteProgress& progress)
 {
-    const Node node = Inspect(source);
+    const Node node = InspectAt(request.fromFolder, request.fromName);
     if (!node.exists)
         return ENOENT;
     if (node.isLink)
-        return CopyLink(source, target);
+        return CopyLink(request);
     if (!node.isRegular)
         return node.isFolder ? EISDIR : ENOTSUP;
-    return CopyRegular(source, target, progress);
+    return CopyRegular(request, progress);
 }
 
-int MoveFile(const std::string& source, const std::string& target, const ByteProgress& progress)
+int MoveFileAt(const CopyRequest& request, const ByteProgress& progress)
 {
-    const Node node = Inspect(source);
-    if (::rename(source.c_str(), target.c_str()) == 0) {
+    const Node node = InspectAt(request.fromFolder, request.fromName);
+    const int error = RenameInto(request.fromFolder, request.fromName, request.toFolder,
+                                 request.toName, request.replace);
+    if (error == 0) {
         // A rename moves no data, but the bytes count as done for the progress shown.
         if (progress && node.isRegular)
             progress(node.size);
         return 0;
     }
-    if (errno != EXDEV)
-        return errno;
-    if (const int error = CopyFile(source, target, progress))
+    if (error != EXDEV)
         return error;
-    if (::unlink(source.c_str()) != 0)
-        return errno;
-    return 0;
+    CopyRequest copy = request;
+    copy.batch = nullptr;
+    if (const int copyError = CopyFileAt(copy, progress))
+        return copyError;
+    return RemoveFileAt(request.fromFolder, request.fromName);
+}
+
+int CopyFile(const std::string& source, const std::string& target, const ByteProgress& progress)
+{
+    CDescriptor from;
+    CDescriptor to;
+    CopyRequest request;
+    if (const int error = OpenParent(source, from, request.fromName))
+        return error;
+    if (const int error = OpenParent(target, to, request.toName))
+        return error;
+    request.fromFolder = from.Get();
+    request.toFolder = to.Get();
+    request.replace = Replace::Allowed;
+    request.path = target;
+    return CopyFileAt(request, progress);
 }
 
 int MakeFolder(const std::string& path)
@@ -296,14 +567,19 @@ int MakeFolder(const std::string& path)
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
 }
 
-int RemoveFile(const std::string& path)
+int MakeFolderAt(int folder, const std::string& name)
 {
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    return ::mkdirat(folder, name.c_str(), 0777) == 0 ? 0 : errno;
 }
 
-int RemoveFolder(const std::string& path)
+int RemoveFileAt(int folder, const std::string& name)
 {
-    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+    return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int RemoveFolderAt(int folder, const std::string& name)
+{
+    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 int RenameNoReplace(const std::string& source, const std::string& target)
@@ -323,29 +599,93 @@ int RenameNoReplace(const std::string& source, const std::string& target)
     return errno;
 }
 
-int SetMode(const std::string& path, mode_t mode)
+int SetModeAt(int folder, const std::string& name, mode_t mode)
 {
-    const Node node = Inspect(path);
-    if (!node.exists)
-        return ENOENT;
-    if (node.isLink)
-        return 0;  // a link has no permissions of its own
-    return ::chmod(path.c_str(), mode & 07777) == 0 ? 0 : errno;
+    if (::fchmodat(folder, name.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    // The system refuses the change on a link, which has no permissions of its own.
+    if ((error == EOPNOTSUPP || error == ENOTSUP) && InspectAt(folder, name).isLink)
+        return 0;
+    return error;
 }
 
-int SetTimes(const std::string& path, const struct timespec times[2])
+int SetMode(int fd, mode_t mode)
 {
-    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    return ::fchmod(fd, mode & 07777) == 0 ? 0 : errno;
 }
 
-int GetTimes(const std::string& path, struct timespec times[2])
+int SetTimes(int fd, const struct timespec times[2])
 {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0)
-        return errno;
-    times[0] = info.st_atim;
-    times[1] = info.st_mtim;
-    return 0;
+    return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The parts of a temporary name: ".tavrel-" [process id "-"] 16 hexadecimal digits ".part".
+// pid is 0 for the old form, which carries none.
+bool ParseTemporaryName(const std::string& name, long& pid)
+{
+    const size_t prefix = sizeof TEMPORARY_PREFIX - 1;
+    const size_t suffix = sizeof TEMPORARY_SUFFIX - 1;
+    if (name.size() < prefix + 16 + suffix || !name.starts_with(TEMPORARY_PREFIX) ||
+        !name.ends_with(TEMPORARY_SUFFIX))
+        return false;
+    const std::string middle = name.substr(prefix, name.size() - prefix - suffix);
+    const size_t dash = middle.find('-');
+    const std::string random = dash == std::string::npos ? middle : middle.substr(dash + 1);
+    if (random.size() != 16 || random.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return false;
+    pid = 0;
+    if (dash == std::string::npos)
+        return true;
+    const std::string digits = middle.substr(0, dash);
+    if (digits.empty() || digits.size() > 10 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    pid = std::stol(digits);
+    return pid > 0;
+}
+
+}  // namespace
+
+bool IsTemporaryName(const std::string& name)
+{
+    long pid = 0;
+    return ParseTemporaryName(name, pid);
+}
+
+void RemoveDeadTemporaries(int folder)
+{
+    std::vector<std::string> names;
+    if (ListFolder(folder, names) != 0)
+        return;
+    for (const std::string& name : names) {
+        long pid = 0;
+        if (!ParseTemporaryName(name, pid))
+            continue;
+        const Node node = InspectAt(folder, name);
+        if (!node.isRegular && !node.isLink)
+            continue;
+        if (pid != 0) {
+            if (pid == long(::getpid()) || ProcessRuns(pid))
+                continue;
+        } else {
+            struct timespec now;
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            if (now.tv_sec - node.modified.tv_sec < OLD_TEMPORARY_SECONDS)
+                continue;
+        }
+        if (node.isRegular) {
+            // A file still being written is locked by its writer, also one whose process id
+            // means another process here (a program in a container of its own).
+            CDescriptor file(::openat(folder, name.c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            if (!file.IsOpen() || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+                continue;
+        }
+        ::unlinkat(folder, name.c_str(), 0);
+    }
 }
 
 std::string ErrorText(int error)

@@ -5,14 +5,16 @@
 #include "platform/window/DialogResult.h"
 #include "res/ResourceIds.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
-using filecopy::Inspect;
+using filecopy::CDescriptor;
+using filecopy::InspectAt;
+using filecopy::InspectOpen;
 using filecopy::Node;
+using filecopy::Replace;
 
 namespace {
 
@@ -24,28 +26,81 @@ const QString NOT_FOUND_TEXT = QStringLiteral("下記ファイル・フォルダ
 const QString RESET_READONLY_TEXT =
     QStringLiteral("Do you want to reset read only attribute of this file?\n\n%s");
 
+// The texts of the reports this program adds, for a language module that does not carry
+// them yet.
+QString Fallback(unsigned stringId)
+{
+    switch (stringId) {
+    case IDS_COPY_FAILED:
+        return QStringLiteral("Failed to copy this file.\n\n%s");
+    case IDS_MOVE_FAILED:
+        return QStringLiteral("Failed to move this file.\n\n%s");
+    case IDS_MAKE_FOLDER_FAILED:
+        return QStringLiteral("Failed to create this folder.\n\n%s");
+    case IDS_REMOVE_FOLDER_FAILED:
+        return QStringLiteral("Failed to delete this folder.\n\n%s");
+    case IDS_READ_FOLDER_FAILED:
+        return QStringLiteral("Failed to read this folder.\n\n%s");
+    case IDS_COPY_STOPPED:
+        return QStringLiteral(
+            "The copy was stopped. This folder holds only part of what was copied.\n\n%s");
+    case IDS_MOVE_STOPPED:
+        return QStringLiteral("The move was stopped. What was not moved yet is still in this "
+                              "folder.\n\n%s");
+    case IDS_FOLDER_LOOP:
+        return QStringLiteral(
+            "This folder is met again inside itself, so it is left as it is.\n\n%s");
+    default:
+        return QString();
+    }
+}
+
 constexpr int LAST_COPY_NUMBER = 4095;
+// The folders whose permissions and times wait for the batch: each holds a descriptor.
+constexpr size_t FINISHING_FOLDERS = 256;
 
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-std::string Join(const std::string& folder, const QString& name)
+std::string WithoutTrailingSlash(std::string path)
 {
-    return Join(folder, NativePath(name));
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
-std::string RealPath(const std::string& path)
+std::pair<dev_t, ino_t> Identity(const Node& node)
 {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+    return {node.device, node.inode};
 }
 
-int ClearReadOnly(const std::string& path, mode_t mode)
+// Whether folder is one of folders or lies below one of them: the walk goes up through ".."
+// from the folder itself, so neither links nor the length of a path can hide it.
+bool LiesWithin(int folder, const std::set<std::pair<dev_t, ino_t>>& folders)
 {
-    return filecopy::SetMode(path, mode | S_IWUSR);
+    CDescriptor current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    for (int level = 0; current.IsOpen() && level < 65536; ++level) {
+        const Node node = InspectOpen(current.Get());
+        if (!node.exists)
+            return false;
+        if (folders.count(Identity(node)))
+            return true;
+        CDescriptor up(::openat(current.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!up.IsOpen())
+            return false;
+        const Node above = InspectOpen(up.Get());
+        if (Identity(above) == Identity(node))
+            return false;  // the root
+        current = std::move(up);
+    }
+    return false;
 }
+
+// The owner's rights a folder needs to be emptied: read to list it, write and search to
+// remove what it holds.
+constexpr mode_t EMPTYING_RIGHTS = S_IRUSR | S_IWUSR | S_IXUSR;
 
 }  // namespace
 
@@ -59,12 +114,18 @@ CFileWork::CFileWork(IFileOperationUi& ui, CopyNames copyNames)
 {
 }
 
+CFileWork::Entry CFileWork::Below(int folder, const std::string& folderPath,
+                                  const std::string& name)
+{
+    return Entry{folder, name, Join(folderPath, name)};
+}
+
 int CFileWork::Ask(unsigned stringId, const std::string& path, MbIcon icon, MbButtons buttons,
                    int error, const QString& fallback)
 {
     FileMessage message;
     message.stringId = stringId;
-    message.fallback = fallback;
+    message.fallback = fallback.isEmpty() ? Fallback(stringId) : fallback;
     message.path = DisplayPath(path);
     if (error != 0)
         message.reason = QString::fromLocal8Bit(filecopy::ErrorText(error));
@@ -76,30 +137,40 @@ int CFileWork::Ask(unsigned stringId, const std::string& path, MbIcon icon, MbBu
 uint32_t CFileWork::Report(unsigned stringId, const std::string& path, int error,
                            uint32_t failedStatus, MbIcon icon)
 {
+    if (error == ECANCELED)
+        return FSD_CANCELLED;
     return Ask(stringId, path, icon, MbButtons::OkCancel, error) == IDCANCEL ? FSD_CANCELLED
                                                                              : failedStatus;
 }
 
 bool CFileWork::Enter(const Node& folder)
 {
-    return m_descent.insert({folder.device, folder.inode}).second;
+    return m_descent.insert(Identity(folder)).second;
 }
 
 void CFileWork::Leave(const Node& folder)
 {
-    m_descent.erase({folder.device, folder.inode});
+    m_descent.erase(Identity(folder));
 }
 
 filecopy::ByteProgress CFileWork::Progress()
 {
-    return [this](uint64_t bytes) { m_ui.BytesDone(bytes); };
+    return [this](uint64_t bytes) {
+        m_ui.BytesDone(bytes);
+        return !m_ui.CancelRequested();
+    };
 }
 
-bool CFileWork::FreeCopyName(const std::string& folder, const QString& name,
-                             QString& copyName) const
+void CFileWork::CleanTemporaries(int folder)
+{
+    if (m_cleaned.insert(Identity(InspectOpen(folder))).second)
+        filecopy::RemoveDeadTemporaries(folder);
+}
+
+bool CFileWork::FreeCopyName(int folder, const QString& name, QString& copyName) const
 {
     copyName = CTextFormat::Format(m_copyNames.first, {name});
-    for (int number = 2; Inspect(Join(folder, copyName)).exists; ++number) {
+    for (int number = 2; InspectAt(folder, NativePath(copyName)).exists; ++number) {
         if (number > LAST_COPY_NUMBER)
             return false;
         copyName = CTextFormat::Format(m_copyNames.numbered, {QString::number(number), name});
@@ -112,26 +183,23 @@ uint32_t CFileWork::Paste(Mode mode, bool holdsFolder, const std::string& source
 {
     m_mode = mode;
     m_pasted.clear();
-    struct stat info;
-    if (targetFolder.empty() || ::stat(targetFolder.c_str(), &info) != 0)
+    CDescriptor target;
+    if (targetFolder.empty())
         return FSD_NOT_FOUND;
-    if (!S_ISDIR(info.st_mode))
-        return FSD_FILE_IN_THE_WAY;
+    if (const int error = filecopy::OpenFolder(targetFolder, target))
+        return error == ENOTDIR ? FSD_FILE_IN_THE_WAY : FSD_NOT_FOUND;
+    CDescriptor source;
+    filecopy::OpenFolder(sourceFolder, source);
+    const Node targetNode = InspectOpen(target.Get());
     // Letter case matters on this system, so only the same folder, by name or by what the
     // names lead to, counts as the same.
-    const std::string realSource = RealPath(sourceFolder);
-    const std::string realTarget = RealPath(targetFolder);
     const bool same =
-        sourceFolder == targetFolder || (!realSource.empty() && realSource == realTarget);
-    if (!same && holdsFolder) {
+        sourceFolder == targetFolder ||
+        (source.IsOpen() && Identity(InspectOpen(source.Get())) == Identity(targetNode));
+    if (!same && holdsFolder && source.IsOpen()) {
         for (const QString& name : names) {
-            const std::string folder = Join(sourceFolder, name);
-            if (!Inspect(folder).isFolder)
-                continue;
-            const std::string realFolder = RealPath(folder);
-            if (realFolder.empty())
-                continue;
-            if (realTarget == realFolder || realTarget.starts_with(realFolder + "/")) {
+            const Node folder = InspectAt(source.Get(), NativePath(name));
+            if (folder.isFolder && LiesWithin(target.Get(), {Identity(folder)})) {
                 Ask(IDS_INTO_SUBFOLDER, std::string(), MbIcon::Exclamation, MbButtons::Ok);
                 return FSD_INVALID_ARGUMENT;
             }
@@ -139,21 +207,23 @@ uint32_t CFileWork::Paste(Mode mode, bool holdsFolder, const std::string& source
     }
     if (mode == Mode::Cut && same)
         return FSD_OK;
+    CleanTemporaries(target.Get());
     bool skipped = false;
     for (const QString& name : names) {
         if (m_ui.CancelRequested())
             return FSD_CANCELLED;
-        const std::string source = Join(sourceFolder, name);
-        const Node node = Inspect(source);
+        const Entry entry = Below(source.Get(), sourceFolder, NativePath(name));
+        const Node node = source.IsOpen() ? InspectAt(source.Get(), entry.name) : Node();
         uint32_t status = FSD_OK;
         if (!node.exists) {
-            if (Ask(IDS_ITEM_MISSING, source, MbIcon::Question, MbButtons::OkCancel) == IDCANCEL)
+            if (Ask(IDS_ITEM_MISSING, entry.path, MbIcon::Question, MbButtons::OkCancel) ==
+                IDCANCEL)
                 return FSD_CANCELLED;
             status = FSD_SKIPPED;
         } else if (node.isFolder) {
-            status = PasteFolder(source, Join(targetFolder, name), sourceFolder, name, same);
+            status = PasteFolder(entry, target.Get(), targetFolder, name, same);
         } else {
-            status = PasteFile(source, Join(targetFolder, name), sourceFolder, name, same);
+            status = PasteFile(entry, target.Get(), targetFolder, name, same);
         }
         if (status == FSD_CANCELLED)
             return FSD_CANCELLED;
@@ -167,27 +237,39 @@ uint32_t CFileWork::Paste(Mode mode, bool holdsFolder, const std::string& source
     return FSD_OK;
 }
 
-uint32_t CFileWork::PasteFile(const std::string& source, const std::string& target,
-                              const std::string& sourceFolder, const QString& name, bool same)
+uint32_t CFileWork::PasteFile(const Entry& source, int targetFolder, const std::string& targetPath,
+                              const QString& name, bool same)
 {
-    m_ui.ItemStarted(DisplayPath(source));
+    m_ui.ItemStarted(DisplayPath(source.path));
+    filecopy::CopyRequest request;
+    request.fromFolder = source.folder;
+    request.fromName = source.name;
+    QString pastedName = name;
     if (same) {
-        QString copyName;
-        if (!FreeCopyName(sourceFolder, name, copyName))
-            return Report(IDS_TOO_MANY_COPIES, source, 0, FSD_NO_COPY_NAME);
-        const std::string copy = Join(sourceFolder, copyName);
-        if (const int error = filecopy::CopyFile(source, copy, Progress()))
-            return Report(IDS_FILE_FAILED, copy, error);
-        m_pasted.append(copyName);
+        if (!FreeCopyName(source.folder, name, pastedName))
+            return Report(IDS_TOO_MANY_COPIES, source.path, 0, FSD_NO_COPY_NAME);
+        const std::string copyPath = Join(targetPath, NativePath(pastedName));
+        request.toFolder = source.folder;
+        request.toName = NativePath(pastedName);
+        request.path = copyPath;
+        if (const int error = filecopy::CopyFileAt(request, Progress()))
+            return Report(IDS_COPY_FAILED, copyPath, error);
+        m_pasted.append(pastedName);
         m_ui.ItemDone();
         return FSD_OK;
     }
-    if (const uint32_t status = CheckCollision(target, false))
+    const Entry target = Below(targetFolder, targetPath, NativePath(name));
+    Replace replace = Replace::Never;
+    if (const uint32_t status = CheckCollision(target, false, replace))
         return status;
+    request.toFolder = target.folder;
+    request.toName = target.name;
+    request.replace = replace;
+    request.path = target.path;
     if (m_mode == Mode::Cut) {
-        if (IsReadOnly(Inspect(source))) {
+        if (IsReadOnly(InspectAt(source.folder, source.name))) {
             const int answer =
-                Ask(IDS_MOVE_READONLY_FILE, source, MbIcon::Question, MbButtons::YesNoCancel);
+                Ask(IDS_MOVE_READONLY_FILE, source.path, MbIcon::Question, MbButtons::YesNoCancel);
             if (answer == IDCANCEL)
                 return FSD_CANCELLED;
             if (answer != IDYES)
@@ -195,71 +277,81 @@ uint32_t CFileWork::PasteFile(const std::string& source, const std::string& targ
         }
         // The target, when there is one, is replaced by the rename itself, so it stays whole
         // until the moved file is complete.
-        const bool replacing = Inspect(target).exists;
-        if (const int error = filecopy::MoveFile(source, target, Progress()))
-            return Report(replacing ? IDS_OVERWRITE_FAILED : IDS_FILE_FAILED, target, error);
-    } else if (const int error = filecopy::CopyFile(source, target, Progress())) {
-        return Report(IDS_FILE_FAILED, target, error);
+        if (const int error = filecopy::MoveFileAt(request, Progress()))
+            return Report(replace == Replace::Allowed ? IDS_OVERWRITE_FAILED : IDS_MOVE_FAILED,
+                          target.path, error);
+    } else if (const int error = filecopy::CopyFileAt(request, Progress())) {
+        return Report(IDS_COPY_FAILED, target.path, error);
     }
     m_pasted.append(name);
     m_ui.ItemDone();
     return FSD_OK;
 }
 
-uint32_t CFileWork::PasteFolder(const std::string& source, const std::string& target,
-                                const std::string& sourceFolder, const QString& name, bool same)
+uint32_t CFileWork::PasteFolder(const Entry& source, int targetFolder,
+                                const std::string& targetPath, const QString& name, bool same)
 {
     QString pastedName = name;
-    std::string destination = target;
+    Entry destination = Below(targetFolder, targetPath, NativePath(name));
     if (same) {
-        if (!FreeCopyName(sourceFolder, name, pastedName))
-            return Report(IDS_TOO_MANY_COPIES, source, 0, FSD_NO_COPY_NAME);
-        destination = Join(sourceFolder, pastedName);
+        if (!FreeCopyName(targetFolder, name, pastedName))
+            return Report(IDS_TOO_MANY_COPIES, source.path, 0, FSD_NO_COPY_NAME);
+        destination = Below(targetFolder, targetPath, NativePath(pastedName));
     }
-    if (const uint32_t status = CheckCollision(destination, true))
+    Replace replace = Replace::Never;
+    if (const uint32_t status = CheckCollision(destination, true, replace))
         return status;
-    const uint32_t status =
-        m_mode == Mode::Cut ? MoveFolder(source, destination) : CopyFolder(source, destination);
-    if (status == FSD_OK || Inspect(destination).isFolder)
+    uint32_t status = FSD_OK;
+    if (m_mode == Mode::Cut) {
+        status = MoveFolder(source, destination);
+    } else {
+        status = CopyFolder(source, destination);
+        const uint32_t flushed = Flush();
+        if (flushed == FSD_CANCELLED)
+            status = FSD_CANCELLED;
+        else if (flushed != FSD_OK && status == FSD_OK)
+            status = FSD_SKIPPED;
+    }
+    const bool exists = InspectAt(destination.folder, destination.name).isFolder;
+    if (status == FSD_OK || exists)
         m_pasted.append(pastedName);
+    // A stopped copy or move leaves a part: the user is told where, as it looks like a whole.
+    if (status == FSD_CANCELLED && exists)
+        Ask(m_mode == Mode::Cut ? IDS_MOVE_STOPPED : IDS_COPY_STOPPED,
+            m_mode == Mode::Cut ? source.path : destination.path, MbIcon::Exclamation,
+            MbButtons::Ok);
     return status;
 }
 
-uint32_t CFileWork::CheckCollision(const std::string& target, bool sourceIsFolder)
+uint32_t CFileWork::CheckCollision(const Entry& target, bool sourceIsFolder, Replace& replace)
 {
-    const Node node = Inspect(target);
+    replace = Replace::Never;
+    const Node node = InspectAt(target.folder, target.name);
     if (!node.exists)
         return FSD_OK;
     if (sourceIsFolder && !node.isFolder)
-        return Report(IDS_FILE_IN_THE_WAY, target, 0, FSD_FILE_IN_THE_WAY);
+        return Report(IDS_FILE_IN_THE_WAY, target.path, 0, FSD_FILE_IN_THE_WAY);
     if (!sourceIsFolder && node.isFolder)
-        return Report(IDS_FOLDER_IN_THE_WAY, target, 0, FSD_FOLDER_IN_THE_WAY);
-    if (IsReadOnly(node)) {
-        const int answer = sourceIsFolder
-                               ? Ask(IDS_OVERWRITE_READONLY_FOLDER, target, MbIcon::Question,
-                                     MbButtons::YesNoCancel)
-                               : Ask(IDS_OVERWRITE_READONLY_FILE, target, MbIcon::Question,
-                                     MbButtons::YesNoCancel, 0, OVERWRITE_READONLY_FILE_TEXT);
-        if (answer == IDCANCEL)
-            return FSD_CANCELLED;
-        if (answer != IDYES)
-            return FSD_SKIPPED;
-        if (const int error = ClearReadOnly(target, node.mode))
-            return Report(IDS_ATTRIBUTES_FAILED, target, error);
-        return FSD_OK;
-    }
-    if (!sourceIsFolder) {
-        const int answer =
-            Ask(IDS_OVERWRITE_FILE, target, MbIcon::Question, MbButtons::YesNoCancel);
-        if (answer == IDCANCEL)
-            return FSD_CANCELLED;
-        if (answer != IDYES)
-            return FSD_SKIPPED;
-    }
+        return Report(IDS_FOLDER_IN_THE_WAY, target.path, 0, FSD_FOLDER_IN_THE_WAY);
+    if (sourceIsFolder)
+        return FSD_OK;  // a copy merges into it; its read-only question comes when it is opened
+    // A file is replaced by a rename, which its own permissions do not hinder: the read-only
+    // question is the user's consent, and the old file's mode is left as it is until then.
+    const int answer =
+        IsReadOnly(node)
+            ? Ask(IDS_OVERWRITE_READONLY_FILE, target.path, MbIcon::Question,
+                  MbButtons::YesNoCancel, 0, OVERWRITE_READONLY_FILE_TEXT)
+            : Ask(IDS_OVERWRITE_FILE, target.path, MbIcon::Question, MbButtons::YesNoCancel);
+    if (answer == IDCANCEL)
+        return FSD_CANCELLED;
+    if (answer != IDYES)
+        return FSD_SKIPPED;
+    replace = Replace::Allowed;
     return FSD_OK;
 }
 
-uint32_t CFileWork::ClearReadOnlyAsking(unsigned stringId, const std::string& path, mode_t* mode)
+uint32_t CFileWork::ClearReadOnlyAsking(unsigned stringId, const std::string& path, int fd,
+                                        mode_t* mode)
 {
     if (path.empty())
         return FSD_INVALID_ARGUMENT;
@@ -269,19 +361,19 @@ uint32_t CFileWork::ClearReadOnlyAsking(unsigned stringId, const std::string& pa
         return FSD_CANCELLED;
     if (answer != IDYES)
         return FSD_SKIPPED;
-    if (const int error = ClearReadOnly(path, *mode))
+    if (const int error = filecopy::SetMode(fd, *mode | S_IWUSR))
         return Report(IDS_ATTRIBUTES_FAILED, path, error);
     *mode |= S_IWUSR;
     return FSD_OK;
 }
 
-CFileWork::FolderWalk CFileWork::WalkFolder(const std::string& source, const std::string& target,
-                                            const EntryWork& work)
+CFileWork::FolderWalk CFileWork::WalkFolder(int source, const std::string& sourcePath, int target,
+                                            const std::string& targetPath, const EntryWork& work)
 {
     FolderWalk walk;
     std::vector<std::string> names;
     if (const int error = filecopy::ListFolder(source, names)) {
-        walk.cancelled = Report(IDS_FILE_FAILED, source, error) == FSD_CANCELLED;
+        walk.cancelled = Report(IDS_READ_FOLDER_FAILED, sourcePath, error) == FSD_CANCELLED;
         walk.skipped = true;
     }
     for (const std::string& name : names) {
@@ -291,15 +383,16 @@ CFileWork::FolderWalk CFileWork::WalkFolder(const std::string& source, const std
             walk.cancelled = true;
             break;
         }
-        const std::string from = Join(source, name);
-        const std::string to = Join(target, name);
-        const filecopy::Node entry = Inspect(from);
+        const Entry from = Below(source, sourcePath, name);
+        const Entry to = Below(target, targetPath, name);
+        const Node entry = InspectAt(source, name);
         uint32_t status = FSD_OK;
         if (!entry.exists) {
             // The entry vanished after the folder was read.
-            status = Ask(IDS_ITEM_MISSING, from, MbIcon::Question, MbButtons::OkCancel) == IDCANCEL
-                         ? FSD_CANCELLED
-                         : FSD_SKIPPED;
+            status =
+                Ask(IDS_ITEM_MISSING, from.path, MbIcon::Question, MbButtons::OkCancel) == IDCANCEL
+                    ? FSD_CANCELLED
+                    : FSD_SKIPPED;
         } else {
             status = work(from, to, entry);
         }
@@ -311,251 +404,344 @@ CFileWork::FolderWalk CFileWork::WalkFolder(const std::string& source, const std
     return walk;
 }
 
-uint32_t CFileWork::CopyFolder(const std::string& source, const std::string& target)
+CFileWork::TargetFolder CFileWork::OpenTarget(const Entry& target)
 {
-    const Node folder = Inspect(source);
-    if (!folder.exists)
-        return FSD_NOT_FOUND;
-    if (!folder.isFolder)
-        return FSD_FILE_IN_THE_WAY;
-    if (!Enter(folder))
-        return Report(IDS_FILE_FAILED, source, ELOOP);
-    m_ui.ItemStarted(DisplayPath(source));
-    const mode_t mode = folder.mode;
-    struct timespec times[2];
-    const bool haveTimes = filecopy::GetTimes(source, times) == 0;
+    TargetFolder result;
+    const Node existing = InspectAt(target.folder, target.name);
+    if (!existing.exists) {
+        if (const int error = filecopy::MakeFolderAt(target.folder, target.name)) {
+            result.status = Report(IDS_MAKE_FOLDER_FAILED, target.path, error);
+            return result;
+        }
+        result.created = true;
+    } else if (!existing.isFolder) {
+        result.status = Report(IDS_FILE_IN_THE_WAY, target.path, 0, FSD_FILE_IN_THE_WAY);
+        return result;
+    }
+    // Opened before any question, so that what the work writes into is the folder that was
+    // there, whatever takes its name while the user answers.
+    if (const int error = filecopy::OpenFolderAt(target.folder, target.name, result.fd)) {
+        result.status =
+            Report(result.created ? IDS_MAKE_FOLDER_FAILED : IDS_FILE_FAILED, target.path, error);
+        return result;
+    }
+    const Node opened = InspectOpen(result.fd.Get());
+    if (!result.created && IsReadOnly(opened)) {
+        mode_t mode = opened.mode;
+        result.status =
+            ClearReadOnlyAsking(IDS_OVERWRITE_READONLY_FOLDER, target.path, result.fd.Get(), &mode);
+        if (result.status != FSD_OK)
+            return result;
+        result.changedMode = true;
+        result.originalMode = opened.mode;
+    }
+    if (!result.created)
+        CleanTemporaries(result.fd.Get());
+    return result;
+}
 
+uint32_t CFileWork::CopyFolder(const Entry& source, const Entry& target)
+{
+    CDescriptor from;
+    if (const int error = filecopy::OpenFolderAt(source.folder, source.name, from)) {
+        if (error == ENOENT)
+            return FSD_NOT_FOUND;
+        if (error == ELOOP || error == ENOTDIR)
+            return FSD_FILE_IN_THE_WAY;
+        return Report(IDS_READ_FOLDER_FAILED, source.path, error);
+    }
+    const Node folder = InspectOpen(from.Get());
+    if (!Enter(folder))
+        return Report(IDS_FOLDER_LOOP, source.path, ELOOP);
+    m_ui.ItemStarted(DisplayPath(source.path));
     const auto finish = [&](uint32_t status) {
         Leave(folder);
         return status;
     };
-    const Node existing = Inspect(target);
-    if (!existing.exists) {
-        if (const int error = filecopy::MakeFolder(target))
-            return finish(Report(IDS_CREATE_FOLDER_FAILED, target, error));
-    } else if (!existing.isFolder) {
-        return finish(Report(IDS_FILE_IN_THE_WAY, target, 0, FSD_FILE_IN_THE_WAY));
-    } else if (IsReadOnly(existing)) {
-        mode_t targetMode = existing.mode;
-        if (const uint32_t status =
-                ClearReadOnlyAsking(IDS_OVERWRITE_READONLY_FOLDER, target, &targetMode))
-            return finish(status);
-    }
+    TargetFolder to = OpenTarget(target);
+    if (to.status != FSD_OK)
+        return finish(to.status);
 
-    const FolderWalk walk =
-        WalkFolder(source, target,
-                   [this](const std::string& from, const std::string& to,
-                          const filecopy::Node& entry) -> uint32_t {
-                       if (entry.isFolder)
-                           return CopyFolder(from, to);
-                       m_ui.ItemStarted(DisplayPath(from));
-                       uint32_t status = CheckCollision(to, false);
-                       if (status == FSD_OK) {
-                           if (const int error = filecopy::CopyFile(from, to, Progress()))
-                               status = Report(IDS_FILE_FAILED, to, error);
-                           else
-                               m_ui.ItemDone();
-                       }
-                       return status;
-                   });
-    const bool cancelled = walk.cancelled;
-    const bool skipped = walk.skipped;
-
-    // The copy takes the permissions and times the source folder had when the work began,
-    // after a Cancel too; the times last, as filling the folder changed them.
-    uint32_t attributeStatus = FSD_OK;
-    int error = filecopy::SetMode(target, mode);
-    if (error == 0 && haveTimes)
-        error = filecopy::SetTimes(target, times);
-    if (error != 0)
-        attributeStatus = Report(IDS_ATTRIBUTES_FAILED, target, error);
+    const FolderWalk walk = WalkFolder(
+        from.Get(), source.path, to.fd.Get(), target.path,
+        [this](const Entry& fromEntry, const Entry& toEntry, const Node& entry) -> uint32_t {
+            if (entry.isFolder)
+                return CopyFolder(fromEntry, toEntry);
+            m_ui.ItemStarted(DisplayPath(fromEntry.path));
+            filecopy::CopyRequest request;
+            uint32_t status = CheckCollision(toEntry, false, request.replace);
+            if (status != FSD_OK)
+                return status;
+            request.fromFolder = fromEntry.folder;
+            request.fromName = fromEntry.name;
+            request.toFolder = toEntry.folder;
+            request.toName = toEntry.name;
+            request.path = toEntry.path;
+            request.batch = &m_batch;
+            if (const int error = filecopy::CopyFileAt(request, Progress()))
+                return Report(IDS_COPY_FAILED, toEntry.path, error);
+            m_ui.ItemDone();
+            return m_batch.Full() ? Flush() : uint32_t(FSD_OK);
+        });
     m_ui.ItemDone();
-    if (cancelled || attributeStatus == FSD_CANCELLED)
+    if (walk.cancelled) {
+        // A part is no copy: it keeps the permissions and times it has now and does not pass
+        // for the whole, and a folder that was opened for the work gets its mode back.
+        if (to.changedMode)
+            filecopy::SetMode(to.fd.Get(), to.originalMode);
         return finish(FSD_CANCELLED);
-    return finish(skipped ? uint32_t(FSD_SKIPPED) : attributeStatus);
+    }
+    // The copy takes the permissions and times the source folder had when the work began, once
+    // its files are all in place (the times last, as filling the folder changed them).
+    FinishingFolder finishing;
+    finishing.fd = std::move(to.fd);
+    finishing.path = target.path;
+    finishing.mode = folder.mode;
+    finishing.times[0] = folder.accessed;
+    finishing.times[1] = folder.modified;
+    m_finishing.push_back(std::move(finishing));
+    uint32_t status = walk.skipped ? uint32_t(FSD_SKIPPED) : uint32_t(FSD_OK);
+    if (m_finishing.size() >= FINISHING_FOLDERS) {
+        const uint32_t flushed = Flush();
+        if (flushed == FSD_CANCELLED)
+            status = FSD_CANCELLED;
+        else if (flushed != FSD_OK && status == FSD_OK)
+            status = flushed;
+    }
+    return finish(status);
 }
 
-uint32_t CFileWork::MoveFolder(const std::string& source, const std::string& target)
+uint32_t CFileWork::Flush()
 {
-    const Node folder = Inspect(source);
-    if (!folder.exists)
-        return FSD_NOT_FOUND;
-    if (!folder.isFolder)
-        return FSD_FILE_IN_THE_WAY;
+    uint32_t status = FSD_OK;
+    std::vector<filecopy::CCopyBatch::Failure> failures;
+    m_batch.Commit(failures);
+    for (const filecopy::CCopyBatch::Failure& failure : failures) {
+        if (Report(IDS_COPY_FAILED, failure.path, failure.error) == FSD_CANCELLED)
+            status = FSD_CANCELLED;
+        else if (status == FSD_OK)
+            status = FSD_SKIPPED;
+        if (status == FSD_CANCELLED)
+            break;
+    }
+    std::vector<FinishingFolder> finishing;
+    finishing.swap(m_finishing);
+    for (FinishingFolder& folder : finishing) {
+        int error = filecopy::SetMode(folder.fd.Get(), folder.mode);
+        if (error == 0)
+            error = filecopy::SetTimes(folder.fd.Get(), folder.times);
+        if (error != 0 && status != FSD_CANCELLED) {
+            const uint32_t reported = Report(IDS_ATTRIBUTES_FAILED, folder.path, error);
+            status = reported == FSD_CANCELLED ? reported : uint32_t(FSD_ITEM_FAILED);
+        }
+    }
+    return status;
+}
+
+uint32_t CFileWork::MoveFolder(const Entry& source, const Entry& target)
+{
+    CDescriptor from;
+    if (const int error = filecopy::OpenFolderAt(source.folder, source.name, from)) {
+        if (error == ENOENT)
+            return FSD_NOT_FOUND;
+        if (error == ELOOP || error == ENOTDIR)
+            return FSD_FILE_IN_THE_WAY;
+        return Report(IDS_READ_FOLDER_FAILED, source.path, error);
+    }
+    const Node folder = InspectOpen(from.Get());
     if (!Enter(folder))
-        return Report(IDS_FILE_FAILED, source, ELOOP);
-    m_ui.ItemStarted(DisplayPath(source));
+        return Report(IDS_FOLDER_LOOP, source.path, ELOOP);
+    m_ui.ItemStarted(DisplayPath(source.path));
     const auto finish = [&](uint32_t status) {
         Leave(folder);
         return status;
     };
     mode_t mode = folder.mode;
-    struct timespec times[2];
-    const bool haveTimes = filecopy::GetTimes(source, times) == 0;
+    const struct timespec times[2] = {folder.accessed, folder.modified};
     if (IsReadOnly(folder)) {
-        if (const uint32_t status = ClearReadOnlyAsking(IDS_MOVE_READONLY_FOLDER, source, &mode))
-            return finish(status);
-    }
-    const Node existing = Inspect(target);
-    if (existing.exists && !existing.isFolder)
-        return finish(Report(IDS_FILE_IN_THE_WAY, target, 0, FSD_FILE_IN_THE_WAY));
-    if (existing.exists && IsReadOnly(existing)) {
-        mode_t targetMode = existing.mode;
         if (const uint32_t status =
-                ClearReadOnlyAsking(IDS_OVERWRITE_READONLY_FOLDER, target, &targetMode))
+                ClearReadOnlyAsking(IDS_MOVE_READONLY_FOLDER, source.path, from.Get(), &mode))
             return finish(status);
     }
-    if (!existing.exists) {
-        if (const int error = filecopy::MakeFolder(target))
-            return finish(Report(IDS_CREATE_FOLDER_FAILED, target, error));
+    // The source's own mode, to give back while it stays.
+    const auto restoreSource = [&] {
+        if (mode != folder.mode)
+            filecopy::SetMode(from.Get(), folder.mode);
+    };
+    TargetFolder to = OpenTarget(target);
+    if (to.status != FSD_OK) {
+        restoreSource();
+        return finish(to.status);
     }
 
     const FolderWalk walk = WalkFolder(
-        source, target,
-        [this](const std::string& from, const std::string& to,
-               const filecopy::Node& entry) -> uint32_t {
+        from.Get(), source.path, to.fd.Get(), target.path,
+        [this](const Entry& fromEntry, const Entry& toEntry, const Node& entry) -> uint32_t {
             if (entry.isFolder)
-                return MoveFolder(from, to);
-            m_ui.ItemStarted(DisplayPath(from));
-            uint32_t status = CheckCollision(to, false);
+                return MoveFolder(fromEntry, toEntry);
+            m_ui.ItemStarted(DisplayPath(fromEntry.path));
+            filecopy::CopyRequest request;
+            uint32_t status = CheckCollision(toEntry, false, request.replace);
             if (status == FSD_OK && IsReadOnly(entry)) {
-                const int answer =
-                    Ask(IDS_MOVE_READONLY_FILE, from, MbIcon::Question, MbButtons::YesNoCancel);
+                const int answer = Ask(IDS_MOVE_READONLY_FILE, fromEntry.path, MbIcon::Question,
+                                       MbButtons::YesNoCancel);
                 status = answer == IDCANCEL ? FSD_CANCELLED
                          : answer == IDYES  ? FSD_OK
                                             : FSD_SKIPPED;
             }
-            if (status == FSD_OK) {
-                const bool replacing = Inspect(to).exists;
-                if (const int error = filecopy::MoveFile(from, to, Progress()))
-                    status =
-                        Report(replacing ? IDS_OVERWRITE_FAILED : IDS_FILE_FAILED, from, error);
-                else
-                    m_ui.ItemDone();
-            }
-            return status;
+            if (status != FSD_OK)
+                return status;
+            request.fromFolder = fromEntry.folder;
+            request.fromName = fromEntry.name;
+            request.toFolder = toEntry.folder;
+            request.toName = toEntry.name;
+            request.path = toEntry.path;
+            if (const int error = filecopy::MoveFileAt(request, Progress()))
+                return Report(request.replace == Replace::Allowed ? IDS_OVERWRITE_FAILED
+                                                                  : IDS_MOVE_FAILED,
+                              fromEntry.path, error);
+            m_ui.ItemDone();
+            return FSD_OK;
         });
-    const bool cancelled = walk.cancelled;
-    const bool skipped = walk.skipped;
-
-    uint32_t status = FSD_OK;
-    bool removalFailed = false;
-    if (!cancelled && !skipped) {
-        if (const int error = filecopy::RemoveFolder(source)) {
-            status = Report(IDS_REMOVE_MOVED_FOLDER_FAILED, source, error);
-            removalFailed = true;
-        }
-    }
-    if (!removalFailed) {
-        int error = filecopy::SetMode(target, mode);
-        if (error == 0 && haveTimes)
-            error = filecopy::SetTimes(target, times);
-        if (error != 0)
-            status = Report(IDS_ATTRIBUTES_FAILED, target, error);
-    }
     m_ui.ItemDone();
-    if (cancelled || status == FSD_CANCELLED)
-        return finish(FSD_CANCELLED);
-    return finish(skipped ? uint32_t(FSD_SKIPPED) : status);
+    if (walk.cancelled || walk.skipped) {
+        // The source stays with what was not moved, and both folders keep the modes they had;
+        // the part in the target is not stamped as the whole.
+        restoreSource();
+        if (to.changedMode)
+            filecopy::SetMode(to.fd.Get(), to.originalMode);
+        return finish(walk.cancelled ? uint32_t(FSD_CANCELLED) : uint32_t(FSD_SKIPPED));
+    }
+    uint32_t status = FSD_OK;
+    if (const int error = filecopy::RemoveFolderAt(source.folder, source.name)) {
+        restoreSource();
+        return finish(Report(IDS_REMOVE_MOVED_FOLDER_FAILED, source.path, error));
+    }
+    int error = filecopy::SetMode(to.fd.Get(), folder.mode);
+    if (error == 0)
+        error = filecopy::SetTimes(to.fd.Get(), times);
+    if (error != 0)
+        status = Report(IDS_ATTRIBUTES_FAILED, target.path, error);
+    return finish(status);
 }
 
 uint32_t CFileWork::RecursiveDelete(const std::string& given)
 {
-    std::string path = given;
-    while (!path.empty() && path.back() == '/')
-        path.pop_back();
+    const std::string path = WithoutTrailingSlash(given);
     if (path.empty())
         return FSD_INVALID_ARGUMENT;
-    Node node = Inspect(path);
+    CDescriptor parent;
+    std::string name;
+    const int error = filecopy::OpenParent(path, parent, name);
+    const Node node = error == 0 ? InspectAt(parent.Get(), name) : Node();
     if (!node.exists) {
         Ask(IDS_NOT_FOUND, path, MbIcon::Stop, MbButtons::Ok, 0, NOT_FOUND_TEXT);
         return FSD_NOT_FOUND;
     }
-    m_ui.ItemStarted(DisplayPath(path));
-    if (IsReadOnly(node)) {
-        const int answer = Ask(IDS_DELETE_READONLY, path, MbIcon::Question, MbButtons::YesNoCancel);
+    return DeleteEntry(Entry{parent.Get(), name, path}, node, false);
+}
+
+uint32_t CFileWork::DeleteEntry(const Entry& entry, const Node& node, bool readOnlyAnswered)
+{
+    m_ui.ItemStarted(DisplayPath(entry.path));
+    if (IsReadOnly(node) && !readOnlyAnswered) {
+        const int answer =
+            Ask(IDS_DELETE_READONLY, entry.path, MbIcon::Question, MbButtons::YesNoCancel);
         if (answer == IDCANCEL)
             return FSD_CANCELLED;
         if (answer != IDYES)
             return FSD_SKIPPED;
-        if (const int error = ClearReadOnly(path, node.mode))
-            return Report(IDS_ATTRIBUTES_FAILED, path, error, FSD_ITEM_FAILED, MbIcon::Stop);
     }
     if (!node.isFolder) {
-        if (const int error = filecopy::RemoveFile(path))
-            return Report(IDS_DELETE_FILE_FAILED, path, error);
+        // Removing a name needs the right to write its folder, not the file: a read-only file
+        // keeps its mode.
+        if (const int error = filecopy::RemoveFileAt(entry.folder, entry.name))
+            return Report(IDS_DELETE_FILE_FAILED, entry.path, error);
         m_ui.ItemDone();
         return FSD_OK;
     }
-    if (!Enter(node))
-        return Report(IDS_DELETE_FOLDER_FAILED, path, ELOOP);
-    const auto finish = [&](uint32_t status) {
-        Leave(node);
+    CDescriptor folder;
+    int error = filecopy::OpenFolderAt(entry.folder, entry.name, folder);
+    mode_t originalMode = node.mode;
+    bool changedMode = false;
+    if (error == EACCES) {
+        // A folder the owner may not read: an empty one goes without any change, a full one
+        // gets the rights it needs to be emptied.
+        if (filecopy::RemoveFolderAt(entry.folder, entry.name) == 0) {
+            m_ui.ItemDone();
+            return FSD_OK;
+        }
+        if (filecopy::SetModeAt(entry.folder, entry.name, node.mode | EMPTYING_RIGHTS) == 0) {
+            changedMode = true;
+            error = filecopy::OpenFolderAt(entry.folder, entry.name, folder);
+        }
+    }
+    if (error != 0) {
+        if (changedMode)
+            filecopy::SetModeAt(entry.folder, entry.name, originalMode);
+        return Report(IDS_READ_FOLDER_FAILED, entry.path, error);
+    }
+    const Node opened = InspectOpen(folder.Get());
+    if (!changedMode) {
+        originalMode = opened.mode;
+        if ((opened.mode & EMPTYING_RIGHTS) != EMPTYING_RIGHTS) {
+            if (const int modeError =
+                    filecopy::SetMode(folder.Get(), opened.mode | EMPTYING_RIGHTS))
+                return Report(IDS_ATTRIBUTES_FAILED, entry.path, modeError, FSD_ITEM_FAILED,
+                              MbIcon::Stop);
+            changedMode = true;
+        }
+    }
+    // Whatever stops the delete, the folder that stays keeps the mode it had.
+    const auto keep = [&](uint32_t status) {
+        if (changedMode)
+            filecopy::SetMode(folder.Get(), originalMode);
+        Leave(opened);
         return status;
     };
-    bool skipped = false;
-    std::vector<std::string> names;
-    if (const int error = filecopy::ListFolder(path, names)) {
-        if (Report(IDS_DELETE_FOLDER_FAILED, path, error) == FSD_CANCELLED)
-            return finish(FSD_CANCELLED);
-        return finish(FSD_SKIPPED);
+    if (!Enter(opened)) {
+        if (changedMode)
+            filecopy::SetMode(folder.Get(), originalMode);
+        return Report(IDS_FOLDER_LOOP, entry.path, ELOOP);
     }
+    std::vector<std::string> names;
+    if (const int listError = filecopy::ListFolder(folder.Get(), names))
+        return keep(Report(IDS_READ_FOLDER_FAILED, entry.path, listError) == FSD_CANCELLED
+                        ? uint32_t(FSD_CANCELLED)
+                        : uint32_t(FSD_SKIPPED));
+    bool skipped = false;
     for (const std::string& name : names) {
         if (m_ui.CancelRequested())
-            return finish(FSD_CANCELLED);
-        const std::string entryPath = Join(path, name);
-        const Node entry = Inspect(entryPath);
-        if (!entry.exists)
+            return keep(FSD_CANCELLED);
+        const Node child = InspectAt(folder.Get(), name);
+        if (!child.exists)
             continue;  // gone already, which is what was asked
-        if (entry.isFolder) {
-            const uint32_t status = RecursiveDelete(entryPath);
-            if (status == FSD_CANCELLED)
-                return finish(FSD_CANCELLED);
-            if (status != FSD_OK)
-                skipped = true;
-            continue;
-        }
-        m_ui.ItemStarted(DisplayPath(entryPath));
-        if (IsReadOnly(entry)) {
-            const int answer =
-                Ask(IDS_DELETE_READONLY, entryPath, MbIcon::Question, MbButtons::YesNoCancel);
-            if (answer == IDCANCEL)
-                return finish(FSD_CANCELLED);
-            if (answer != IDYES) {
-                skipped = true;
-                continue;
-            }
-            if (const int error = ClearReadOnly(entryPath, entry.mode)) {
-                if (Report(IDS_ATTRIBUTES_FAILED, entryPath, error, FSD_ITEM_FAILED,
-                           MbIcon::Stop) == FSD_CANCELLED)
-                    return finish(FSD_CANCELLED);
-                skipped = true;
-                continue;
-            }
-        }
-        if (const int error = filecopy::RemoveFile(entryPath)) {
-            if (Report(IDS_FILE_FAILED, entryPath, error) == FSD_CANCELLED)
-                return finish(FSD_CANCELLED);
+        const uint32_t status = DeleteEntry(Below(folder.Get(), entry.path, name), child, false);
+        if (status == FSD_CANCELLED)
+            return keep(FSD_CANCELLED);
+        if (status != FSD_OK)
             skipped = true;
-            continue;
-        }
-        m_ui.ItemDone();
     }
     if (skipped)
-        return finish(FSD_SKIPPED);
-    if (const int error = filecopy::RemoveFolder(path))
-        return finish(Report(IDS_DELETE_FOLDER_FAILED, path, error));
+        return keep(FSD_SKIPPED);
+    // The name is removed only as the folder it was: a link put in its place since is no
+    // folder, and the removal fails.
+    if (const int removeError = filecopy::RemoveFolderAt(entry.folder, entry.name))
+        return keep(Report(IDS_REMOVE_FOLDER_FAILED, entry.path, removeError));
+    Leave(opened);
     m_ui.ItemDone();
-    return finish(FSD_OK);
+    return FSD_OK;
 }
 
-uint32_t CFileWork::DeleteItems(const std::string& folder, const QStringList& names)
+uint32_t CFileWork::DeleteItems(const std::string& folderPath, const QStringList& names)
 {
     m_deleted.clear();
     if (names.isEmpty())
         return FSD_OK;
     if (Ask(IDS_DELETE_ITEMS, std::string(), MbIcon::Question, MbButtons::YesNo) != IDYES)
         return FSD_OK;
+    CDescriptor folder;
+    filecopy::OpenFolder(folderPath, folder);
     bool skipped = false;
     for (qsizetype i = names.size() - 1; i >= 0; --i) {
         const QString& name = names[i];
@@ -563,51 +749,32 @@ uint32_t CFileWork::DeleteItems(const std::string& folder, const QStringList& na
             continue;
         if (m_ui.CancelRequested())
             return FSD_CANCELLED;
-        const std::string path = Join(folder, name);
-        Node node = Inspect(path);
+        const Entry entry = Below(folder.Get(), folderPath, NativePath(name));
+        const Node node = folder.IsOpen() ? InspectAt(folder.Get(), entry.name) : Node();
         if (!node.exists) {
-            if (Ask(IDS_ITEM_MISSING, path, MbIcon::Question, MbButtons::OkCancel) == IDCANCEL)
+            if (Ask(IDS_ITEM_MISSING, entry.path, MbIcon::Question, MbButtons::OkCancel) ==
+                IDCANCEL)
                 return FSD_CANCELLED;
             skipped = true;
             continue;
         }
         if (IsReadOnly(node)) {
             const int answer =
-                Ask(IDS_DELETE_READONLY, path, MbIcon::Question, MbButtons::YesNoCancel);
+                Ask(IDS_DELETE_READONLY, entry.path, MbIcon::Question, MbButtons::YesNoCancel);
             if (answer == IDCANCEL)
                 return FSD_CANCELLED;
             if (answer != IDYES) {
                 skipped = true;
                 continue;
             }
-            if (const int error = ClearReadOnly(path, node.mode)) {
-                if (Ask(IDS_ATTRIBUTES_NOT_CHANGED, path, MbIcon::None, MbButtons::OkCancel,
-                        error) == IDCANCEL)
-                    return FSD_CANCELLED;
-                skipped = true;
-                continue;
-            }
         }
-        if (node.isFolder) {
-            const uint32_t status = RecursiveDelete(path);
-            if (status == FSD_CANCELLED)
-                return FSD_CANCELLED;
-            if (status == FSD_OK)
-                m_deleted.append(name);
-            else
-                skipped = true;
-            continue;
-        }
-        m_ui.ItemStarted(DisplayPath(path));
-        if (const int error = filecopy::RemoveFile(path)) {
-            if (Ask(IDS_DELETE_FILE_FAILED, path, MbIcon::None, MbButtons::OkCancel, error) ==
-                IDCANCEL)
-                return FSD_CANCELLED;
+        const uint32_t status = DeleteEntry(entry, node, true);
+        if (status == FSD_CANCELLED)
+            return FSD_CANCELLED;
+        if (status == FSD_OK)
+            m_deleted.append(name);
+        else
             skipped = true;
-            continue;
-        }
-        m_ui.ItemDone();
-        m_deleted.append(name);
     }
     if (skipped) {
         Ask(IDS_SKIPPED_SOME, std::string(), MbIcon::Exclamation, MbButtons::Ok);

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The status values of the file operations; 0 is success.
 enum FileStatus : uint32_t
@@ -32,7 +33,9 @@ enum FileStatus : uint32_t
 // and reaches the user only through the IFileOperationUi it is given, so the same work runs
 // on the user-interface thread or on a worker. Symbolic links are copied, moved and deleted
 // as links and never followed; a folder met again further down (a loop through a bind mount)
-// stops that branch.
+// stops that branch. The walk goes by descriptor (see filecopy): below the paths it is given,
+// whatever other programs do to the tree while a question is open, the work touches nothing
+// outside it, and no depth is too deep.
 class CFileWork
 {
 public:
@@ -67,32 +70,74 @@ public:
     const QStringList& Deleted() const { return m_deleted; }
 
 private:
-    uint32_t PasteFile(const std::string& source, const std::string& target,
-                       const std::string& sourceFolder, const QString& name, bool same);
-    uint32_t PasteFolder(const std::string& source, const std::string& target,
-                         const std::string& sourceFolder, const QString& name, bool same);
+    // An entry the work acts on: its one name in an open folder, and its whole path, which
+    // only the messages use.
+    struct Entry
+    {
+        int folder = -1;
+        std::string name;
+        std::string path;
+    };
+    static Entry Below(int folder, const std::string& folderPath, const std::string& name);
+
+    uint32_t PasteFile(const Entry& source, int targetFolder, const std::string& targetPath,
+                       const QString& name, bool same);
+    uint32_t PasteFolder(const Entry& source, int targetFolder, const std::string& targetPath,
+                         const QString& name, bool same);
     // The walk over a folder's entries that copies and moves share: each entry of source
-    // goes to work with its path below target, an entry that vanished since the listing is
+    // goes to work with its place in target, an entry that vanished since the listing is
     // asked about, and the walk ends at the first Cancel.
     struct FolderWalk
     {
         bool cancelled = false;
         bool skipped = false;  // an entry was skipped or failed
     };
-    using EntryWork = std::function<uint32_t(const std::string& from, const std::string& to,
-                                             const filecopy::Node& entry)>;
-    FolderWalk WalkFolder(const std::string& source, const std::string& target,
-                          const EntryWork& work);
-    uint32_t CopyFolder(const std::string& source, const std::string& target);
-    uint32_t MoveFolder(const std::string& source, const std::string& target);
-    uint32_t CheckCollision(const std::string& target, bool sourceIsFolder);
-    uint32_t ClearReadOnlyAsking(unsigned stringId, const std::string& path, mode_t* mode);
-    bool FreeCopyName(const std::string& folder, const QString& name, QString& copyName) const;
+    using EntryWork =
+        std::function<uint32_t(const Entry& from, const Entry& to, const filecopy::Node& entry)>;
+    FolderWalk WalkFolder(int source, const std::string& sourcePath, int target,
+                          const std::string& targetPath, const EntryWork& work);
+    // Opens the folder a copy or move fills: made when missing, else the folder there after
+    // the read-only question. changedMode tells whether its mode was changed for the work
+    // (then originalMode is what to give back if the work stops).
+    struct TargetFolder
+    {
+        uint32_t status = FSD_OK;
+        filecopy::CDescriptor fd;
+        bool created = false;
+        bool changedMode = false;
+        mode_t originalMode = 0;
+    };
+    TargetFolder OpenTarget(const Entry& target);
+    uint32_t CopyFolder(const Entry& source, const Entry& target);
+    uint32_t MoveFolder(const Entry& source, const Entry& target);
+    uint32_t CheckCollision(const Entry& target, bool sourceIsFolder, filecopy::Replace& replace);
+    uint32_t ClearReadOnlyAsking(unsigned stringId, const std::string& path, int fd, mode_t* mode);
+    bool FreeCopyName(int folder, const QString& name, QString& copyName) const;
+    // Deletes one entry and, for a folder, all it holds. readOnlyAnswered: the user has
+    // already said Yes to the read-only question about it.
+    uint32_t DeleteEntry(const Entry& entry, const filecopy::Node& node, bool readOnlyAnswered);
+    // Removes the temporary files a killed copy left in a folder the work writes into, once
+    // per folder.
+    void CleanTemporaries(int folder);
+
+    // The folders of a copy get their permissions and times only once all their files are in
+    // place; until then they wait here with the batch of small files.
+    struct FinishingFolder
+    {
+        filecopy::CDescriptor fd;
+        std::string path;
+        mode_t mode = 0;
+        struct timespec times[2] = {};
+    };
+    // Puts the batch's files in place and then finishes the folders waiting; the failures are
+    // reported. FSD_OK, FSD_SKIPPED when something failed, or FSD_CANCELLED.
+    uint32_t Flush();
 
     // A box about path; error, when not 0, adds the system's reason.
     int Ask(unsigned stringId, const std::string& path, MbIcon icon, MbButtons buttons,
             int error = 0, const QString& fallback = QString());
-    // An OK/Cancel report of a failure: Cancel stops everything, OK gives failedStatus.
+    // An OK/Cancel report of a failure: Cancel stops everything, OK gives failedStatus. A copy
+    // the user stopped (ECANCELED) needs no report: it is a Cancel.
     uint32_t Report(unsigned stringId, const std::string& path, int error,
                     uint32_t failedStatus = FSD_ITEM_FAILED, MbIcon icon = MbIcon::None);
     // Enters a folder of the recursion; false when it is on the way down already.
@@ -107,6 +152,9 @@ private:
     QStringList m_pasted;
     QStringList m_deleted;
     std::set<std::pair<dev_t, ino_t>> m_descent;  // the folders on the way down
+    std::set<std::pair<dev_t, ino_t>> m_cleaned;  // the folders rid of dead temporaries
+    filecopy::CCopyBatch m_batch;
+    std::vector<FinishingFolder> m_finishing;
 };
 
 // Whether a file or folder counts as read-only: the owner may not write it. Links never are.

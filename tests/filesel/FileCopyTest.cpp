@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstring>
@@ -44,10 +47,10 @@ TEST_F(SmallFileSystemTest, AFullDiskLeavesNoPartialFileAndTheSourceWhole)
     Write("small/big.wav", "old");
     m_operation.Copy(Q("src"), {QStringLiteral("big.wav")});
     m_ui.Answer(IDS_OVERWRITE_FILE, IDYES);
-    m_ui.Answer(IDS_FILE_FAILED, IDOK);
+    m_ui.Answer(IDS_COPY_FAILED, IDOK);
     m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("small")), FSD_SKIPPED);
-    ASSERT_THAT(m_ui.Ids(), ElementsAre(30333u, 30334u, 30401u));
+    ASSERT_THAT(m_ui.Ids(), ElementsAre(30333u, 44370u, 30401u));
     EXPECT_EQ(m_ui.AskedBoxes()[1].path, Q("small/big.wav"));
     EXPECT_EQ(m_ui.AskedBoxes()[1].reason, QString::fromLocal8Bit(filecopy::ErrorText(ENOSPC)));
     // The old file is replaced only by a complete copy, and no temporary file is left.
@@ -59,7 +62,7 @@ TEST_F(SmallFileSystemTest, AFullDiskLeavesNoPartialFileAndTheSourceWhole)
     m_ui.Clear();
     ASSERT_EQ(::unlink(P("small/big.wav").c_str()), 0);
     m_operation.Cut(Q("src"), {QStringLiteral("big.wav")});
-    m_ui.Answer(IDS_FILE_FAILED, IDOK);
+    m_ui.Answer(IDS_MOVE_FAILED, IDOK);
     m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("small")), FSD_SKIPPED);
     EXPECT_THAT(Tree("small"), ::testing::IsEmpty());
@@ -93,6 +96,90 @@ TEST_F(SmallFileSystemTest, AMoveAcrossFileSystemsCopiesThenRemoves)
     EXPECT_EQ(m_operation.Paste(Q("")), FSD_OK);
     EXPECT_EQ(Read("b.wav"), "bb");
     EXPECT_FALSE(Exists("small/src/b.wav"));
+}
+
+}  // namespace
+
+namespace {
+
+// The interface of a copy that the user stops during its first piece of data.
+class CancelAtFirstBytes : public CScriptedUi
+{
+public:
+    bool CancelRequested() override { return m_bytes > 0; }
+    void BytesDone(uint64_t bytes) override { m_bytes += bytes; }
+    uint64_t m_bytes = 0;
+};
+
+CFileWork::CopyNames TestCopyNames()
+{
+    return {QStringLiteral("Copy - %s"), QStringLiteral("Copy(%s)-%s")};
+}
+
+class CopyInterruptionTest : public FileTreeFixture
+{
+};
+
+TEST_F(CopyInterruptionTest, CancelDuringOneLargeFileStopsItAndLeavesTheOldTarget)
+{
+    const std::string big(24 << 20, 'n');
+    Folder("src");
+    Write("src/big.wav", big);
+    Folder("dst");
+    Write("dst/big.wav", "old");
+    // A move within one file system is a rename, which has no pieces: the copy is what a
+    // slow card makes the user wait for.
+    CancelAtFirstBytes ui;
+    ui.Answer(IDS_OVERWRITE_FILE, IDYES);
+    CFileWork work(ui, TestCopyNames());
+    EXPECT_EQ(
+        work.Paste(CFileWork::Mode::Copy, false, P("src"), {QStringLiteral("big.wav")}, P("dst")),
+        FSD_CANCELLED);
+    EXPECT_LT(ui.m_bytes, big.size()) << "the copy stopped within the file";
+    EXPECT_THAT(ui.Ids(), ElementsAre(30333u));
+    EXPECT_THAT(Tree("dst"), ElementsAre("f big.wav=old"));
+    EXPECT_TRUE(work.Pasted().isEmpty());
+}
+
+// A copy killed part way leaves nothing in the target folder, and what an older run left is
+// removed by the next operation there, while a file a running process writes stays.
+TEST_F(CopyInterruptionTest, AKilledCopyLeavesNoTemporaryFile)
+{
+    const std::string big(24 << 20, 'k');
+    Write("big.wav", big);
+    Folder("dst");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        filecopy::CopyFile(P("big.wav"), P("dst/big.wav"), [](uint64_t) {
+            ::raise(SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_THAT(Tree("dst"), ::testing::IsEmpty());
+
+    // Leftovers: of a process that has ended, of one that runs (this one's parent), of the
+    // old form written long ago, and a file of the user's that only looks like one.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    const std::string dead = ".tavrel-" + std::to_string(ended) + "-0123456789abcdef.part";
+    const std::string running = ".tavrel-" + std::to_string(::getppid()) + "-0123456789abcdef.part";
+    const std::string old = ".tavrel-0123456789abcdef.part";
+    const std::string users = ".tavrel-notes.part";
+    for (const std::string& name : {dead, running, old, users})
+        Write("dst/" + name, "x");
+    const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, P("dst/" + old).c_str(), longAgo, 0), 0);
+    Write("a.wav", "a");
+    m_operation.Copy(Q(""), {QStringLiteral("a.wav")});
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
+    EXPECT_THAT(Tree("dst"), ElementsAre("f " + running + "=x", "f " + users + "=x", "f a.wav=a"));
 }
 
 }  // namespace

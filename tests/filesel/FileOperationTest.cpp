@@ -188,9 +188,12 @@ TEST_F(FileOperationTest, CancelInARecursiveCopyStopsAtOnce)
     Write("dst/src/b/2", "old");
     m_operation.Copy(Q(""), {QStringLiteral("src")});
     m_ui.Answer(IDS_OVERWRITE_FILE, IDCANCEL);
+    m_ui.Answer(IDS_COPY_STOPPED, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_CANCELLED);
-    // No IDS_SKIPPED_SOME after a Cancel, and nothing after b/2 was touched.
-    EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u));
+    // No IDS_SKIPPED_SOME after a Cancel, and nothing after b/2 was touched; the user is told that the
+    // copy is a part, which keeps its own times instead of the source's.
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u, 44375u));
+    EXPECT_EQ(m_ui.AskedBoxes()[1].path, Q("dst/src"));
     EXPECT_THAT(Tree("dst"), ElementsAre("d src", "d src/a", "f src/a/1=a", "f src/a/2=a",
                                          "d src/b", "f src/b/1=b", "f src/b/2=old"));
     EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("src")));
@@ -236,14 +239,14 @@ TEST_F(FileOperationTest, CancelOnTheProgressDialogStopsAtTheNextItem)
             pressed = true;
         }
     };
-    // The person presses Cancel while the question about 2 is open and then says Yes: 2 is
-    // still done, 3 and 4 are not.
+    // The person presses Cancel while the question about 2 is open and then says Yes: the
+    // copy of 2 stops at once and leaves the old 2, and 3 and 4 are not started.
     m_ui.Answer(IDS_OVERWRITE_FILE, IDYES);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_CANCELLED);
     EXPECT_TRUE(pressed);
-    EXPECT_THAT(Tree("dst"), ElementsAre("f 1=1", "f 2=2"));
+    EXPECT_THAT(Tree("dst"), ElementsAre("f 1=1", "f 2=old"));
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u));
-    EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("1"), QStringLiteral("2")));
+    EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("1")));
 }
 
 TEST_F(FileOperationTest, ItemsThatVanishedAreReportedAndSkipped)
@@ -327,9 +330,8 @@ TEST_F(FileOperationTest, DeletingATreeOfLinksTouchesNothingOutsideIt)
         std::system(("mount --bind '" + P("t") + "' '" + P("t/bind") + "' 2>/dev/null").c_str()) ==
         0;
     if (bound) {
-        m_ui.AlwaysAnswer(IDS_DELETE_FOLDER_FAILED,
-                          IDOK);  // the mounted folder itself cannot be removed
-        m_ui.AlwaysAnswer(IDS_FILE_FAILED, IDOK);
+        m_ui.AlwaysAnswer(IDS_REMOVE_FOLDER_FAILED, IDOK);  // the mounted folder itself cannot be removed
+        m_ui.AlwaysAnswer(IDS_FOLDER_LOOP, IDOK);
     }
     m_ui.Answer(IDS_DELETE_FOLDER, IDYES);
     m_ui.AlwaysAnswer(IDS_SKIPPED_SOME, IDOK);
@@ -437,10 +439,10 @@ TEST_F(FileOperationTest, UnusualNamesAreWorkedOnAsTheyAre)
     // "Copy - " makes the 255-byte name too long: a report that names the file and says why,
     // and no file left behind.
     m_operation.Copy(Q("src"), {QString::fromStdString(longName)});
-    m_ui.Answer(IDS_FILE_FAILED, IDOK);
+    m_ui.Answer(IDS_COPY_FAILED, IDOK);
     m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("src")), FSD_SKIPPED);
-    ASSERT_THAT(m_ui.Ids(), ElementsAre(30334u, 30401u));
+    ASSERT_THAT(m_ui.Ids(), ElementsAre(44370u, 30401u));
     EXPECT_TRUE(
         m_ui.AskedBoxes()[0].path.endsWith(QStringLiteral("Copy - xxxx") + QString(251, u'x')));
     EXPECT_EQ(m_ui.AskedBoxes()[0].reason,
@@ -453,42 +455,172 @@ TEST_F(FileOperationTest, UnusualNamesAreWorkedOnAsTheyAre)
     EXPECT_FALSE(Exists("dst"));
 }
 
-TEST_F(FileOperationTest, ATreeDeeperThanAPathCanNameIsReportedNotReportedAsDeleted)
+// A tree of depth levels named name below folder, with a file at the bottom; the paths of its
+// deepest entries are far longer than PATH_MAX, so it is built and read one level at a time.
+void BuildDeep(const std::string& folder, const std::string& name, int depth)
 {
-    // Twenty levels of 250-byte names: the deepest paths are longer than PATH_MAX.
-    Folder("deep");
-    int fd = ::open(P("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
-    const std::string level(250, 'd');
-    for (int depth = 0; depth < 20; ++depth) {
-        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
-        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < depth; ++level) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
         ::close(fd);
         ASSERT_GE(next, 0);
         fd = next;
     }
+    const int file = ::openat(fd, "bottom.wav", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(file, "deep", 4), 4);
+    ::close(file);
     ::close(fd);
-    m_ui.Answer(IDS_DELETE_FOLDER, IDYES);
-    m_ui.AlwaysAnswer(IDS_DELETE_FOLDER_FAILED, IDOK);
-    m_ui.AlwaysAnswer(IDS_FILE_FAILED, IDOK);
-    m_ui.AlwaysAnswer(IDS_SKIPPED_SOME, IDOK);
-    const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("deep"));
-    EXPECT_EQ(result.status, FSD_SKIPPED);
-    EXPECT_FALSE(result.removed);
-    EXPECT_TRUE(Exists("deep"));
-    ASSERT_GE(m_ui.AskedBoxes().size(), 3u);
-    EXPECT_FALSE(m_ui.AskedBoxes()[1].reason.isEmpty()) << "the report says why";
-    EXPECT_EQ(m_ui.Ids().back(), 30401u);
+}
 
-    // The fixture cannot remove what no path names; take it down from the inside.
-    fd = ::open(P("deep").c_str(), O_RDONLY | O_DIRECTORY);
-    std::vector<int> fds{fd};
-    for (int depth = 0; depth < 19; ++depth)
-        fds.push_back(::openat(fds.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
-    for (int depth = 19; depth >= 0; --depth) {
-        ::unlinkat(fds[size_t(depth)], level.c_str(), AT_REMOVEDIR);
-        ::close(fds[size_t(depth)]);
+// The content of the bottom file, or what stops the way down.
+std::string ReadDeep(const std::string& folder, const std::string& name, int depth)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        ::close(fd);
+        if (next < 0)
+            return "<missing level " + std::to_string(level) + ">";
+        fd = next;
     }
+    const int file = ::openat(fd, "bottom.wav", O_RDONLY);
+    ::close(fd);
+    char buffer[16] = {};
+    const ssize_t n = file >= 0 ? ::read(file, buffer, sizeof buffer) : -1;
+    ::close(file);
+    return n < 0 ? "<no file>" : std::string(buffer, size_t(n));
+}
+
+TEST_F(FileOperationTest, ATreeDeeperThanAPathCanNameIsCopiedMovedAndDeletedWhole)
+{
+    // Forty levels of 200-byte names: the deepest paths are about 8,000 bytes long.
+    constexpr int DEPTH = 40;
+    const std::string level(200, 'd');
+    Folder("deep");
+    BuildDeep(P("deep"), level, DEPTH);
+    Folder("dst");
+    m_operation.Copy(Q(""), {QStringLiteral("deep")});
+    EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
+    EXPECT_THAT(m_ui.Ids(), IsEmpty());
+    EXPECT_EQ(ReadDeep(P("dst/deep"), level, DEPTH), "deep");
+
+    Folder("moved");
+    m_operation.Cut(Q("dst"), {QStringLiteral("deep")});
+    EXPECT_EQ(m_operation.Paste(Q("moved")), FSD_OK);
+    EXPECT_EQ(ReadDeep(P("moved/deep"), level, DEPTH), "deep");
+    EXPECT_FALSE(Exists("dst/deep"));
+
+    m_ui.Answer(IDS_DELETE_FOLDER, IDYES);
+    const CFSDFileOperation::FolderDeleteResult result = m_operation.DeleteFolder(Q("deep"));
+    EXPECT_EQ(result.status, FSD_OK);
+    EXPECT_TRUE(result.removed);
+    m_ui.Answer(IDS_DELETE_ITEMS, IDYES);
+    EXPECT_EQ(m_operation.DeleteItems(Q("moved"), {QStringLiteral("deep")}), FSD_OK);
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(30324u, 30400u));
+    EXPECT_THAT(Tree(), ElementsAre("d dst", "d moved"));
+}
+
+// Another user who shares the folder swaps a folder of the tree for a link to somewhere else
+// while a question is open. The work goes on in the folder it opened, and nothing outside the
+// tree is touched.
+class SwappedFolderTest : public FileOperationTest
+{
+protected:
+    void SetUp() override
+    {
+        FileOperationTest::SetUp();
+        Folder("victim");
+        Write("victim/important.txt", "precious");
+        Write("victim/a-readonly.txt", "theirs");
+    }
+    // At the first box of id, folder is renamed away and a link to the victim takes its name.
+    void SwapAtBox(unsigned id, const std::string& folder)
+    {
+        m_ui.onAsk = [this, id, folder](const FileMessage& message) {
+            if (message.stringId != id || Exists(folder + ".real"))
+                return;
+            ASSERT_EQ(::rename(P(folder).c_str(), P(folder + ".real").c_str()), 0);
+            Link(folder, P("victim"));
+        };
+    }
+    const std::vector<std::string> m_victim{"f a-readonly.txt=theirs", "f important.txt=precious"};
+};
+
+TEST_F(SwappedFolderTest, ADeleteNeverFollowsAFolderSwappedForALink)
+{
+    Folder("shared");
+    Folder("shared/sub");
+    Write("shared/sub/a-readonly.txt", "r");
+    ReadOnly("shared/sub/a-readonly.txt");
+    Write("shared/sub/important.txt", "mine");
+    SwapAtBox(IDS_DELETE_READONLY, "shared/sub");
+    m_ui.Answer(IDS_DELETE_FOLDER, IDYES);
+    m_ui.Answer(IDS_DELETE_READONLY, IDNO);
+    m_ui.AlwaysAnswer(IDS_SKIPPED_SOME, IDOK);
+    m_operation.DeleteFolder(Q("shared"));
+    EXPECT_EQ(Tree("victim"), m_victim);
+    // The folder that was opened is the one emptied, under its new name.
+    EXPECT_THAT(Tree("shared"),
+                ElementsAre("l sub->" + P("victim"), "d sub.real", "f sub.real/a-readonly.txt=r"));
+}
+
+TEST_F(SwappedFolderTest, ACopyOrMoveNeverWritesThroughATargetFolderSwappedForALink)
+{
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "move" : "copy");
+        Folder("src");
+        Folder("src/sub");
+        Write("src/sub/important.txt", "new");
+        Write("src/sub/z.txt", "z");
+        Folder("dst");
+        Folder("dst/src");
+        Folder("dst/src/sub");
+        Write("dst/src/sub/important.txt", "old");
+        SwapAtBox(IDS_OVERWRITE_FILE, "dst/src/sub");
+        m_ui.Answer(IDS_OVERWRITE_FILE, IDYES);
+        if (cut)
+            m_operation.Cut(Q(""), {QStringLiteral("src")});
+        else
+            m_operation.Copy(Q(""), {QStringLiteral("src")});
+        EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_OK);
+        EXPECT_EQ(Tree("victim"), m_victim);
+        EXPECT_THAT(Tree("dst/src/sub.real"), ElementsAre("f important.txt=new", "f z.txt=z"));
+        m_ui.Clear();
+        RemoveBelow(P("dst"));
+        ::rmdir(P("dst").c_str());
+        RemoveBelow(P("src"));
+        ::rmdir(P("src").c_str());
+    }
+}
+
+TEST_F(FileOperationTest, AStoppedDeleteGivesBackTheModesItChanged)
+{
+    // An empty folder nobody may read or write is removed without a change of its mode.
+    Folder("closed");
+    ASSERT_EQ(::chmod(P("closed").c_str(), 0), 0);
+    m_ui.Answer(IDS_DELETE_ITEMS, IDYES);
+    m_ui.Answer(IDS_DELETE_READONLY, IDYES);
+    EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("closed")}), FSD_OK);
+    EXPECT_FALSE(Exists("closed"));
+
+    // A read-only folder whose one file is kept stays with the mode it had.
+    Folder("ro");
+    Write("ro/keep", "k");
+    ReadOnly("ro/keep");
+    ASSERT_EQ(::chmod(P("ro").c_str(), 0555), 0);
+    m_ui.Clear();
+    m_ui.Answer(IDS_DELETE_ITEMS, IDYES);
+    m_ui.Answer(IDS_DELETE_READONLY, IDYES);  // the folder
+    m_ui.Answer(IDS_DELETE_READONLY, IDNO);   // the file in it
+    m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
+    EXPECT_EQ(m_operation.DeleteItems(Q(""), {QStringLiteral("ro")}), FSD_SKIPPED);
+    struct stat info;
+    ASSERT_EQ(::stat(P("ro").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0555u);
+    ASSERT_EQ(::stat(P("ro/keep").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
 
 TEST_F(FileOperationTest, APipeInACopiedFolderIsReportedAndNeverOpened)
@@ -499,10 +631,10 @@ TEST_F(FileOperationTest, APipeInACopiedFolderIsReportedAndNeverOpened)
     Write("src/z", "z");
     Folder("dst");
     m_operation.Copy(Q(""), {QStringLiteral("src")});
-    m_ui.Answer(IDS_FILE_FAILED, IDOK);
+    m_ui.Answer(IDS_COPY_FAILED, IDOK);
     m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_SKIPPED);
-    ASSERT_THAT(m_ui.Ids(), ElementsAre(30334u, 30401u));
+    ASSERT_THAT(m_ui.Ids(), ElementsAre(44370u, 30401u));
     EXPECT_EQ(m_ui.AskedBoxes()[0].path, Q("dst/src/pipe"));
     EXPECT_EQ(m_ui.AskedBoxes()[0].reason, QString::fromLocal8Bit(filecopy::ErrorText(ENOTSUP)));
     EXPECT_THAT(Tree("dst"), ElementsAre("d src", "f src/a=a", "f src/z=z"));

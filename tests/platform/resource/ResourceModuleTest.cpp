@@ -180,6 +180,14 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_NOT_FOUND, "s"},
         {IDS_PROGRESS_COUNTS, "ss"},
         {IDS_UNDECODABLE_ITEM, "s"},
+        {IDS_COPY_FAILED, "s"},
+        {IDS_MOVE_FAILED, "s"},
+        {IDS_MAKE_FOLDER_FAILED, "s"},
+        {IDS_REMOVE_FOLDER_FAILED, "s"},
+        {IDS_READ_FOLDER_FAILED, "s"},
+        {IDS_COPY_STOPPED, "s"},
+        {IDS_MOVE_STOPPED, "s"},
+        {IDS_FOLDER_LOOP, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
