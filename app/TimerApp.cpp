@@ -224,7 +224,7 @@ void CTimerApp::StoreRunningCount()
     // The state is one value, written in one statement: a program killed while it writes
     // leaves the last whole state.
     if (m_engine.IsRunning())
-        RunningCount::Write(Store(), m_count.Snapshot(), m_clock->NowUtcSeconds());
+        RunningCount::Write(Store(), m_count.Snapshot(), RunningCount::ReadClock(*m_clock));
     else
         RunningCount::Clear(Store());
 }
@@ -240,8 +240,9 @@ void CTimerApp::OnAlertEvent(AlertEvent event)
 void CTimerApp::ResumeRunningCount()
 {
     QString why;
+    QString note;
     const std::optional<CountSnapshot> snapshot =
-        RunningCount::Read(Store(), m_clock->NowUtcSeconds(), &why);
+        RunningCount::Read(Store(), RunningCount::ReadClock(*m_clock), &why, &note);
     if (!snapshot) {
         if (!why.isEmpty()) {
             QTextStream(stderr) << "tavrel: no count resumed: " << why << "\n";
@@ -255,7 +256,9 @@ void CTimerApp::ResumeRunningCount()
         RunningCount::Clear(Store());
         return;
     }
-    if (qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS"))
+    if (!note.isEmpty())
+        QTextStream(stderr) << "tavrel: count resumed: " << note << "\n";
+    else if (qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS"))
         QTextStream(stderr) << "tavrel: count resumed\n";
 }
 

@@ -151,10 +151,10 @@ int CTimerCount::ResumeCount(HWND owner, const CountSnapshot& snapshot)
                              !(m_mode == COUNT_MODE_CONTINUE && snapshot.alerted && m_pastEnd) &&
                              m_mode != COUNT_MODE_COUNT_UP;
     if (alertToCome) {
-        const int64_t offset = m_mode == COUNT_MODE_SNOOZE ? m_snoozeOffset / 1000 : 0;
-        const int64_t left = e.reference + e.duration + offset - m_engine.Clock().NowUtcSeconds();
-        if (left > 0 && left <= CTimerEngine::MAX_VALUE_MS / 1000)
-            m_engine.ScheduleWakeUp(static_cast<uint32_t>(left * 1000));
+        const uint32_t offset = m_mode == COUNT_MODE_SNOOZE ? m_snoozeOffset : 0;
+        const int64_t left = m_engine.EndPointMs(offset) - m_engine.Clock().BootMs();
+        if (left > 0 && left <= CTimerEngine::MAX_VALUE_MS)
+            m_engine.ScheduleWakeUp(static_cast<uint32_t>(left));
     }
     return id;
 }
@@ -208,8 +208,8 @@ void CTimerCount::StopClock(bool stopOutput)
 int CTimerCount::OnCountTick()
 {
     const int stopped = RunTick();
-    // Unseen, the tick timer waits for what this tick left due next.
-    m_engine.PlanUnseenTick(m_snoozeOffset);
+    // The tick timer waits for what this tick left due next.
+    m_engine.PlanNextTick(m_snoozeOffset);
     return stopped;
 }
 
@@ -219,21 +219,24 @@ int CTimerCount::RunTick()
     if (!m_engine.IsRunning())
         return 0;
 
-    m_engine.KeepTickInPhase();
     if (m_playNoSuspend)
         m_engine.ResetIdleTimerIfDue();
 
+    // A change of the wall clock moves nothing of a count measured on the boot-time clock;
+    // the stored count is written again, so that a count carried across a reboot is placed
+    // by the clock as it is set now.
     if (m_watch.IsTimeChanged()) {
-        StopCount(true);
-        m_valueSet = false;
-        return 1;
+        m_watch.ClearTimeChanged();
+        Changed();
     }
 
     const int reached = m_engine.Update(m_countValue, m_pastEnd, m_snoozeOffset);
 
     if (m_holdActive) {
+        // The hold ends on the tick of the next second, which may come a little less than
+        // DISPLAY_HOLD_MS after the tick that started it.
         const uint32_t held = m_engine.Clock().TickCountMs() - m_holdStartTick;
-        if (held < DISPLAY_HOLD_MS)
+        if (held + CTimerEngine::TICK_PHASE_SLACK_MS < DISPLAY_HOLD_MS)
             m_countValue = 0;
         else
             m_holdActive = false;
@@ -291,15 +294,17 @@ int CTimerCount::RunTick()
         // The time past the end point is the engine's (the value after a clock set back is
         // the distance to the reference, not that).
         {
-            const int64_t pastS =
-                m_engine.Clock().NowUtcSeconds() - m_engine.GetReference() - m_engine.GetDuration();
-            const uint32_t past = pastS <= 0 ? 0
-                                             : static_cast<uint32_t>(std::min<int64_t>(
-                                                   pastS * 1000, CTimerEngine::MAX_VALUE_MS));
+            const int64_t pastMs = m_engine.Clock().BootMs() - m_engine.EndPointMs();
+            const uint32_t past = pastMs <= 0 ? 0
+                                              : static_cast<uint32_t>(std::min<int64_t>(
+                                                    pastMs / 1000 * 1000, CTimerEngine::MAX_VALUE_MS));
             do {
                 m_snoozeOffset = SaturatingAdd(m_snoozeOffset, m_snoozeInterval);
             } while (m_snoozeOffset <= past && m_snoozeOffset < CTimerEngine::MAX_VALUE_MS);
-            m_engine.RearmSnooze(m_snoozeOffset > past ? m_snoozeOffset - past : m_snoozeInterval);
+            const int64_t untilNext = m_engine.EndPointMs(m_snoozeOffset) - m_engine.Clock().BootMs();
+            m_engine.RearmSnooze(untilNext > 0 ? static_cast<uint32_t>(std::min<int64_t>(
+                                                     untilNext, CTimerEngine::MAX_VALUE_MS))
+                                               : m_snoozeInterval);
         }
         m_endAction.m_alerted = 0;
         Changed();
@@ -355,7 +360,7 @@ int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t
             if (nextAlertMs)
                 *nextAlertMs = m_snoozeOffset;
             if (m_engine.IsRunning()) {
-                m_engine.PlanUnseenTick(m_snoozeOffset);
+                m_engine.PlanNextTick(m_snoozeOffset);
                 Changed();
             }
             return 1;
@@ -365,7 +370,7 @@ int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t
     m_snoozeInterval = n;
     m_mode = mode;
     if (m_engine.IsRunning()) {
-        m_engine.PlanUnseenTick(m_snoozeOffset);
+        m_engine.PlanNextTick(m_snoozeOffset);
         Changed();
     }
     return 1;

@@ -87,19 +87,20 @@ public:
     // Starts or resumes the count in the given mode; returns the engine's tick timer id, or
     // -1 when the clock did not start.
     int StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs);
-    // Goes on with a count that ran when an earlier run of the program ended, against the wall
-    // clock: the wake-up for its next alert is registered again, and an end point that passed
+    // Goes on with a count that ran when an earlier run of the program ended, placed on this
+    // boot's boot-time clock: the wake-up for its next alert is registered again, and an end point that passed
     // meanwhile is reached on the first tick (one alert, however many periods passed).
     // Returns the tick timer id, or -1.
     int ResumeCount(HWND owner, const CountSnapshot& snapshot);
     CountSnapshot Snapshot() const;
-    // Called after every change a user's act or an end point makes to a running count, and
-    // when a count stops; never on a tick that only moves the value.
+    // Called after every change a user's act or an end point makes to a running count, when
+    // a count stops, and when the wall clock was set while it runs; never on a tick that only
+    // moves the value.
     void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
     // Stops the clock (also the pause); with stopOutput a playing alert is ended too.
     void StopCount(bool stopOutput);
     // One tick of the tick timer; returns 1 when the count stopped on it (end point in the
-    // Stop mode, or a change of the system time), else 0.
+    // Stop mode), else 0. A change of the system time stops nothing.
     int OnCountTick();
     // Changes the mode of a set or running count; returns 0 for a mode above 4 (nothing
     // changes), else 1. nextAlertMs, when given, receives the new snooze offset when the count

@@ -28,6 +28,13 @@ uint32_t SecondsToValue(int64_t seconds)
     return static_cast<uint32_t>(seconds * 1000);
 }
 
+// Division that rounds towards minus infinity, for instants before a reference.
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 int32_t ClampToInt32(int64_t v)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
@@ -75,7 +82,7 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
 
     const bool wakeUp = !countUp && !pastEnd && !m_noWakeUp;
     if (wakeUp)
-        ScheduleWakeUp(valueMs);
+        ScheduleWakeUp(static_cast<uint32_t>(WholeSeconds(valueMs) * 1000));
 
     if (IsOutputActive()) {
         StopOutput();
@@ -87,7 +94,9 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
         m_output->ReleaseResourceMutex();
     }
 
-    const int64_t now = m_clock.NowUtcSeconds();
+    // The count is measured from this very moment, not from a whole second of any clock, so
+    // that it lasts exactly its whole seconds.
+    const int64_t now = m_clock.BootMs();
     m_countUp = countUp;
     m_startTime = now;
     m_reference = now;
@@ -95,11 +104,11 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
     if (pastEnd) {
         // Go on from the time already past the end point.
         m_duration = 0;
-        m_reference = countUp ? now + value : now - value;
+        m_reference = countUp ? now + value * 1000 : now - value * 1000;
     } else if (repeat && !countUp) {
         // The period keeps its full length however far it had run.
         m_duration = WholeSeconds(setValueMs);
-        m_reference = now - (WholeSeconds(setValueMs) - value);
+        m_reference = now - (WholeSeconds(setValueMs) - value) * 1000;
     } else {
         m_duration = value;
     }
@@ -115,33 +124,47 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
     }
     m_tickTimerId = id;
     m_tickInterval = intervalMs;
-    m_phasing = false;
     m_running = true;
-    KeepTickInPhase();
+    PlanNextTick(0);
     return static_cast<int>(id);
 }
 
-void CTimerEngine::KeepTickInPhase()
+int64_t CTimerEngine::SecondsSince(int64_t from) const
 {
-    // An unseen count's waits are planned by PlanUnseenTick.
-    if (m_unseen || !m_running || m_tickTimerId == 0 || m_tickInterval == 0 ||
-        1000 % m_tickInterval != 0)
+    return FloorDiv(m_clock.BootMs() - from, 1000);
+}
+
+int64_t CTimerEngine::NextSecondBoundary(int64_t bootMs) const
+{
+    return m_reference + (FloorDiv(bootMs - m_reference, 1000) + 1) * 1000;
+}
+
+int64_t CTimerEngine::EndPointMs(uint32_t snoozeOffsetMs) const
+{
+    return m_reference + (m_duration + WholeSeconds(snoozeOffsetMs)) * 1000;
+}
+
+int64_t CTimerEngine::ToUtcMs(int64_t bootMs) const
+{
+    return bootMs + (m_clock.NowUtcMs() - m_clock.BootMs());
+}
+
+bool CTimerEngine::PlansTicks() const
+{
+    return m_running && m_tickTimerId != 0 && m_tickInterval != 0 && 1000 % m_tickInterval == 0;
+}
+
+void CTimerEngine::PlanNextTick(uint32_t snoozeOffsetMs)
+{
+    if (!PlansTicks())
         return;
-    const int64_t interval = m_tickInterval;
-    // The place of now within its interval, counted from the phase point.
-    const int64_t now = m_clock.NowUtcMs();
-    const int64_t place = ((now - TICK_PHASE_MS) % interval + interval) % interval;
-    if (place <= TICK_PHASE_SLACK_MS) {
-        if (m_phasing) {
-            // The shorter wait has brought the tick into phase; from here it runs at its
-            // interval, which the timer keeps.
-            ::SetTimer(m_owner, m_tickTimerId, m_tickInterval);
-            m_phasing = false;
-        }
-        return;
-    }
-    ::SetTimer(m_owner, m_tickTimerId, static_cast<uint32_t>(interval - place));
-    m_phasing = true;
+    const int64_t now = m_clock.BootMs();
+    // A tick has read the second it came in; the next one is wanted a few ms into the
+    // second after it.
+    const int64_t due =
+        (m_unseen ? NextDueMs(snoozeOffsetMs) : NextSecondBoundary(now)) + TICK_PHASE_MS;
+    const int64_t wait = std::clamp<int64_t>(due - now, 1, (UNSEEN_MAX_WAIT_S + 1) * 1000);
+    ::SetTimer(m_owner, m_tickTimerId, static_cast<uint32_t>(wait));
 }
 
 void CTimerEngine::SetUnseen(bool unseen)
@@ -149,27 +172,25 @@ void CTimerEngine::SetUnseen(bool unseen)
     if (unseen == m_unseen)
         return;
     m_unseen = unseen;
-    // Going unseen, the tick in force runs on and the next tick plans the first wait.
+    // Going unseen, the tick in force runs on and plans the first wait.
     if (unseen || !m_running || m_tickTimerId == 0)
         return;
-    // Seen again: a tick right now puts the display right, and KeepTickInPhase brings the
-    // timer back into phase from there.
+    // Seen again: a tick right now puts the display right, and plans the next one.
     ::SetTimer(m_owner, m_tickTimerId, 1);
-    m_phasing = true;
 }
 
-int64_t CTimerEngine::NextDueSecond(uint32_t snoozeOffsetMs) const
+int64_t CTimerEngine::NextDueMs(uint32_t snoozeOffsetMs) const
 {
-    const int64_t now = m_clock.NowUtcSeconds();
-    int64_t due = now + UNSEEN_MAX_WAIT_S;
-    const auto consider = [&](int64_t second) {
-        if (second > now && second < due)
-            due = second;
+    const int64_t now = m_clock.BootMs();
+    int64_t due = NextSecondBoundary(now) + (UNSEEN_MAX_WAIT_S - 1) * 1000;
+    const auto consider = [&](int64_t moment) {
+        if (moment > now && moment < due)
+            due = moment;
     };
     const int64_t t = m_reference;
     const int64_t d = m_duration;
     if (!m_countUp)
-        consider(t + d + WholeSeconds(snoozeOffsetMs));
+        consider(EndPointMs(snoozeOffsetMs));
     else
         consider(t);  // a count up from past its end point turns here
     for (const CActionRecord& record : m_checkPoints) {
@@ -179,25 +200,15 @@ int64_t CTimerEngine::NextDueSecond(uint32_t snoozeOffsetMs) const
         if (m_countUp) {
             // The value d + (now - t) reaches the point at its whole second rounded up.
             const int64_t up = (static_cast<int64_t>(record.m_alertTime) + 999) / 1000;
-            consider(t - d + up);
+            consider(t + (up - d) * 1000);
         } else {
-            consider(t + d - alertS);
+            consider(t + (d - alertS) * 1000);
         }
     }
     if (m_idleResetDone)
-        consider(m_lastIdleReset + IDLE_RESET_PERIOD_S);
+        consider(NextSecondBoundary(m_lastIdleReset + IDLE_RESET_PERIOD_S * 1000 -
+                                    TICK_PHASE_SLACK_MS - 1));
     return due;
-}
-
-void CTimerEngine::PlanUnseenTick(uint32_t snoozeOffsetMs)
-{
-    if (!m_unseen || !m_running || m_tickTimerId == 0)
-        return;
-    const int64_t dueMs = NextDueSecond(snoozeOffsetMs) * 1000 + TICK_PHASE_MS;
-    const int64_t wait =
-        std::clamp<int64_t>(dueMs - m_clock.NowUtcMs(), 1, (UNSEEN_MAX_WAIT_S + 1) * 1000);
-    ::SetTimer(m_owner, m_tickTimerId, static_cast<uint32_t>(wait));
-    m_phasing = false;
 }
 
 int CTimerEngine::Resume(HWND owner, const EngineState& state, uint32_t intervalMs)
@@ -218,9 +229,8 @@ int CTimerEngine::Resume(HWND owner, const EngineState& state, uint32_t interval
     m_owner = owner;
     m_tickTimerId = id;
     m_tickInterval = intervalMs;
-    m_phasing = false;
     m_running = true;
-    KeepTickInPhase();
+    PlanNextTick(0);
     return static_cast<int>(id);
 }
 
@@ -241,48 +251,45 @@ int CTimerEngine::Update(uint32_t& valueMs, bool& pastEnd, uint32_t snoozeOffset
     if (!m_running)
         return 0;
 
-    const int64_t now = m_clock.NowUtcSeconds();
-    m_elapsed = ClampToInt32((now - m_startTime) * 1000 + m_accumulated);
+    const int64_t now = m_clock.BootMs();
+    m_elapsed = ClampToInt32(SecondsSince(m_startTime) * 1000 + m_accumulated);
 
-    const int64_t t = m_reference;
+    // The count's whole seconds since its reference: negative while a count up from past
+    // its end point has not reached it yet.
+    const int64_t x = SecondsSince(m_reference);
     const int64_t d = m_duration;
     int reached = 0;
     if (m_countUp) {
-        if (t <= now + d) {
-            int64_t x;
-            if (t > now) {
+        if (x >= -d) {
+            if (x < 0) {
                 pastEnd = true;
-                x = t - now;
+                valueMs = SecondsToValue(d - x);
             } else {
                 pastEnd = false;
-                x = now - t;
+                valueMs = SecondsToValue(d + x);
             }
-            valueMs = SecondsToValue(d + x);
         } else {
             pastEnd = true;
-            valueMs = SecondsToValue(t - now - d);
+            valueMs = SecondsToValue(-x - d);
         }
-    } else if (t <= now) {
-        const int64_t x = now - t;
-        reached = x >= d + WholeSeconds(snoozeOffsetMs) ? 1 : 0;
+    } else if (x >= 0) {
+        reached = now >= EndPointMs(snoozeOffsetMs) ? 1 : 0;
         if (x >= d) {
             pastEnd = true;
             valueMs = SecondsToValue(x - d);
         } else {
-            // The value is the time left again (a new Repeat period, or a clock set back
-            // within the period).
+            // The value is the time left again (a new Repeat period).
             pastEnd = false;
             valueMs = SecondsToValue(d - x);
         }
     } else {
-        // The clock was set back below the reference: the count cannot place itself any
-        // more, so it ends now. From here it goes on from this end point, or every tick
-        // until the clock caught up would be an end point again (a Snooze alerting five
-        // times a second).
+        // The boot-time clock never runs back, so a reference still to come is a count that
+        // cannot be placed: it ends now, and from here goes on from this end point, or every
+        // tick until the clock caught up would be an end point again.
         pastEnd = true;
-        valueMs = SecondsToValue(t - now);
+        valueMs = SecondsToValue(-x);
         reached = 1;
-        m_reference = now - d;
+        m_reference = now - d * 1000;
     }
 
     CheckPoints(valueMs);
@@ -312,9 +319,8 @@ void CTimerEngine::Stop(bool stopOutput)
     if (m_running) {
         ::KillTimer(m_owner, m_tickTimerId);
         m_tickTimerId = 0;
-        const int64_t now = m_clock.NowUtcSeconds();
-        m_accumulated =
-            ClampToInt32(static_cast<int64_t>(m_accumulated) + (now - m_startTime) * 1000);
+        m_accumulated = ClampToInt32(static_cast<int64_t>(m_accumulated) +
+                                     SecondsSince(m_startTime) * 1000);
         if (!m_countUp)
             CancelWakeUp();
         m_running = false;
@@ -330,16 +336,19 @@ void CTimerEngine::Stop(bool stopOutput)
 
 int32_t CTimerEngine::RestartPeriod()
 {
-    const int64_t now = m_clock.NowUtcSeconds();
+    const int64_t now = m_clock.BootMs();
+    const int64_t period = m_duration * 1000;
     int64_t periods = 1;
-    if (m_duration > 0 && now - m_reference >= m_duration) {
-        periods = (now - m_reference) / m_duration;
-        m_reference += periods * m_duration;
+    if (period > 0 && now - m_reference >= period) {
+        periods = (now - m_reference) / period;
+        m_reference += periods * period;
     } else {
         m_reference = now;
     }
-    if (!m_countUp)
-        ScheduleWakeUp(SecondsToValue(m_reference + m_duration - now));
+    if (!m_countUp) {
+        const int64_t left = std::clamp<int64_t>(m_reference + period - now, 0, MAX_VALUE_MS);
+        ScheduleWakeUp(static_cast<uint32_t>(left));
+    }
     return ClampToInt32(periods);
 }
 
@@ -416,10 +425,8 @@ void CTimerEngine::ReleaseBacklight()
 
 void CTimerEngine::ResetIdleTimerIfDue()
 {
-    const int64_t now = m_clock.NowUtcSeconds();
-    // A clock set back below the last reset counts as due, or the resets would stop until
-    // the clock had caught up again.
-    if (m_idleResetDone && now >= m_lastIdleReset && now - m_lastIdleReset < IDLE_RESET_PERIOD_S)
+    const int64_t now = m_clock.BootMs();
+    if (m_idleResetDone && now - m_lastIdleReset < IDLE_RESET_PERIOD_S * 1000 - TICK_PHASE_SLACK_MS)
         return;
     if (m_output)
         m_output->ResetIdleTimer();

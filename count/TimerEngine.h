@@ -30,23 +30,28 @@ enum class Period
 
 // What an engine needs to go on with a count in a later run of the program: the clock side
 // of a running count, read with CTimerEngine::State and given back to CTimerEngine::Resume.
+// Its instants are readings of the boot-time clock, which mean something only within the
+// boot they were taken in; the running count's record carries the boot and the wall clock
+// with them, so that a later boot can place them again.
 struct EngineState
 {
     bool countUp = false;
-    int64_t reference = 0;    // the instant the count is measured from, in s (wall clock)
+    int64_t reference = 0;    // the instant the count is measured from, in ms (boot-time clock)
     int64_t duration = 0;     // from the reference to the end point, in s
-    int64_t startTime = 0;    // wall clock at the last start, in s
+    int64_t startTime = 0;    // boot-time clock at the last start, in ms
     int32_t accumulated = 0;  // running time of the earlier runs, in ms
     int32_t repeatCount = 0;
 
     bool operator==(const EngineState&) const = default;
 };
 
-// The clock of a count. It measures the count against the UTC wall clock in whole seconds,
-// so the count keeps its place while the machine sleeps, drives the 200 ms tick timer on the
-// window that started it, and passes the alerts on to the alarm output. The output may be
-// null (no output at all), and the previews of the display dialogs mark their engine so that
-// it never schedules a wake-up.
+// The clock of a count. It measures the count on the boot-time clock, which counts the time
+// the machine sleeps and which no setting of the wall clock moves, so a count keeps its place
+// through a suspend and keeps its length through any clock step: a count of N seconds ends N
+// seconds after its start, and its value changes at the start plus each whole second. It
+// drives the tick timer on the window that started it, and passes the alerts on to the alarm
+// output. The output may be null (no output at all), and the previews of the display dialogs
+// mark their engine so that it never schedules a wake-up.
 //
 // Used on the user-interface thread only.
 class CTimerEngine
@@ -59,8 +64,8 @@ public:
     static constexpr int64_t IDLE_RESET_PERIOD_S = 50;      // between two idle resets
     // The largest count value a 32-bit millisecond field holds in whole seconds.
     static constexpr uint32_t MAX_VALUE_MS = 4294967u * 1000u;
-    // A tick comes this long after the boundary of its interval within the second, in ms,
-    // and up to TICK_PHASE_SLACK_MS later counts as in phase.
+    // A tick comes this long after the boundary of the count's second (the start plus a
+    // whole number of seconds), in ms, and up to TICK_PHASE_SLACK_MS later counts as in phase.
     static constexpr int64_t TICK_PHASE_MS = 4;
     static constexpr int64_t TICK_PHASE_SLACK_MS = 16;
     // The longest wait of an unseen count, in s: the tick timer's clock stands still while the
@@ -82,30 +87,34 @@ public:
     int Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, CountDirection direction,
               ValueSide side, Period period, uint32_t intervalMs = TICK_INTERVAL_MS,
               uint32_t timerId = AUTO_TIMER_ID);
-    // Goes on with a count of an earlier run against the wall clock, as if it had never
-    // stopped: the state's reference and start stay as they were. Schedules no wake-up (the
-    // count knows its next alert). Returns the tick timer id, or -1 when the clock runs
-    // already or the tick timer could not be created.
+    // Goes on with a count of an earlier run, as if it had never stopped: the state's
+    // reference and start stay as they were (readings of this boot's boot-time clock).
+    // Schedules no wake-up (the count knows its next alert). Returns the tick timer id, or -1
+    // when the clock runs already or the tick timer could not be created.
     int Resume(HWND owner, const EngineState& state, uint32_t intervalMs = TICK_INTERVAL_MS);
     EngineState State() const;
-    // Keeps the tick timer a few ms after the boundaries of the wall clock's seconds (every
-    // interval from there), so that a tick reads a new second as soon as it begins: called
-    // on every tick, it moves a timer that is out of phase (at the start, after a resume of
-    // the machine or a change of the clock) with one shorter wait and then runs it at its
-    // interval again.
-    void KeepTickInPhase();
-    // While nobody sees the window the display needs no tick: the tick timer then waits for
-    // the next moment something is due (the end point with the snooze offset, a check point,
-    // the idle reset), planned by PlanUnseenTick. Seen again, the next tick comes at once and
-    // the timer goes back into phase at its interval.
+    // Sets the tick timer for the next tick, called at the end of every tick. The value and
+    // the elapsed time change only at the boundaries of the count's seconds, so a tick is
+    // wanted only there (a few ms after, so that it reads the new second): while the window
+    // is seen, at the next boundary; while nobody sees it, at the next moment something is
+    // due (the end point with the snooze offset, a check point, the idle reset), at most
+    // UNSEEN_MAX_WAIT_S away. A timer whose interval does not divide a second (a preview's)
+    // keeps its interval.
+    void PlanNextTick(uint32_t snoozeOffsetMs);
+    // While nobody sees the window the display needs no tick: the timer then waits for the
+    // next moment something is due. Seen again, the next tick comes at once.
     void SetUnseen(bool unseen);
     bool IsUnseen() const { return m_unseen; }
-    // Called at the end of every tick with the count's snooze offset; while unseen it sets
-    // the tick timer to the next due moment, a few ms into its second.
-    void PlanUnseenTick(uint32_t snoozeOffsetMs);
-    // The wall clock's next second, after now, at which something is due, or now +
-    // UNSEEN_MAX_WAIT_S when that comes first.
-    int64_t NextDueSecond(uint32_t snoozeOffsetMs) const;
+    // The boot-time clock's next moment, after now, at which something is due while nobody
+    // sees the count, or now + UNSEEN_MAX_WAIT_S when that comes first, in ms; each such
+    // moment is a boundary of the count's seconds.
+    int64_t NextDueMs(uint32_t snoozeOffsetMs) const;
+    // The first boundary of the count's seconds after the boot-time instant bootMs.
+    int64_t NextSecondBoundary(int64_t bootMs) const;
+    // The end point plus the whole seconds of snoozeOffsetMs, on the boot-time clock, in ms.
+    int64_t EndPointMs(uint32_t snoozeOffsetMs = 0) const;
+    // A boot-time instant as the wall clock reads it now, in ms since 1970.
+    int64_t ToUtcMs(int64_t bootMs) const;
     // Reads the clock and writes the count value and the past-end flag; returns 1 when the
     // end point plus snoozeOffsetMs has been reached, else 0. Then plays the check point the
     // new value has passed, if any. A clock that does not run leaves everything as it is.
@@ -115,7 +124,7 @@ public:
     // longer held off.
     void Stop(bool stopOutput);
     // Repeat: the next period starts at the end point just reached, so the periods keep
-    // their phase with the wall clock; periods that passed while the program did not run (or
+    // the phase of the count's seconds; periods that passed while the program did not run (or
     // the machine slept) are skipped. Returns how many periods ended, at least 1.
     int32_t RestartPeriod();
     // Snooze: the machine is woken again ms from now.
@@ -139,8 +148,10 @@ public:
     void CancelWakeUp();
     void HoldBacklightOff();
     void ReleaseBacklight();
-    // Resets the system's idle timer when IDLE_RESET_PERIOD_S of the wall clock have passed
-    // since the last reset; the first call, and the first after a Stop, resets at once.
+    // Resets the system's idle timer when IDLE_RESET_PERIOD_S have passed since the last
+    // reset (a tick within TICK_PHASE_SLACK_MS of it counts, so that the reset rides on a
+    // tick the display wants anyway); the first call, and the first after a Stop, resets at
+    // once.
     void ResetIdleTimerIfDue();
 
     // Check points: timed actions compared with the count value on every update. Records
@@ -159,13 +170,13 @@ public:
     void SetOwner(HWND owner) { m_owner = owner; }
     bool GetNotifyOwner() const { return m_notifyOwner; }
     void SetNotifyOwner(bool notify) { m_notifyOwner = notify; }
-    int64_t GetStartTime() const { return m_startTime; }
+    int64_t GetStartTime() const { return m_startTime; }  // boot-time clock, in ms
     int32_t GetElapsed() const { return m_elapsed; }
     int32_t GetAccumulated() const { return m_accumulated; }
     // Earlier running time, for a preview that shows an elapsed time from the first tick.
     void SetAccumulated(int32_t ms) { m_accumulated = ms; }
     int32_t GetRepeatCount() const { return m_repeatCount; }
-    int64_t GetReference() const { return m_reference; }
+    int64_t GetReference() const { return m_reference; }  // boot-time clock, in ms
     int64_t GetDuration() const { return m_duration; }
     const IClock& Clock() const { return m_clock; }
     IEngineOutput* Output() const { return m_output; }
@@ -175,21 +186,25 @@ public:
 
 private:
     void CheckPoints(uint32_t valueMs);
+    // The tick timer is this engine's to plan: it runs, and its interval divides a second.
+    bool PlansTicks() const;
+    // Whole seconds of the count since the boot-time instant from, rounded down (also before
+    // it, where they are negative).
+    int64_t SecondsSince(int64_t from) const;
 
     bool m_countUp = false;      // counts up from the reference instead of down to an end
     bool m_running = false;      // the tick timer runs
     bool m_noWakeUp = false;     // never schedule a wake-up (previews)
     uint32_t m_tickTimerId = 0;  // 0 when no tick timer runs
     uint32_t m_tickInterval = TICK_INTERVAL_MS;  // of the running tick timer, in ms
-    bool m_phasing = false;     // the tick timer runs one shorter wait to come into phase
     bool m_unseen = false;      // the tick timer waits for the next due moment
     HWND m_owner = 0;           // the window of the tick timer and of the end-of-alert message
     bool m_notifyOwner = true;  // send WM_ACTION_FINISHED to the owner when an alert ends
-    int64_t m_startTime = 0;    // wall clock at the last start, in s
+    int64_t m_startTime = 0;    // boot-time clock at the last start, in ms
     int32_t m_elapsed = 0;      // running time since the last clear, in ms
     int32_t m_accumulated = 0;  // running time of the earlier runs since the last clear, in ms
     int32_t m_repeatCount = 0;  // Repeat restarts since the last clear
-    int64_t m_reference = 0;    // the instant the count is measured from, in s
+    int64_t m_reference = 0;    // the instant the count is measured from, in ms (boot time)
     int64_t m_duration = 0;     // from the reference to the end point, in s
     std::deque<CActionRecord> m_checkPoints;
 
@@ -197,5 +212,5 @@ private:
     IEngineOutput* m_output;
     uint32_t m_alertsPlayed = 0;   // alerts PlayAction started
     bool m_idleResetDone = false;  // the idle timer was reset at least once
-    int64_t m_lastIdleReset = 0;   // wall clock of the last idle reset, in s
+    int64_t m_lastIdleReset = 0;   // boot-time clock at the last idle reset, in ms
 };

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,13 +48,14 @@ int Reap(pid_t pid, std::chrono::milliseconds wait)
     }
 }
 
-// Starts the helper with the arguments, its stdin and stdout on pipes that only it and we
-// hold (our ends are closed in every other child). Returns its pid, or -1.
+// Starts the helper with the arguments, its stdin on a socket and its stdout on a pipe that
+// only it and we hold (our ends are closed in every other child). Returns its pid, or -1.
+// The stdin socket lets the stop line go to a helper that has ended without a SIGPIPE.
 pid_t Spawn(const QString& path, const QList<QByteArray>& arguments, int* in, int* out)
 {
     int stdinPipe[2];
     int stdoutPipe[2];
-    if (::pipe2(stdinPipe, O_CLOEXEC) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stdinPipe) != 0)
         return -1;
     if (::pipe2(stdoutPipe, O_CLOEXEC) != 0) {
         ::close(stdinPipe[0]);
@@ -124,17 +126,29 @@ CWakeAlarm::~CWakeAlarm()
     End();
 }
 
+
 int CWakeAlarm::Arm(int64_t dueUtcSeconds)
+{
+    return Start({QByteArray::number(static_cast<qint64>(dueUtcSeconds)),
+                  QByteArray::number(static_cast<qint64>(::getpid()))},
+                 false);
+}
+
+int CWakeAlarm::ArmIn(int64_t inMs)
+{
+    return Start({QByteArrayLiteral("--in"), QByteArray::number(static_cast<qint64>(inMs)),
+                  QByteArray::number(static_cast<qint64>(::getpid()))},
+                 true);
+}
+
+int CWakeAlarm::Start(const QList<QByteArray>& arguments, bool outlives)
 {
     End();
     if (m_helperPath.isEmpty())
         return NOT_STARTED;
     int in = -1;
     int out = -1;
-    const pid_t pid = Spawn(m_helperPath,
-                            {QByteArray::number(static_cast<qint64>(dueUtcSeconds)),
-                             QByteArray::number(static_cast<qint64>(::getpid()))},
-                            &in, &out);
+    const pid_t pid = Spawn(m_helperPath, arguments, &in, &out);
     if (pid < 0)
         return NOT_STARTED;
     const bool armed = ReadArmed(out);
@@ -142,6 +156,7 @@ int CWakeAlarm::Arm(int64_t dueUtcSeconds)
     if (armed) {
         m_pid = pid;
         m_stdin = in;
+        m_outlives = outlives;
         return ARMED;
     }
     ::close(in);
@@ -154,10 +169,29 @@ void CWakeAlarm::End()
 {
     if (m_pid <= 0)
         return;
-    // Closing stdin is the request to end; a helper whose due time came has ended already.
+    // The stop line, then the end of stdin, is the request to end (the end alone is enough
+    // for an alarm at a time of day); a helper whose due time came has ended already.
+    if (m_outlives) {
+        static constexpr char STOP[] = "stop\n";
+        [[maybe_unused]] const ssize_t sent =
+            ::send(m_stdin, STOP, sizeof(STOP) - 1, MSG_NOSIGNAL);
+    }
     ::close(m_stdin);
     m_stdin = -1;
     Reap(m_pid, END_WAIT);
+    m_pid = -1;
+}
+
+void CWakeAlarm::Release()
+{
+    if (m_pid <= 0)
+        return;
+    // Without the stop line the alarm of a count holds to its due time; the helper is no
+    // longer this object's to reap.
+    ::close(m_stdin);
+    m_stdin = -1;
+    if (!m_outlives)
+        Reap(m_pid, END_WAIT);
     m_pid = -1;
 }
 

@@ -9,10 +9,11 @@
 // and held until it is ended here. The helper needs the file capability cap_wake_alarm to
 // arm its timer; without it, it fails with a status that Arm returns.
 //
-// The helper ends by itself when this process ends (its stdin is a pipe from here, and it
-// asks for the parent-death signal). That signal comes when the thread that started the
-// helper ends, so Arm is called from a thread that lives as long as the program: the
-// user-interface thread.
+// An alarm at a time of day (Arm) ends by itself when this process ends (its stdin is a pipe
+// from here, and it asks for the parent-death signal). That signal comes when the thread
+// that started the helper ends, so Arm is called from a thread that lives as long as the
+// program: the user-interface thread. The alarm of a count (ArmIn) runs on the boot-time
+// clock and outlives this process until its due time, unless End withdraws it.
 class CWakeAlarm
 {
 public:
@@ -28,8 +29,14 @@ public:
     // Ends the alarm in force, if any, and has the helper arm one for dueUtcSeconds. Returns
     // ARMED, NOT_STARTED or the helper's exit status.
     int Arm(int64_t dueUtcSeconds);
+    // Ends the alarm in force, if any, and has the helper arm one for inMs from now on the
+    // boot-time clock, which stays armed when this process ends. Returns as Arm.
+    int ArmIn(int64_t inMs);
     // Ends the alarm in force and waits for its helper to end.
     void End();
+    // Lets the alarm in force run on without this process: an alarm of a count stays armed
+    // to its due time; one at a time of day ends with the process, as it always does.
+    void Release();
     bool IsArmed() const { return m_pid > 0; }
     // The helper's process id while an alarm is in force, else -1.
     pid_t HelperPid() const { return m_pid; }
@@ -44,7 +51,10 @@ public:
     static QString StatusText(int status);
 
 private:
+    int Start(const QList<QByteArray>& arguments, bool outlives);
+
     QString m_helperPath;
+    bool m_outlives = false;  // the helper in force holds its alarm after this process ends
     pid_t m_pid = -1;
     int m_stdin = -1;  // our end of the helper's stdin; closing it asks the helper to end
 };

@@ -31,9 +31,10 @@ CWakeUpScheduler::CWakeUpScheduler(WakeUpSettings settings)
 
 CWakeUpScheduler::~CWakeUpScheduler()
 {
-    // The count this request was made for ends with the program; left in force, the timer
-    // would start the program again at a due time that no count waits for.
-    CancelWakeUp();
+    // The count this request was made for stays stored when the program ends (a signal, the
+    // session ending, Exit): the timer starts the program again at its due time and the
+    // alarm wakes the machine for it. Only Stop, Clear and the count's end withdraw them.
+    m_alarm.Release();
     StopWakeWatcher();
     if (m_watcher.joinable())
         m_watcher.join();
@@ -57,28 +58,31 @@ QString CWakeUpScheduler::ExecutablePath() const
 
 QString CWakeUpScheduler::CalendarText(int64_t utcSeconds)
 {
+    // In UTC, which every change of daylight-saving time leaves alone.
     const time_t due = static_cast<time_t>(utcSeconds);
-    tm local{};
-    localtime_r(&due, &local);
+    tm utc{};
+    gmtime_r(&due, &utc);
     char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S UTC", &utc);
     return QString::fromLatin1(text);
 }
 
 uint32_t CWakeUpScheduler::ScheduleWakeUp(uint32_t milliseconds)
 {
-    // The whole seconds of the period; the device wakes a little before the end so that the
-    // program is running again when the period ends.
-    int64_t offset = milliseconds / 1000;
-    if (offset >= ADVANCE_SECONDS)
-        offset -= ADVANCE_SECONDS;
+    // The device wakes a little before the end so that the program is running again when
+    // the period ends. The alarm is set on the boot-time clock, which no setting of the wall
+    // clock moves; the user's timer, which knows only times of day, gets the whole seconds.
+    int64_t inMs = milliseconds;
+    if (inMs >= ADVANCE_SECONDS * 1000)
+        inMs -= ADVANCE_SECONDS * 1000;
+    const int64_t offset = inMs / 1000;
     const int64_t due = Now() + offset;
     const QString calendar = CalendarText(due);
 
     // The request replaces the one in force, as a run-at-time request for the same program.
     CancelWakeUp();
     // A due time at hand needs no waking: the count reaches it on its next tick.
-    m_alarmStatus = offset > 0 ? m_alarm.Arm(due) : WAKE_ALARM_PAST;
+    m_alarmStatus = offset > 0 ? m_alarm.ArmIn(inMs) : WAKE_ALARM_PAST;
     if (m_alarmStatus != CWakeAlarm::ARMED && m_alarmStatus != WAKE_ALARM_PAST &&
         m_alarmStatus != m_reportedAlarmStatus) {
         m_reportedAlarmStatus = m_alarmStatus;

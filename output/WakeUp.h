@@ -39,8 +39,9 @@ struct WakeUpSettings
 // that starts the program's own executable shortly before a period ends (the single-instance
 // start-up then brings a running program forward), and starts the wake-alarm helper for the
 // same moment, which wakes a sleeping machine: a user's timer cannot. One request is in force
-// at a time, the timer with its helper: a new one replaces it, CancelWakeUp or the
-// destruction of the scheduler withdraws it.
+// at a time, the timer with its helper: a new one replaces it, CancelWakeUp withdraws it.
+// The destruction of the scheduler leaves it in force, so that a count whose program ended
+// still wakes the machine and starts the program again.
 //
 // The wake watcher: while the backlight is held off, a thread waits on the named wake event
 // and gives the backlight back to the system after every wake-up.
@@ -59,8 +60,9 @@ public:
     CWakeUpScheduler(const CWakeUpScheduler&) = delete;
     CWakeUpScheduler& operator=(const CWakeUpScheduler&) = delete;
 
-    // Registers the wake-up at now + the whole seconds of milliseconds, less 3 seconds when
-    // that leaves a non-negative offset, in local time. Returns 1 when the user manager
+    // Registers the wake-up at now + milliseconds, less 3 seconds when that leaves a
+    // non-negative offset: the user's timer at that time of day in whole seconds (UTC), the
+    // wake alarm that far ahead on the boot-time clock. Returns 1 when the user manager
     // accepted the timer (with WakeSystem=yes, or without it when that was refused), else 0
     // (no user manager, systemd-run missing or refusing).
     uint32_t ScheduleWakeUp(uint32_t milliseconds);
@@ -76,7 +78,7 @@ public:
     static QString NoWakeNote();
     // The timer unit of the request in force ("tavrel-wakeup-<pid>-<n>"), empty when none.
     QString PendingUnit() const;
-    // The calendar text of a due time, "YYYY-MM-DD HH:MM:SS" in local time.
+    // The calendar text of a due time, "YYYY-MM-DD HH:MM:SS UTC".
     static QString CalendarText(int64_t utcSeconds);
 
     // Starts the wake watcher for the device (such as "BKL1:"). 0x20000011 when it already

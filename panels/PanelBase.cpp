@@ -793,20 +793,8 @@ void CPanelBase::OnTimer(uint32_t id)
         const int stopped = Count().OnCountTick();
         if (Count().Engine().GetAlertsPlayed() != alertsBefore)
             m_host.OnAlertEvent(AlertEvent::Started);
-        if (stopped == 1) {
+        if (stopped == 1)
             ComeToFront();
-            if (Count().IsTimeChanged()) {
-                // The display shows the time the count stopped at while the user reads why.
-                ApplyDisplayColors();
-                Refresh(Repaint::Always, RefreshTarget::Shown);
-                ShowMessageBox(this, IDS_TIME_CHANGED, MbIcon::Exclamation, MbButtons::Ok);
-                // No alert plays after a change of the system time, so no end of one will
-                // set the panel back: do it here, or Stop would start a new count.
-                if (!Count().IsCountBusy(Busy::CountingOrPlaying))
-                    BackToStart();
-                return;
-            }
-        }
         if (Count().GetCountValue() == 0 && m_modeList.GetCount() > 7) {
             uint32_t mode = 0;
             uint32_t interval = 0;

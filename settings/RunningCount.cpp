@@ -2,9 +2,11 @@
 
 #include "count/CountMode.h"
 #include "count/TimerEngine.h"
+#include "platform/clock/Clock.h"
 #include "platform/store/RegistryStore.h"
 #include "settings/SettingNames.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <array>
@@ -16,10 +18,12 @@ namespace {
 
 constexpr char MAGIC[] = "tavrel-count";
 
-// The fields after the magic word and the version, in the order they are written.
+// The numeric fields, in the order they are written after the magic word, the version and
+// the boot id.
 enum Field
 {
     SAVED,
+    SAVED_BOOT,
     MODE,
     SNOOZE_OFFSET,
     SNOOZE_INTERVAL,
@@ -38,15 +42,29 @@ enum Field
 };
 
 constexpr std::array<const char*, FIELD_COUNT> NAMES = {
-    "saved",     "mode",     "snoozeOffset", "snoozeInterval", "setValue",
-    "value",     "pastEnd",  "valueSet",     "alerted",        "countUp",
-    "reference", "duration", "start",        "accumulated",    "repeats",
+    "saved",   "savedBoot", "mode",      "snoozeOffset", "snoozeInterval", "setValue",
+    "value",   "pastEnd",   "valueSet",  "alerted",      "countUp",        "reference",
+    "duration", "start",    "accumulated", "repeats",
 };
 
-// The longest a count measures, in s: the largest count value.
-constexpr int64_t MAX_SPAN_S = CTimerEngine::MAX_VALUE_MS / 1000;
+constexpr char BOOT[] = "boot";
+
+// The longest a count measures, in ms: the largest count value.
+constexpr int64_t MAX_SPAN_MS = CTimerEngine::MAX_VALUE_MS;
+
+std::optional<CountSnapshot> Refuse(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
 
 }  // namespace
+
+ClockReading ReadClock(const IClock& clock)
+{
+    return ClockReading{clock.NowUtcMs(), clock.BootMs(), clock.BootId()};
+}
 
 QString KeyPath()
 {
@@ -58,10 +76,11 @@ QString ValueName()
     return QStringLiteral("STATE");
 }
 
-QString Format(const CountSnapshot& s, int64_t savedAtUtcSeconds)
+QString Format(const CountSnapshot& s, const ClockReading& savedAt)
 {
     const std::array<qint64, FIELD_COUNT> values = {
-        savedAtUtcSeconds,
+        savedAt.utcMs,
+        savedAt.bootMs,
         s.mode,
         s.snoozeOffset,
         s.snoozeInterval,
@@ -77,35 +96,72 @@ QString Format(const CountSnapshot& s, int64_t savedAtUtcSeconds)
         s.engine.accumulated,
         s.engine.repeatCount,
     };
-    QString text = QStringLiteral("%1 %2").arg(QLatin1String(MAGIC)).arg(VERSION);
+    QString text = QStringLiteral("%1 %2 %3=%4")
+                       .arg(QLatin1String(MAGIC))
+                       .arg(VERSION)
+                       .arg(QLatin1String(BOOT), QString::fromStdString(savedAt.bootId));
     for (int i = 0; i < FIELD_COUNT; ++i)
         text += QStringLiteral(" %1=%2").arg(QLatin1String(NAMES[i])).arg(values[i]);
     return text;
 }
 
-std::optional<CountSnapshot> Parse(const QString& text, int64_t now, QString* why)
+std::optional<CountSnapshot> Parse(const QString& text, const ClockReading& now, QString* why,
+                                   QString* note)
 {
-    const auto refuse = [why](const QString& reason) -> std::optional<CountSnapshot> {
-        if (why)
-            *why = reason;
-        return std::nullopt;
-    };
+    if (note)
+        note->clear();
     const QStringList words = text.split(QLatin1Char(' '));
     if (words.size() < 2 || words[0] != QLatin1String(MAGIC))
-        return refuse(QStringLiteral("the stored count is not one"));
-    if (words[1] != QString::number(VERSION))
-        return refuse(QStringLiteral("the stored count is of another version (%1)").arg(words[1]));
-    if (words.size() != 2 + FIELD_COUNT)
-        return refuse(QStringLiteral("the stored count is not whole"));
+        return Refuse(why, QStringLiteral("the stored count is not one"));
+    // The first version measured on the wall clock in whole seconds and named no boot.
+    const bool first = words[1] == QLatin1String("1");
+    if (!first && words[1] != QString::number(VERSION))
+        return Refuse(why,
+                      QStringLiteral("the stored count is of another version (%1)").arg(words[1]));
+
+    QHash<QString, QString> fields;
+    for (qsizetype i = 2; i < words.size(); ++i) {
+        const qsizetype equals = words[i].indexOf(QLatin1Char('='));
+        if (equals <= 0 || fields.contains(words[i].left(equals)))
+            return Refuse(why, QStringLiteral("the stored count is not whole"));
+        fields.insert(words[i].left(equals), words[i].mid(equals + 1));
+    }
+    std::string bootId;
+    if (!first) {
+        if (!fields.contains(QLatin1String(BOOT)))
+            return Refuse(why, QStringLiteral("the stored count is not whole (boot)"));
+        const QString boot = fields.take(QLatin1String(BOOT));
+        // A boot id is a UUID; anything else is no id this program wrote.
+        for (const QChar c : boot) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-'))
+                return Refuse(why, QStringLiteral("the stored count is not whole (boot)"));
+        }
+        bootId = boot.toStdString();
+    }
     std::array<qint64, FIELD_COUNT> v{};
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        const QString& word = words[2 + i];
-        const QString head = QLatin1String(NAMES[i]) + QLatin1Char('=');
+        if (first && i == SAVED_BOOT)
+            continue;
         bool ok = false;
-        if (word.startsWith(head))
-            v[i] = word.mid(head.size()).toLongLong(&ok);
+        const QString name = QLatin1String(NAMES[i]);
+        if (fields.contains(name))
+            v[i] = fields.take(name).toLongLong(&ok);
         if (!ok)
-            return refuse(QStringLiteral("the stored count is not whole (%1)").arg(NAMES[i]));
+            return Refuse(why, QStringLiteral("the stored count is not whole (%1)").arg(NAMES[i]));
+    }
+    if (!fields.isEmpty())
+        return Refuse(why, QStringLiteral("the stored count is not whole (%1)")
+                               .arg(fields.keys().constFirst()));
+    if (first) {
+        // Its instants were wall-clock seconds: as a record of another boot whose boot-time
+        // clock is the wall clock, it is placed by the wall clock.
+        for (const Field f : {SAVED, REFERENCE, START}) {
+            if (v[f] > std::numeric_limits<qint64>::max() / 1000 ||
+                v[f] < std::numeric_limits<qint64>::min() / 1000)
+                return Refuse(why, QStringLiteral("the stored count lies where no count can be"));
+            v[f] *= 1000;
+        }
+        v[SAVED_BOOT] = v[SAVED];
     }
 
     const auto ms = [](qint64 x) { return x >= 0 && x <= CTimerEngine::MAX_VALUE_MS; };
@@ -113,21 +169,46 @@ std::optional<CountSnapshot> Parse(const QString& text, int64_t now, QString* wh
     if (v[MODE] < 0 || v[MODE] > COUNT_MODE_LAST || !ms(v[SNOOZE_OFFSET]) ||
         !ms(v[SNOOZE_INTERVAL]) || !ms(v[SET_VALUE]) || !ms(v[COUNT_VALUE]) || !flag(v[PAST_END]) ||
         !flag(v[VALUE_SET]) || !flag(v[ALERTED]) || !flag(v[COUNT_UP]) || v[DURATION] < 0 ||
-        v[DURATION] > MAX_SPAN_S || v[ACCUMULATED] < 0 ||
+        v[DURATION] > MAX_SPAN_MS / 1000 || v[ACCUMULATED] < 0 ||
         v[ACCUMULATED] > std::numeric_limits<int32_t>::max() || v[REPEATS] < 0 ||
         v[REPEATS] > std::numeric_limits<int32_t>::max())
-        return refuse(QStringLiteral("the stored count holds values no count has"));
+        return Refuse(why, QStringLiteral("the stored count holds values no count has"));
 
-    // A count is placed against the wall clock by the moment it was written: a moment still
-    // to come means the clock has been set back since, and a reference or a start far from
-    // it is no count this program wrote.
-    const qint64 saved = v[SAVED];
-    if (saved > now)
-        return refuse(QStringLiteral("the clock has been set back since the count was stored"));
-    const qint64 latestReference = v[COUNT_UP] ? saved + MAX_SPAN_S : saved;
-    if (v[REFERENCE] > latestReference || v[REFERENCE] < saved - 2 * MAX_SPAN_S ||
-        v[START] > saved || v[START] < saved - 2 * MAX_SPAN_S)
-        return refuse(QStringLiteral("the stored count lies where no count can be"));
+    // The instants lie near the moment the count was written, or it is no count this program
+    // wrote.
+    const qint64 saved = v[SAVED_BOOT];
+    if (saved < -MAX_SPAN_MS * 4 || saved > std::numeric_limits<qint64>::max() / 4)
+        return Refuse(why, QStringLiteral("the stored count lies where no count can be"));
+    const qint64 latestReference = v[COUNT_UP] ? saved + MAX_SPAN_MS : saved;
+    if (v[REFERENCE] > latestReference || v[REFERENCE] < saved - 2 * MAX_SPAN_MS ||
+        v[START] > saved || v[START] < saved - 2 * MAX_SPAN_MS)
+        return Refuse(why, QStringLiteral("the stored count lies where no count can be"));
+
+    // How far the stored boot-time instants move to be read on now's boot-time clock.
+    qint64 shift = 0;
+    if (!bootId.empty() && bootId == now.bootId) {
+        // The same boot: its clock never runs back, so a moment still to come on it is a
+        // record this boot did not write.
+        if (saved > now.bootMs)
+            return Refuse(why, QStringLiteral("the stored count was written at a boot time still "
+                                              "to come (%1 ms, now %2 ms)")
+                                   .arg(saved)
+                                   .arg(now.bootMs));
+    } else {
+        const qint64 savedUtc = v[SAVED];
+        if (now.utcMs >= savedUtc) {
+            shift = (now.bootMs - now.utcMs) + (savedUtc - saved);
+        } else {
+            // The wall clock is behind the moment the count was written (a machine without a
+            // clock that keeps time while off): the count goes on from that moment, as if no
+            // time had passed since.
+            shift = now.bootMs - saved;
+            if (note)
+                *note = QStringLiteral("the clock is %1 s behind the time the count was stored; "
+                                       "it goes on from that time")
+                            .arg((savedUtc - now.utcMs + 999) / 1000);
+        }
+    }
 
     CountSnapshot s;
     s.mode = static_cast<uint32_t>(v[MODE]);
@@ -139,18 +220,17 @@ std::optional<CountSnapshot> Parse(const QString& text, int64_t now, QString* wh
     s.valueSet = v[VALUE_SET] != 0;
     s.alerted = v[ALERTED] != 0;
     s.engine.countUp = v[COUNT_UP] != 0;
-    s.engine.reference = v[REFERENCE];
+    s.engine.reference = v[REFERENCE] + shift;
     s.engine.duration = v[DURATION];
-    s.engine.startTime = v[START];
+    s.engine.startTime = v[START] + shift;
     s.engine.accumulated = static_cast<int32_t>(v[ACCUMULATED]);
     s.engine.repeatCount = static_cast<int32_t>(v[REPEATS]);
     return s;
 }
 
-bool Write(CRegistryStore& store, const CountSnapshot& snapshot, int64_t savedAtUtcSeconds)
+bool Write(CRegistryStore& store, const CountSnapshot& snapshot, const ClockReading& savedAt)
 {
-    return store.Write(KeyPath(), ValueName(),
-                       RegValue::String(Format(snapshot, savedAtUtcSeconds)));
+    return store.Write(KeyPath(), ValueName(), RegValue::String(Format(snapshot, savedAt)));
 }
 
 void Clear(CRegistryStore& store)
@@ -158,19 +238,19 @@ void Clear(CRegistryStore& store)
     store.DeleteValue(KeyPath(), ValueName());
 }
 
-std::optional<CountSnapshot> Read(const CRegistryStore& store, int64_t now, QString* why)
+std::optional<CountSnapshot> Read(const CRegistryStore& store, const ClockReading& now,
+                                  QString* why, QString* note)
 {
     if (why)
         why->clear();
+    if (note)
+        note->clear();
     const std::optional<RegValue> value = store.Read(KeyPath(), ValueName());
     if (!value)
         return std::nullopt;
-    if (value->type != RegType::REG_SZ) {
-        if (why)
-            *why = QStringLiteral("the stored count is not one");
-        return std::nullopt;
-    }
-    return Parse(value->text, now, why);
+    if (value->type != RegType::REG_SZ)
+        return Refuse(why, QStringLiteral("the stored count is not one"));
+    return Parse(value->text, now, why, note);
 }
 
 }  // namespace RunningCount

@@ -1,18 +1,30 @@
 /* tavrel-wake-alarm: wakes the machine from suspension at a given time.
  *
- *   tavrel-wake-alarm DUE PARENT   arm the alarm for DUE (seconds since the epoch, UTC) and
- *                                  hold it for the process PARENT
- *   tavrel-wake-alarm --check      tell by the exit status whether an alarm can be armed
+ *   tavrel-wake-alarm DUE PARENT        arm the alarm for DUE (seconds since the epoch, UTC)
+ *                                       and hold it for the process PARENT
+ *   tavrel-wake-alarm --in MS PARENT    arm the alarm MS milliseconds from now on the
+ *                                       boot-time clock, for a count started by PARENT
+ *   tavrel-wake-alarm --check           tell by the exit status whether an alarm can be armed
  *
- * Arming a timer on CLOCK_REALTIME_ALARM needs CAP_WAKE_ALARM, which a user's programs lack;
- * this helper is installed with that one file capability so that the timer can wake the
- * machine for a normal user. It takes nothing but two numbers, drops the capability as soon
- * as the timer is armed, and holds the timer only while the program that started it lives:
- * it ends when the due time comes, when stdin (a pipe from the parent) is closed, on SIGTERM,
- * SIGINT or SIGHUP, and when its parent ends (the parent-death signal). The timer is set in
- * absolute time, so a change of the wall clock moves the due time with it.
+ * Arming a timer on an alarm clock needs CAP_WAKE_ALARM, which a user's programs lack; this
+ * helper is installed with that one file capability so that the timer can wake the machine
+ * for a normal user. It takes nothing but numbers, drops the capability as soon as the timer
+ * is armed, and never outlives the due time.
  *
- * Once armed it writes "armed" on stdout. The exit statuses are in WakeAlarmStatus.h. */
+ * DUE is a time of day: the timer runs on CLOCK_REALTIME_ALARM in absolute time, so a change
+ * of the wall clock moves the due time with it, and it is held only while the program that
+ * started it lives: the helper ends when stdin (a pipe from the parent) is closed, on
+ * SIGTERM, SIGINT or SIGHUP, and when its parent ends (the parent-death signal).
+ *
+ * --in is the end point of a count, which no setting of the clock moves: the timer runs on
+ * CLOCK_BOOTTIME_ALARM with a relative expiry (at most a year). It outlives the program that
+ * started it, so that a count whose program was ended (the session closed, the program
+ * killed) still wakes the machine, where the user's timer starts the program again. It ends
+ * early only when told to: the line "stop" on stdin, SIGTERM or SIGINT. The end of stdin
+ * without that line, SIGHUP and the end of the parent leave the alarm armed.
+ *
+ * Once armed it writes "armed" on stdout. The exit statuses are in WakeAlarmStatus.h; a
+ * refused argument is also told on stderr. */
 
 #define _GNU_SOURCE
 #include "wakealarm/WakeAlarmStatus.h"
@@ -101,6 +113,30 @@ static int IsStopChannel(int fd)
     return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
 }
 
+/* Writes one line on stderr: "tavrel-wake-alarm: " and the text. */
+static int Refuse(int status, const char* text)
+{
+    const int saved = errno;
+    WriteAll(STDERR_FILENO, "tavrel-wake-alarm: ");
+    WriteAll(STDERR_FILENO, text);
+    WriteAll(STDERR_FILENO, "\n");
+    errno = saved;
+    return status;
+}
+
+/* Whether the bytes read from stdin so far end a line "stop". Keeps the last few bytes. */
+static int SawStop(char* tail, size_t size, const char* bytes, ssize_t got)
+{
+    for (ssize_t i = 0; i < got; ++i) {
+        memmove(tail, tail + 1, size - 2);
+        tail[size - 2] = bytes[i];
+        tail[size - 1] = '\0';
+        if (strcmp(tail + size - 1 - 5, "stop\n") == 0)
+            return 1;
+    }
+    return 0;
+}
+
 static int Hold(int timer, int signals, int watchStdin)
 {
     struct pollfd fds[3] = {
@@ -132,8 +168,104 @@ static int Hold(int timer, int signals, int watchStdin)
     }
 }
 
+/* Holds the timer of a count: only the stop line, SIGTERM or SIGINT end it before it is
+ * due. */
+static int HoldCount(int timer, int signals, int watchStdin)
+{
+    struct pollfd fds[3] = {
+        {timer, POLLIN, 0},
+        {signals, POLLIN, 0},
+        {STDIN_FILENO, POLLIN, 0},
+    };
+    char tail[8] = {0};
+    nfds_t count = watchStdin ? 3 : 2;
+    for (;;) {
+        if (poll(fds, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return WAKE_ALARM_FAILED;
+        }
+        if (fds[0].revents & POLLIN) {
+            uint64_t expirations = 0;
+            if (read(timer, &expirations, sizeof(expirations)) == (ssize_t)sizeof(expirations))
+                return WAKE_ALARM_DUE;
+        }
+        if (fds[1].revents & POLLIN) {
+            struct signalfd_siginfo info;
+            if (read(signals, &info, sizeof(info)) == (ssize_t)sizeof(info) &&
+                info.ssi_signo != SIGHUP)
+                return WAKE_ALARM_STOPPED;
+        }
+        if (count == 3 && fds[2].revents) {
+            char bytes[64];
+            const ssize_t got = read(STDIN_FILENO, bytes, sizeof(bytes));
+            if (got > 0 && SawStop(tail, sizeof(tail), bytes, got))
+                return WAKE_ALARM_STOPPED;
+            /* The parent closed its end or ended: the alarm is held to its due time. */
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+                count = 2;
+        }
+    }
+}
+
+/* The latest relative expiry accepted, in ms: a year. A count is never longer. */
+#define WAKE_ALARM_MAX_IN_MS (366LL * 24 * 3600 * 1000)
+
+static int ArmIn(const char* inText, const char* parentText)
+{
+    long long in = 0;
+    long long parent = 0;
+    int status = ParseNumber(inText, INT64_MAX, &in);
+    if (status == WAKE_ALARM_NOT_A_NUMBER)
+        return Refuse(status, "the expiry is no plain number of milliseconds");
+    if (status != 0 || in > WAKE_ALARM_MAX_IN_MS)
+        return Refuse(WAKE_ALARM_OVERFLOW, "the expiry lies more than a year ahead");
+    if (in == 0)
+        return Refuse(WAKE_ALARM_PAST, "the expiry must lie after now");
+    status = ParseNumber(parentText, INT32_MAX, &parent);
+    if (status != 0)
+        return Refuse(WAKE_ALARM_NOT_A_NUMBER, "the parent is no process id");
+
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    if (sigprocmask(SIG_BLOCK, &stops, NULL) != 0)
+        return WAKE_ALARM_FAILED;
+    signal(SIGPIPE, SIG_IGN);
+    const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
+    if (signals < 0)
+        return WAKE_ALARM_FAILED;
+    if (getppid() != (pid_t)parent)
+        return WAKE_ALARM_ORPHAN;
+
+    const int timer = timerfd_create(CLOCK_BOOTTIME_ALARM, TFD_CLOEXEC);
+    if (timer < 0) {
+        if (errno == EPERM)
+            return WAKE_ALARM_NO_PERMISSION;
+        if (errno == EINVAL || errno == ENODEV || errno == EOPNOTSUPP)
+            return WAKE_ALARM_UNSUPPORTED;
+        return WAKE_ALARM_FAILED;
+    }
+    struct itimerspec when;
+    memset(&when, 0, sizeof(when));
+    when.it_value.tv_sec = (time_t)(in / 1000);
+    when.it_value.tv_nsec = (long)(in % 1000) * 1000000L;
+    if (timerfd_settime(timer, 0, &when, NULL) != 0)
+        return WAKE_ALARM_FAILED;
+    DropCapabilities();
+    WriteAll(STDOUT_FILENO, WAKE_ALARM_ARMED_LINE);
+    return HoldCount(timer, signals, IsStopChannel(STDIN_FILENO));
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc >= 2 && strcmp(argv[1], "--in") == 0) {
+        if (argc != 4)
+            return Refuse(WAKE_ALARM_USAGE, "usage: tavrel-wake-alarm --in MS PARENT");
+        return ArmIn(argv[2], argv[3]);
+    }
     if (argc == 2 && strcmp(argv[1], "--check") == 0) {
         int timer = -1;
         return CreateAlarmTimer(&timer);

@@ -181,7 +181,8 @@ int main(int argc, char** argv)
         window.stopped = false;
         if (count.StartCount(window.Handle(), 0, 0) < 0)
             return 1;
-        const int64_t endSecond = engine.GetReference() + engine.GetDuration();
+        // The end point on the wall clock the recording's times are read on.
+        const int64_t endPointUtcMs = engine.ToUtcMs(engine.EndPointMs());
         QElapsedTimer waited;
         waited.start();
         while (!window.stopped && waited.elapsed() < 5000)
@@ -201,7 +202,7 @@ int main(int argc, char** argv)
                                    recorder.SampleTime(size_t(first)).time_since_epoch())
                                    .count() +
                                WallMinusSteadyMs();
-        latencies.push_back(heardAt - double(endSecond) * 1000.0);
+        latencies.push_back(heardAt - double(endPointUtcMs));
         if (std::getenv("TAVREL_LATENCY_VERBOSE"))
             std::printf("    run %d: %.1f ms\n", run, latencies.back());
     }

@@ -98,8 +98,7 @@ int main(int argc, char** argv)
         app.Count().AddPresetTime(2000, false);
         if (app.Count().StartCount(panel->GetSafeHwnd(), COUNT_MODE_STOP, 0) < 0)
             return 1;
-        const double endSecondMs =
-            double(app.Engine().GetReference() + app.Engine().GetDuration()) * 1000.0;
+        const double endSecondMs = double(app.Engine().ToUtcMs(app.Engine().EndPointMs()));
         if (!Spin([&] { return output.plays.size() > playsBefore; }, 5000)) {
             std::fprintf(stderr, "no alert\n");
             return 1;

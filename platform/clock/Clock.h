@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// The two time sources of a count: the UTC wall clock that a count is measured against, and
-// the millisecond tick count that measures short holds. Both are handed to the code that
-// needs them, so a test can run a ten-minute count in a millisecond.
+// The time sources of a count: the boot-time clock a count is measured on, the UTC wall clock
+// for what shows or is carried as a time of day, and the millisecond tick count that measures
+// short holds. They are handed to the code that needs them, so a test can run a ten-minute
+// count in a millisecond and step the wall clock under it.
 class IClock
 {
 public:
@@ -18,4 +20,11 @@ public:
     // The wall clock in milliseconds, for keeping a timer in phase with its seconds. A clock
     // that knows only whole seconds gives the start of the second.
     virtual int64_t NowUtcMs() const { return NowUtcSeconds() * 1000; }
+    // The time since the machine booted, in ms, counting the time it was suspended. Setting
+    // the wall clock moves it not at all, so a count measured on it keeps its length whatever
+    // the clock is set to.
+    virtual int64_t BootMs() const = 0;
+    // What names this boot of the machine: a boot-time reading means something only within
+    // the boot it was taken in.
+    virtual std::string BootId() const = 0;
 };

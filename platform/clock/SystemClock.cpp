@@ -1,5 +1,7 @@
 #include "platform/clock/SystemClock.h"
 
+#include <fstream>
+
 #include <time.h>
 
 CSystemClock& CSystemClock::Instance()
@@ -31,4 +33,23 @@ int64_t CSystemClock::NowUtcMs() const
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int64_t CSystemClock::BootMs() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string CSystemClock::BootId() const
+{
+    // The id does not change within a boot, so it is read once.
+    static const std::string id = [] {
+        std::ifstream file("/proc/sys/kernel/random/boot_id");
+        std::string text;
+        std::getline(file, text);
+        return text;
+    }();
+    return id;
 }

@@ -2,8 +2,8 @@
 
 #include "platform/clock/Clock.h"
 
-// The clocks of this machine: CLOCK_REALTIME for the wall clock and CLOCK_MONOTONIC for the
-// tick count.
+// The clocks of this machine: CLOCK_REALTIME for the wall clock, CLOCK_BOOTTIME for the
+// boot-time clock, CLOCK_MONOTONIC for the tick count, and the kernel's boot id.
 class CSystemClock : public IClock
 {
 public:
@@ -13,4 +13,6 @@ public:
     int64_t NowUtcSeconds() const override;
     uint32_t TickCountMs() const override;
     int64_t NowUtcMs() const override;
+    int64_t BootMs() const override;
+    std::string BootId() const override;
 };

@@ -111,9 +111,9 @@ TEST_P(EndPointTest, AlertsAndStateOnTheManualClock)
 INSTANTIATE_TEST_SUITE_P(Modes, EndPointTest, ::testing::ValuesIn(END_POINT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Wherever within its second the count starts, a minute ends 59 to 60 s later, and the
-// display leaves 01:00 at the first change of the clock's second.
-TEST_F(CountFixture, StopEndsFiftyNineToSixtySecondsAfterTheStart)
+// Wherever within a second of the wall clock the count starts, a minute ends 60 s later, and
+// the display leaves 01:00 1 s after the start: the count's seconds are its own.
+TEST_F(CountFixture, MinuteEndsSixtySecondsAfterTheStart)
 {
     for (int phaseMs : {0, 1, 200, 500, 999}) {
         SCOPED_TRACE(phaseMs);
@@ -125,19 +125,17 @@ TEST_F(CountFixture, StopEndsFiftyNineToSixtySecondsAfterTheStart)
 
         int64_t firstChange = -1;
         int64_t stoppedAt = -1;
-        while (clock.UtcMs() - startMs < 61000) {
+        while (clock.BootMs() - startMs < 61000) {
             const int stopped = Tick();
             if (firstChange < 0 && count.GetCountValue() == 59 * SECOND)
-                firstChange = clock.UtcMs() - startMs;
+                firstChange = clock.BootMs() - startMs;
             if (stopped) {
-                stoppedAt = clock.UtcMs() - startMs;
+                stoppedAt = clock.BootMs() - startMs;
                 break;
             }
         }
-        EXPECT_GT(firstChange, 0);
-        EXPECT_LE(firstChange, 1000);
-        EXPECT_GE(stoppedAt, 59000);
-        EXPECT_LE(stoppedAt, 60000);
+        EXPECT_EQ(firstChange, 1000);
+        EXPECT_EQ(stoppedAt, 60000);
         EXPECT_EQ(output.plays.size(), 1u);
         EXPECT_FALSE(count.IsValueSet());
         EXPECT_FALSE(count.IsCountBusy(Busy::Counting));
@@ -153,7 +151,8 @@ TEST_F(CountFixture, StopStopsTheTickTimerAndWithdrawsTheWakeUp)
     Set(MINUTE);
     const int id = Start(COUNT_MODE_STOP);
     ASSERT_EQ(window.timers.count(static_cast<uint32_t>(id)), 1u);
-    EXPECT_EQ(window.timers[static_cast<uint32_t>(id)], 200u);
+    // The first tick comes when the value first changes, a few ms after it.
+    EXPECT_EQ(window.timers[static_cast<uint32_t>(id)], 1000u + CTimerEngine::TICK_PHASE_MS);
     RunFor(61000);
     EXPECT_TRUE(window.timers.empty());
     EXPECT_EQ(engine.GetTickTimerId(), 0u);
@@ -273,72 +272,65 @@ TEST_F(CountFixture, FreshStartClearsTheCounters)
     EXPECT_EQ(engine.GetElapsed(), 0);
 }
 
-// A suspend moves only the wall clock: the count has gone on meanwhile and does not stop.
-TEST_F(CountFixture, ForwardJumpActsAsASuspend)
+// A suspend stops only the tick count: the count has gone on meanwhile and does not stop.
+TEST_F(CountFixture, SuspendKeepsTheCountGoing)
 {
     Set(MINUTE);
     Start(COUNT_MODE_STOP);
     RunFor(10000);
     EXPECT_EQ(count.GetCountValue(), 50 * SECOND);
-    clock.ShiftWallMs(30000);
+    clock.SuspendMs(30000);
     EXPECT_EQ(Tick(), 0);
     EXPECT_EQ(count.GetCountValue(), 20 * SECOND);
     EXPECT_TRUE(engine.IsRunning());
     EXPECT_TRUE(output.plays.empty());
 
     // Waking after the end point alerts on the first tick.
-    clock.ShiftWallMs(3600 * 1000);
+    clock.SuspendMs(3600 * 1000);
     EXPECT_EQ(Tick(), 1);
     EXPECT_EQ(output.plays.size(), 1u);
 }
 
-TEST_F(CountFixture, ClockSetBackBelowTheReferenceEndsAtOnce)
+// The wall clock stepped forward or back during a count moves none of its alerts, in any
+// mode; the time-change flag only has the running count written again.
+TEST_F(CountFixture, ClockStepsMoveNoAlert)
 {
-    Set(MINUTE);
-    Start(COUNT_MODE_STOP);
-    RunFor(10000);
-    clock.ShiftWallMs(-120000);
-    EXPECT_EQ(Tick(), 1);
-    EXPECT_EQ(output.plays.size(), 1u);
-    EXPECT_TRUE(count.IsPastEnd());
-    EXPECT_FALSE(engine.IsRunning());
-}
-
-// After the clock went back below the reference, a Snooze count alerts once and then again
-// one interval later, not on every tick until the clock has caught up.
-TEST_F(CountFixture, ClockSetBackInSnoozeAlertsOnce)
-{
-    Set(MINUTE);
-    Start(COUNT_MODE_SNOOZE, MINUTE);
-    RunFor(10000);
-    clock.ShiftWallMs(-120000);
-    EXPECT_EQ(Tick(), 0);
-    EXPECT_EQ(output.plays.size(), 1u);
-    RunFor(59000);
-    EXPECT_EQ(output.plays.size(), 1u);
-    EXPECT_TRUE(count.IsPastEnd());
-    RunFor(1000);
-    EXPECT_EQ(output.plays.size(), 2u);
-}
-
-TEST_F(CountFixture, TimeChangeFlagStopsTheCount)
-{
-    Set(MINUTE);
-    Start(COUNT_MODE_CONTINUE);
-    RunFor(5000);
-    output.outputActive = true;
-    watch.SetTimeChanged();
-    EXPECT_EQ(Tick(), 1);
-    EXPECT_FALSE(engine.IsRunning());
-    EXPECT_FALSE(count.IsValueSet());
-    EXPECT_EQ(output.stopOutputCalls, 1);
-    EXPECT_TRUE(output.plays.empty());
-    EXPECT_TRUE(count.IsTimeChanged());
-
-    // The next start clears the flag.
-    Start(COUNT_MODE_CONTINUE);
-    EXPECT_FALSE(count.IsTimeChanged());
-    EXPECT_EQ(Tick(), 0);
+    struct Case
+    {
+        uint32_t mode;
+        uint32_t snoozeMs;
+        std::vector<int64_t> alerts;  // since the start, in ms
+    };
+    const Case cases[] = {
+        {COUNT_MODE_STOP, 0, {10000}},
+        {COUNT_MODE_CONTINUE, 0, {10000}},
+        {COUNT_MODE_REPEAT, 0, {10000, 20000, 30000}},
+        {COUNT_MODE_SNOOZE, 10 * SECOND, {10000, 20000, 30000}},
+    };
+    const int64_t steps[] = {1000, -1000, 3000, -3000, 3600000, -3600000};
+    for (const Case& c : cases) {
+        for (const int64_t step : steps) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " step " << step);
+            count.StopCount(true);
+            count.ClearCount();
+            output.plays.clear();
+            int changes = 0;
+            count.SetChangeHandler([&changes] { ++changes; });
+            Set(10 * SECOND);
+            Start(c.mode, c.snoozeMs);
+            RunFor(4000);
+            clock.ShiftWallMs(step);
+            watch.SetTimeChanged();
+            const int before = changes;
+            RunFor(200);
+            EXPECT_EQ(changes, before + 1) << "the stored count is written again";
+            EXPECT_FALSE(count.IsTimeChanged());
+            EXPECT_TRUE(engine.IsRunning());
+            RunFor(31000 - 4200);
+            EXPECT_EQ(AlertTimes(), c.alerts);
+            count.SetChangeHandler(nullptr);
+        }
+    }
 }
 
 TEST_F(CountFixture, BacklightAndIdleResetFollowTheOptions)

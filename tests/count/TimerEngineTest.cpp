@@ -41,7 +41,7 @@ TEST_F(EngineTest, StartTwiceIsRefused)
     EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
                            ValueSide::BeforeEnd, Period::Once),
               -1);
-    EXPECT_EQ(window.timerStarts, 1);
+    EXPECT_EQ(window.timers.size(), 1u);
     // Each automatic start takes the next id of the program.
     engine.Stop(false);
     EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
@@ -73,7 +73,7 @@ TEST_F(EngineTest, RepeatStartKeepsTheFullPeriod)
     engine.Start(window.Handle(), 4000, 10000, CountDirection::Down, ValueSide::BeforeEnd,
                  Period::Repeat);
     EXPECT_EQ(engine.GetDuration(), 10);
-    EXPECT_EQ(engine.GetReference(), clock.NowUtcSeconds() - 6);
+    EXPECT_EQ(engine.GetReference(), clock.BootMs() - 6000);
     uint32_t value = 4000;
     bool pastEnd = false;
     clock.AdvanceMs(4000);
@@ -101,8 +101,8 @@ TEST_F(EngineTest, CheckPointsCountingDownAlertTheOneNearestTheEnd)
     ASSERT_EQ(output.plays.size(), 1u);
     EXPECT_EQ(output.plays[0].record, &at50);
 
-    // A jump over two points gives one alert, the one nearest the end.
-    clock.ShiftWallMs(35000);
+    // A jump over two points (a suspend) gives one alert, the one nearest the end.
+    clock.SuspendMs(35000);
     Run(200, value, pastEnd);
     ASSERT_EQ(output.plays.size(), 2u);
     EXPECT_EQ(output.plays[1].record, &at20);
@@ -118,7 +118,7 @@ TEST_F(EngineTest, CheckPointsCountingUpAlertTheLargestPassed)
     engine.Start(window.Handle(), 0, 0, CountDirection::Up, ValueSide::BeforeEnd, Period::Once);
     uint32_t value = 0;
     bool pastEnd = false;
-    clock.ShiftWallMs(25000);
+    clock.SuspendMs(25000);
     Run(200, value, pastEnd);
     ASSERT_EQ(output.plays.size(), 1u);
     EXPECT_EQ(output.plays[0].record, &at20);
@@ -178,7 +178,8 @@ TEST_F(EngineTest, OutputCallsCarryTheOwnerAndNotifyFlag)
     silent.ResetIdleTimerIfDue();
 }
 
-TEST_F(EngineTest, IdleResetAfterTheClockWasSetBack)
+// The idle timer is reset every 50 s of the boot-time clock, whatever the wall clock does.
+TEST_F(EngineTest, IdleResetIgnoresTheWallClock)
 {
     engine.ResetIdleTimerIfDue();
     clock.AdvanceMs(20000);
@@ -186,23 +187,50 @@ TEST_F(EngineTest, IdleResetAfterTheClockWasSetBack)
     EXPECT_EQ(output.idleResets.size(), 1u);
     clock.ShiftWallMs(-3600000);
     engine.ResetIdleTimerIfDue();
+    clock.ShiftWallMs(7200000);
+    engine.ResetIdleTimerIfDue();
+    EXPECT_EQ(output.idleResets.size(), 1u);
+    clock.AdvanceMs(30000);
+    engine.ResetIdleTimerIfDue();
     EXPECT_EQ(output.idleResets.size(), 2u);
 }
 
-TEST_F(EngineTest, ClockBelowTheReferenceReportsTheEndPoint)
+// Steps of the wall clock forward and back move no end point: a count of 60 s ends 60 s
+// after its start, and shows the same values on the way, in either direction of count.
+TEST_F(EngineTest, ClockStepsMoveNoEndPoint)
 {
-    engine.Start(window.Handle(), 60000, 60000, CountDirection::Down, ValueSide::BeforeEnd,
-                 Period::Once);
-    uint32_t value = 60000;
-    bool pastEnd = false;
-    clock.ShiftWallMs(-30000);
-    EXPECT_EQ(engine.Update(value, pastEnd, 0), 1);
-    EXPECT_TRUE(pastEnd);
-    EXPECT_EQ(value, 30000u);
-    // The count goes on from that end point.
-    clock.AdvanceMs(2000);
-    EXPECT_EQ(engine.Update(value, pastEnd, 5000), 0);
-    EXPECT_EQ(value, 2000u);
+    const int64_t steps[] = {1000, -1000, 3000, -3000, 3600000, -3600000};
+    for (const int64_t step : steps) {
+        SCOPED_TRACE(step);
+        CTimerEngine down(clock, &output);
+        CTimerEngine up(clock, &output);
+        const int64_t start = clock.BootMs();
+        down.Start(window.Handle(), 60000, 60000, CountDirection::Down, ValueSide::BeforeEnd,
+                   Period::Once);
+        up.Start(window.Handle(), 0, 0, CountDirection::Up, ValueSide::BeforeEnd, Period::Once);
+        uint32_t value = 60000;
+        uint32_t upValue = 0;
+        bool pastEnd = false;
+        bool upPastEnd = false;
+        int64_t endedAfter = -1;
+        for (int tick = 1; tick <= 400 && endedAfter < 0; ++tick) {
+            clock.AdvanceMs(200);
+            if (tick == 50)
+                clock.ShiftWallMs(step);
+            up.Update(upValue, upPastEnd, 0);
+            if (down.Update(value, pastEnd, 0) == 1)
+                endedAfter = clock.BootMs() - start;
+            if (endedAfter < 0) {
+                EXPECT_EQ(value, 60000 - (clock.BootMs() - start) / 1000 * 1000);
+                EXPECT_EQ(upValue, (clock.BootMs() - start) / 1000 * 1000);
+            }
+        }
+        EXPECT_EQ(endedAfter, 60000);
+        EXPECT_FALSE(upPastEnd);
+        down.Stop(false);
+        up.Stop(false);
+        clock.ShiftWallMs(-step);
+    }
 }
 
 TEST_F(EngineTest, ValuesStayWithinTheirFields)
@@ -210,7 +238,7 @@ TEST_F(EngineTest, ValuesStayWithinTheirFields)
     engine.Start(window.Handle(), 0, 0, CountDirection::Up, ValueSide::BeforeEnd, Period::Once);
     uint32_t value = 0;
     bool pastEnd = false;
-    clock.ShiftWallMs(int64_t{100} * 24 * 3600 * 1000);  // a hundred days
+    clock.SuspendMs(int64_t{100} * 24 * 3600 * 1000);  // a hundred days
     Run(200, value, pastEnd);
     EXPECT_EQ(value, CTimerEngine::MAX_VALUE_MS);
     EXPECT_EQ(engine.GetElapsed(), INT32_MAX);
@@ -218,56 +246,35 @@ TEST_F(EngineTest, ValuesStayWithinTheirFields)
 
 namespace {
 
-// The tick comes a few ms after each 200 ms boundary of the wall clock's second, whatever
-// moment Start was pressed at: a first shorter wait brings it there, then it runs every
-// 200 ms. A change of the clock, or a resume of the machine, puts it out of phase; the next
-// tick brings it back.
-TEST_F(EngineTest, TickKeepsInPhaseWithTheWallClocksSeconds)
+// Seen, the tick comes a few ms after each boundary of the count's own seconds (its start
+// plus k s), wherever within a second of the wall clock Start was pressed, and nowhere
+// between: the value changes only there. A change of the wall clock moves none of it.
+TEST_F(EngineTest, TickComesAtTheCountsOwnSeconds)
 {
-    struct Case
-    {
-        int64_t startPlaceMs;  // where in its second Start is pressed
-        uint32_t firstWaitMs;  // then the timer's first wait
-    };
-    const Case cases[] = {
-        {0, 4},     // just before the phase point
-        {4, 200},   // at it: in phase already
-        {20, 200},  // within the slack
-        {21, 183},  // just out of it
-        {123, 81},  // anywhere else in the interval
-        {999, 5},   // just before the next second
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.startPlaceMs);
+    const int64_t startPlaces[] = {0, 4, 20, 123, 999};
+    for (const int64_t place : startPlaces) {
+        SCOPED_TRACE(place);
         CTimerEngine engine(clock, &output);
-        clock.SetUtcMs(1'700'000'000'000 + c.startPlaceMs);
+        clock.SetUtcMs(1'700'000'000'000 + place);
+        const int64_t start = clock.BootMs();
         const int id = engine.Start(window.Handle(), 60000, 60000, CountDirection::Down,
                                     ValueSide::BeforeEnd, Period::Once);
         ASSERT_GT(id, 0);
-        EXPECT_EQ(window.timers[id], c.firstWaitMs);
-        // The first tick, after that wait, puts the timer back to its interval.
-        clock.AdvanceMs(c.firstWaitMs);
-        engine.KeepTickInPhase();
-        EXPECT_EQ(window.timers[id], 200u);
-        const auto place = [this] { return (clock.UtcMs() - CTimerEngine::TICK_PHASE_MS) % 200; };
-        EXPECT_LE(place(), CTimerEngine::TICK_PHASE_SLACK_MS);
-        const int starts = window.timerStarts;
-        for (int i = 0; i < 10; ++i) {
-            clock.AdvanceMs(200);
-            engine.KeepTickInPhase();
+        uint32_t value = 60000;
+        bool pastEnd = false;
+        for (int second = 1; second <= 5; ++second) {
+            // The timer's wait, and a tick that comes a little late.
+            clock.AdvanceMs(window.timers[id] + (second == 3 ? 9 : 0));
+            EXPECT_EQ(clock.BootMs() - start, second * 1000 + CTimerEngine::TICK_PHASE_MS +
+                                                  (second == 3 ? 9 : 0));
+            engine.Update(value, pastEnd, 0);
+            EXPECT_EQ(value, 60000u - second * 1000u);
+            if (second == 2)
+                clock.ShiftWallMs(-70);
+            if (second == 4)
+                clock.ShiftWallMs(3600000);
+            engine.PlanNextTick(0);
         }
-        EXPECT_EQ(window.timerStarts, starts) << "a tick in phase moved the timer";
-
-        // The clock is set 70 ms on: the next tick moves the timer back into phase.
-        clock.ShiftWallMs(70);
-        clock.AdvanceMs(200);
-        const uint32_t back = static_cast<uint32_t>(200 - place());
-        engine.KeepTickInPhase();
-        EXPECT_EQ(window.timers[id], back);
-        clock.AdvanceMs(back);
-        EXPECT_EQ(place(), 0);
-        engine.KeepTickInPhase();
-        EXPECT_EQ(window.timers[id], 200u);
         engine.Stop(false);
     }
 }
@@ -280,7 +287,7 @@ TEST_F(EngineTest, TickOfAnotherIntervalIsNotPhased)
                                 ValueSide::BeforeEnd, Period::Once, 300);
     EXPECT_EQ(window.timers[id], 300u);
     clock.AdvanceMs(300);
-    engine.KeepTickInPhase();
+    engine.PlanNextTick(0);
     EXPECT_EQ(window.timers[id], 300u);
 }
 

@@ -31,7 +31,7 @@ protected:
     {
         if (window.timerStarts != m_starts) {
             m_starts = window.timerStarts;
-            m_armedAt = clock.UtcMs();
+            m_armedAt = clock.BootMs();
         }
     }
 
@@ -44,11 +44,11 @@ protected:
             const int64_t next = m_armedAt + wait;
             if (next - startMs > sinceStartMs)
                 return;
-            clock.AdvanceMs(next - clock.UtcMs());
+            clock.AdvanceMs(next - clock.BootMs());
             ++ticks;
             count.OnCountTick();
             m_starts = window.timerStarts;
-            m_armedAt = clock.UtcMs();
+            m_armedAt = clock.BootMs();
         }
     }
 
@@ -59,7 +59,7 @@ protected:
         const int64_t base = startMs - startMs % 1000;
         std::vector<std::pair<int64_t, int64_t>> seconds;
         for (const auto& play : output.plays)
-            seconds.emplace_back((play.atUtcMs - base) / 1000, (play.atUtcMs - base) % 1000);
+            seconds.emplace_back((play.atBootMs - base) / 1000, (play.atBootMs - base) % 1000);
         return seconds;
     }
 
@@ -122,14 +122,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, UnseenModeTest, ::testing::ValuesIn(UNSEEN_CASES
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Seen again in the middle of a wait, the count ticks at once with the value of the moment,
-// and from there goes back to five ticks a second in phase with the clock's seconds.
+// and from there ticks at each of its own seconds.
 TEST_F(UnseenCount, SeenAgainShowsTheValueAtOnceAndTicksAgain)
 {
     Set(10 * MINUTE);
     ASSERT_GE(StartUnseen(COUNT_MODE_STOP), 0);
     RunUntil(95000);
     EXPECT_LT(ticks, 15);
-    clock.AdvanceMs(startMs + 95500 - clock.UtcMs());
+    clock.AdvanceMs(startMs + 95500 - clock.BootMs());
 
     engine.SetUnseen(false);
     Armed();
@@ -140,17 +140,17 @@ TEST_F(UnseenCount, SeenAgainShowsTheValueAtOnceAndTicksAgain)
     EXPECT_EQ(ticks, before + 1);
     EXPECT_EQ(count.GetCountValue(), (600 - 95) * SECOND);
 
-    RunUntil(98000);
-    EXPECT_GE(ticks - before, 12);
-    EXPECT_EQ(window.timers.at(id), CTimerEngine::TICK_INTERVAL_MS);
-    EXPECT_LE((clock.UtcMs() - CTimerEngine::TICK_PHASE_MS) % 200,
-              CTimerEngine::TICK_PHASE_SLACK_MS);
+    // Then once a second, a few ms after each of the count's seconds.
+    RunUntil(98010);
+    EXPECT_EQ(ticks - before, 4);
+    EXPECT_EQ(window.timers.at(id), 1000u);
+    EXPECT_EQ((clock.BootMs() - startMs) % 1000, CTimerEngine::TICK_PHASE_MS);
     EXPECT_EQ(count.GetCountValue(), (600 - 98) * SECOND);
 
     // Unseen once more, the next tick plans a wait to the next due moment.
     engine.SetUnseen(true);
-    RunUntil(98400);
-    EXPECT_GT(window.timers.at(id), CTimerEngine::TICK_INTERVAL_MS);
+    RunUntil(99010);
+    EXPECT_GT(window.timers.at(id), 1000u);
     EXPECT_TRUE(output.plays.empty());
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/WaitFor.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/RecordingWindow.h"
 
@@ -49,7 +50,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         Script("wake-alarm",
                "echo \"start $$\" >> '%1/alarms.log'\necho armed\n"
-               "while read -r line; do :; done\necho \"end $$\" >> '%1/alarms.log'\n");
+               "while read -r line; do [ \"$line\" = stop ] && break; done\n"
+               "echo \"end $$\" >> '%1/alarms.log'\n");
         Script("systemd-run", "exit 0\n");
         Script("systemctl", "exit 0\n");
         WakeUpSettings settings;
@@ -128,22 +130,25 @@ TEST_F(WakeAlarmCountTest, OneHelperWhileAWakeUpIsInForce)
     count->StopCount(true);
     EXPECT_EQ(InForce(), 0);
 
-    // A change of the system time stops the count and withdraws it.
+    // A change of the system time leaves the count and its wake-up as they are.
     count->StartCount(window.Handle(), COUNT_MODE_STOP, 0);
     EXPECT_EQ(InForce(), 1);
     watch.SetTimeChanged();
     Tick();
-    EXPECT_FALSE(engine->IsRunning());
+    EXPECT_TRUE(engine->IsRunning());
+    EXPECT_EQ(InForce(), 1);
+    count->StopCount(true);
     EXPECT_EQ(InForce(), 0);
 
-    // The program's end withdraws it.
+    // The program's end leaves the alarm of a running count armed: its helper is told no
+    // stop (this one ends with its stdin all the same).
     count->AddPresetTime(10000, false);
     count->StartCount(window.Handle(), COUNT_MODE_STOP, 0);
     EXPECT_EQ(InForce(), 1);
     count.reset();
     engine.reset();
     scheduler.reset();
-    EXPECT_EQ(InForce(), 0);
+    EXPECT_TRUE(WaitFor([this] { return InForce() == 0; }));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
     CProfile profile{*store, QStringLiteral("Software\\OLVAN APP\\Tavrel")};
     CTimerCount count{engine, endAction, watch};
     CRecordingWindow window;
-    int64_t startMs = 0;  // wall clock at the last Start, in ms
+    int64_t startMs = 0;  // boot-time clock at the last Start, in ms
 
     CountFixture() { count.SetOptions(TestOptions()); }
 
@@ -53,7 +53,7 @@ protected:
 
     int Start(uint32_t mode, uint32_t snoozeMs = 0)
     {
-        startMs = clock.UtcMs();
+        startMs = clock.BootMs();
         return count.StartCount(window.Handle(), mode, snoozeMs);
     }
 
@@ -68,10 +68,10 @@ protected:
     // tick that stopped the count, or -1.
     int64_t RunFor(int64_t ms)
     {
-        const int64_t end = clock.UtcMs() + ms;
-        while (clock.UtcMs() < end) {
+        const int64_t end = clock.BootMs() + ms;
+        while (clock.BootMs() < end) {
             if (Tick() == 1)
-                return clock.UtcMs() - startMs;
+                return clock.BootMs() - startMs;
         }
         return -1;
     }
@@ -81,7 +81,7 @@ protected:
     {
         std::vector<int64_t> times;
         for (const auto& play : output.plays)
-            times.push_back(play.atUtcMs - startMs);
+            times.push_back(play.atBootMs - startMs);
         return times;
     }
 };

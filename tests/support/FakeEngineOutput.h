@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-// Stands in for the alarm output: records every call with the wall-clock time it came at,
+// Stands in for the alarm output: records every call with the boot-time clock reading it came at,
 // and answers the busy and mutex questions as the test sets them.
 class CFakeEngineOutput : public IEngineOutput
 {
@@ -18,7 +18,7 @@ public:
         bool force;
         HWND owner;
         bool notifyOwner;
-        int64_t atUtcMs;  // wall clock of the call
+        int64_t atBootMs;  // boot-time clock of the call
     };
 
     explicit CFakeEngineOutput(const CManualClock* clock = nullptr) : m_clock(clock) {}
@@ -26,7 +26,7 @@ public:
     uint32_t PlayAction(const CActionRecord& record, bool force, HWND owner,
                         bool notifyOwner) override
     {
-        plays.push_back({&record, force, owner, notifyOwner, m_clock ? m_clock->UtcMs() : 0});
+        plays.push_back({&record, force, owner, notifyOwner, m_clock ? m_clock->BootMs() : 0});
         return 0;
     }
     void StopOutput() override
@@ -61,7 +61,7 @@ public:
     }
     void HoldBacklightOff() override { ++backlightHolds; }
     void ReleaseBacklight() override { ++backlightReleases; }
-    void ResetIdleTimer() override { idleResets.push_back(m_clock ? m_clock->UtcMs() : 0); }
+    void ResetIdleTimer() override { idleResets.push_back(m_clock ? m_clock->BootMs() : 0); }
     void ReleaseIdleTimer() override { ++idleReleases; }
 
     std::vector<Play> plays;

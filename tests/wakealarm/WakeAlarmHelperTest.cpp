@@ -13,6 +13,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <cstdio>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -310,6 +311,118 @@ TEST(WakeAlarmHelperTest, EndsWhenItsParentIsKilled)
     Helper orphan;
     orphan.pid = helper;
     EXPECT_EQ(orphan.Wait(), WAKE_ALARM_STOPPED);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+constexpr int CLOCK_ID_BOOTTIME_ALARM = 9;
+
+// The helper's stderr for a run with these arguments, and its status.
+std::pair<std::string, int> RunRefused(const std::vector<std::string>& arguments)
+{
+    std::string command = "'" + std::string(TAVREL_WAKE_ALARM) + "'";
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    command += " 2>&1 </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof(buffer), pipe))
+        text += buffer;
+    const int status = pipe ? ::pclose(pipe) : -1;
+    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The expiry of a count's alarm: a relative time in ms, after now and at most a year ahead.
+// A refusal comes with a line on stderr.
+TEST(WakeAlarmHelperTest, RelativeExpiryRefusesWhatItCannotPlace)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        const char* told;
+    };
+    // popen's shell is the helper's parent.
+    const Case cases[] = {
+        {{"--in", "0", "1"}, WAKE_ALARM_PAST, "after now"},
+        {{"--in", "-5000", "1"}, WAKE_ALARM_NOT_A_NUMBER, "no plain number"},
+        {{"--in", "1e3", "1"}, WAKE_ALARM_NOT_A_NUMBER, "no plain number"},
+        {{"--in", "31708800001", "1"}, WAKE_ALARM_OVERFLOW, "more than a year"},
+        {{"--in", "99999999999999999999999", "1"}, WAKE_ALARM_OVERFLOW, "more than a year"},
+        {{"--in", "5000", "x"}, WAKE_ALARM_NOT_A_NUMBER, "no process id"},
+        {{"--in", "5000"}, WAKE_ALARM_USAGE, "usage"},
+    };
+    for (const Case& c : cases) {
+        const auto [told, status] = RunRefused(c.arguments);
+        EXPECT_EQ(status, c.status) << c.arguments[1];
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(told.rfind("tavrel-wake-alarm: ", 0), 0u) << told;
+    }
+}
+
+// A count's alarm runs on the boot-time alarm clock with a relative expiry. Only the stop line
+// or SIGTERM ends it early: the end of stdin and SIGHUP leave it armed, and it ends at its
+// due time.
+TEST(WakeAlarmHelperTest, CountAlarmHoldsUntilStoppedOrDue)
+{
+    for (const char* stop : {"line", "SIGTERM"}) {
+        std::unique_ptr<Helper> helper = Start({TAVREL_WAKE_ALARM, "--in", "600000", Self()});
+        ASSERT_TRUE(helper);
+        ASSERT_EQ(helper->ReadLine(), WAKE_ALARM_ARMED_LINE);
+        const std::optional<TimerInfo> timer = ReadTimer(helper->pid);
+        ASSERT_TRUE(timer);
+        EXPECT_EQ(timer->clockId, CLOCK_ID_BOOTTIME_ALARM);
+        EXPECT_EQ(timer->settimeFlags, 0);
+        EXPECT_GE(timer->remainingSeconds, 598);
+        EXPECT_LE(timer->remainingSeconds, 600);
+        EXPECT_EQ(EffectiveCapabilities(helper->pid), 0u);
+        ::kill(helper->pid, SIGHUP);
+        if (std::string(stop) == "line") {
+            // The line may come in parts.
+            ASSERT_EQ(::write(helper->in, "st", 2), 2);
+            ASSERT_EQ(::write(helper->in, "op\n", 3), 3);
+        } else {
+            ::kill(helper->pid, SIGTERM);
+        }
+        EXPECT_EQ(helper->Wait(), WAKE_ALARM_STOPPED) << stop;
+    }
+
+    std::unique_ptr<Helper> helper = Start({TAVREL_WAKE_ALARM, "--in", "1500", Self()});
+    ASSERT_TRUE(helper);
+    ASSERT_EQ(helper->ReadLine(), WAKE_ALARM_ARMED_LINE);
+    const auto armed = std::chrono::steady_clock::now();
+    ::kill(helper->pid, SIGHUP);
+    helper->CloseStdin();
+    EXPECT_EQ(helper->Wait(), WAKE_ALARM_DUE);
+    EXPECT_GE(std::chrono::steady_clock::now() - armed, std::chrono::milliseconds(1400));
+}
+
+// A count's alarm outlives a parent that is killed, and ends at its due time, never later.
+TEST(WakeAlarmHelperTest, CountAlarmOutlivesItsParentUntilDue)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    std::unique_ptr<Helper> shell = Start(
+        {"sh", "-c", "\"$0\" --in 2000 $$ & echo $!; wait", TAVREL_WAKE_ALARM});
+    ASSERT_TRUE(shell);
+    pid_t helper = -1;
+    bool armed = false;
+    for (int i = 0; i < 2; ++i) {
+        const std::string line = shell->ReadLine();
+        if (line == WAKE_ALARM_ARMED_LINE)
+            armed = true;
+        else
+            helper = static_cast<pid_t>(std::stol(line));
+    }
+    ASSERT_TRUE(armed);
+    const auto start = std::chrono::steady_clock::now();
+    ::kill(shell->pid, SIGKILL);
+    ASSERT_EQ(shell->Wait(), -1);
+    Helper orphan;
+    orphan.pid = helper;
+    EXPECT_EQ(orphan.Wait(), WAKE_ALARM_DUE);
+    const auto held = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(held, std::chrono::milliseconds(1500));
+    EXPECT_LE(held, std::chrono::milliseconds(10000));
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

@@ -1,4 +1,5 @@
 #include "count/CountMode.h"
+#include "platform/clock/SystemClock.h"
 #include "platform/store/RegistryStore.h"
 #include "settings/RunningCount.h"
 
@@ -76,8 +77,8 @@ protected:
     std::optional<CountSnapshot> Stored() const
     {
         QString why;
-        std::optional<CountSnapshot> snapshot =
-            RunningCount::Parse(StoredText(), std::time(nullptr), &why);
+        std::optional<CountSnapshot> snapshot = RunningCount::Parse(
+            StoredText(), RunningCount::ReadClock(CSystemClock::Instance()), &why);
         EXPECT_TRUE(snapshot) << why.toStdString();
         return snapshot;
     }
@@ -91,14 +92,19 @@ protected:
     }
 
     // The stored count as if it had been written seconds earlier: the program did not run
-    // for that long.
+    // for that long. Every instant it holds moves back.
     void MoveStoredBack(int64_t seconds)
     {
-        std::optional<CountSnapshot> snapshot = Stored();
-        ASSERT_TRUE(snapshot);
-        snapshot->engine.reference -= seconds;
-        snapshot->engine.startTime -= seconds;
-        WriteStored(RunningCount::Format(*snapshot, std::time(nullptr) - seconds));
+        QString text = StoredText();
+        ASSERT_FALSE(text.isEmpty());
+        for (const char* name : {"saved", "savedBoot", "reference", "start"}) {
+            const QRegularExpression field(QStringLiteral(" %1=(-?\\d+)").arg(QLatin1String(name)));
+            const QRegularExpressionMatch match = field.match(text);
+            ASSERT_TRUE(match.hasMatch()) << name;
+            const qint64 moved = match.captured(1).toLongLong() - seconds * 1000;
+            text.replace(match.capturedStart(1), match.capturedLength(1), QString::number(moved));
+        }
+        WriteStored(text);
     }
 
     // Starts the program and waits for its first panel; the program's stderr so far.
@@ -232,16 +238,17 @@ TEST_F(ResumeTest, CountThatCannotBePlacedIsNotResumed)
     Kill(first);
     const QString whole = StoredText();
     ASSERT_FALSE(whole.isEmpty());
-    const int64_t now = std::time(nullptr);
-    const QString years = QString::number(now + 5LL * 365 * 86400);
-    const QString late = QString::number(now + 3600);
+    // Instants on this boot's clock: years ahead, and an hour ahead of now.
+    const int64_t boot = CSystemClock::Instance().BootMs();
+    const QString years = QString::number(boot + 5LL * 365 * 86400 * 1000);
+    const QString late = QString::number(boot + 3600LL * 1000);
     for (const QString& text :
          {whole.left(whole.size() - 10),
-          QString(whole).replace(QStringLiteral("count 1 "), QStringLiteral("count 7 ")),
+          QString(whole).replace(QStringLiteral("count 2 "), QStringLiteral("count 7 ")),
           QString(whole).replace(QRegularExpression(QStringLiteral("reference=\\d+")),
                                  QStringLiteral("reference=") + years),
-          QString(whole).replace(QRegularExpression(QStringLiteral("saved=\\d+")),
-                                 QStringLiteral("saved=") + late)}) {
+          QString(whole).replace(QRegularExpression(QStringLiteral("savedBoot=\\d+")),
+                                 QStringLiteral("savedBoot=") + late)}) {
         WriteStored(text);
         QProcess program;
         QString log = Start(program);

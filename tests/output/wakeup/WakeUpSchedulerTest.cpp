@@ -1,5 +1,7 @@
 #include "output/WakeUp.h"
 
+#include "tests/support/WaitFor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,16 +48,20 @@ protected:
             file.close();
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        // The recording wake-alarm helper: "start PID DUE PARENT" and "end PID" lines in
-        // alarms.log; it refuses with the status in the file refuse-alarm, if any.
+        // The recording wake-alarm helper: "start PID ARGUMENTS" and "end PID" lines in
+        // alarms.log, or "released PID" when stdin ends without the stop line; it refuses
+        // with the status in the file refuse-alarm, if any.
         QFile helper(m_dir.filePath(QStringLiteral("wake-alarm")));
         ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
         helper.write(QStringLiteral("#!/bin/sh\n"
-                                    "echo \"start $$ $1 $2\" >> '%1/alarms.log'\n"
+                                    "echo \"start $$ $*\" >> '%1/alarms.log'\n"
                                     "[ -e '%1/refuse-alarm' ] && exit $(cat '%1/refuse-alarm')\n"
                                     "echo armed\n"
-                                    "while read -r line; do :; done\n"
-                                    "echo \"end $$\" >> '%1/alarms.log'\n")
+                                    "while read -r line; do\n"
+                                    "  [ \"$line\" = stop ] && { echo \"end $$\" >> '%1/alarms.log'; "
+                                    "exit 1; }\n"
+                                    "done\n"
+                                    "echo \"released $$\" >> '%1/alarms.log'\n")
                          .arg(m_dir.path())
                          .toUtf8());
         helper.close();
@@ -119,15 +125,17 @@ protected:
     {
         int count = 0;
         for (const QString& line : Alarms())
-            count += line.startsWith(QStringLiteral("start ")) ? 1 : -1;
+            count += line.startsWith(QStringLiteral("start ")) ? 1
+                     : line.startsWith(QStringLiteral("end "))  ? -1
+                                                                : 0;
         return count;
     }
 
-    static QString AlarmStart(pid_t pid, int64_t due)
+    static QString AlarmStart(pid_t pid, int64_t inMs)
     {
-        return QStringLiteral("start %1 %2 %3")
+        return QStringLiteral("start %1 --in %2 %3")
             .arg(static_cast<qint64>(pid))
-            .arg(static_cast<qint64>(due))
+            .arg(static_cast<qint64>(inMs))
             .arg(static_cast<qint64>(::getpid()));
     }
 
@@ -164,7 +172,7 @@ protected:
 // 2026-03-01 12:00:00 UTC.
 constexpr int64_t NOON = 1772366400;
 
-TEST_F(WakeUpSchedulerTest, DueTimeIsThreeSecondsEarlyInLocalTime)
+TEST_F(WakeUpSchedulerTest, DueTimeIsThreeSecondsEarlyInUtc)
 {
     struct Case
     {
@@ -173,14 +181,14 @@ TEST_F(WakeUpSchedulerTest, DueTimeIsThreeSecondsEarlyInLocalTime)
         const char* calendar;
     };
     const Case cases[] = {
-        {2500, NOON, "2026-03-01 12:00:02"},    // under 3 s: no advance
-        {3000, NOON, "2026-03-01 12:00:00"},    // exactly 3 s: now
-        {3999, NOON, "2026-03-01 12:00:00"},    // the milliseconds are dropped
-        {600000, NOON, "2026-03-01 12:09:57"},  // ten minutes
+        {2500, NOON, "2026-03-01 12:00:02 UTC"},    // under 3 s: no advance
+        {3000, NOON, "2026-03-01 12:00:00 UTC"},    // exactly 3 s: now
+        {3999, NOON, "2026-03-01 12:00:00 UTC"},    // the milliseconds are dropped
+        {600000, NOON, "2026-03-01 12:09:57 UTC"},  // ten minutes
         // More than a day, across the end of February.
-        {90000000, NOON - 13 * 3600, "2026-03-01 23:59:57"},
-        {90000000, NOON - 12 * 3600, "2026-03-02 00:59:57"},
-        {0xFFFFFFFFu, NOON, "2026-04-20 05:02:44"},
+        {90000000, NOON - 13 * 3600, "2026-03-01 23:59:57 UTC"},
+        {90000000, NOON - 12 * 3600, "2026-03-02 00:59:57 UTC"},
+        {0xFFFFFFFFu, NOON, "2026-04-20 05:02:44 UTC"},
     };
     for (const Case& c : cases) {
         QFile::remove(m_dir.filePath(QStringLiteral("calls.log")));
@@ -192,15 +200,21 @@ TEST_F(WakeUpSchedulerTest, DueTimeIsThreeSecondsEarlyInLocalTime)
     }
 }
 
-TEST_F(WakeUpSchedulerTest, LocalTimeFollowsTheTimeZone)
+// The due time is written in UTC, so neither the time zone nor a change of daylight-saving
+// time between the request and the due time moves it.
+TEST_F(WakeUpSchedulerTest, TimeZoneChangesNothing)
 {
-    qputenv("TZ", "JST-9");
-    tzset();
-    CWakeUpScheduler scheduler(Settings(NOON + 14 * 3600));
-    EXPECT_EQ(scheduler.ScheduleWakeUp(600000), 1u);
-    const QList<QStringList> calls = Calls();
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0], Request(1, "2026-03-02 11:09:57", true));
+    for (const char* zone : {"JST-9", "Europe/Berlin", "America/New_York"}) {
+        qputenv("TZ", zone);
+        tzset();
+        QFile::remove(m_dir.filePath(QStringLiteral("calls.log")));
+        // 2026-10-25 00:55 UTC, shortly before the autumn change in Europe.
+        CWakeUpScheduler scheduler(Settings(1792889700));
+        EXPECT_EQ(scheduler.ScheduleWakeUp(3600000), 1u);
+        const QList<QStringList> calls = Calls();
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0], Request(1, "2026-10-25 01:54:57 UTC", true)) << zone;
+    }
 }
 
 TEST_F(WakeUpSchedulerTest, RefusedWakeSystemIsAskedAgainWithoutIt)
@@ -210,8 +224,8 @@ TEST_F(WakeUpSchedulerTest, RefusedWakeSystemIsAskedAgainWithoutIt)
     EXPECT_EQ(scheduler.ScheduleWakeUp(600000), 1u);
     const QList<QStringList> calls = Calls();
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0], Request(1, "2026-03-01 12:09:57", true));
-    EXPECT_EQ(calls[1], Request(1, "2026-03-01 12:09:57", false));
+    EXPECT_EQ(calls[0], Request(1, "2026-03-01 12:09:57 UTC", true));
+    EXPECT_EQ(calls[1], Request(1, "2026-03-01 12:09:57 UTC", false));
     EXPECT_EQ(scheduler.PendingUnit(), Unit(1));
 }
 
@@ -240,24 +254,24 @@ TEST_F(WakeUpSchedulerTest, CancelAndRescheduleStopTheTimerInForce)
     scheduler.CancelWakeUp();
     const QList<QStringList> calls = Calls();
     ASSERT_EQ(calls.size(), 4);
-    EXPECT_EQ(calls[0], Request(1, "2026-03-01 12:00:57", true));
+    EXPECT_EQ(calls[0], Request(1, "2026-03-01 12:00:57 UTC", true));
     EXPECT_EQ(calls[1], (QStringList{"systemctl", "--user", "stop", Unit(1) + ".timer"}));
-    EXPECT_EQ(calls[2], Request(2, "2026-03-01 12:01:57", true));
+    EXPECT_EQ(calls[2], Request(2, "2026-03-01 12:01:57 UTC", true));
     EXPECT_EQ(calls[3], (QStringList{"systemctl", "--user", "stop", Unit(2) + ".timer"}));
     EXPECT_TRUE(scheduler.PendingUnit().isEmpty());
 }
 
-// A program that ends while a count runs (a signal, the session ending) takes its count
-// with it; a timer left behind would start the program again at a due time nobody waits for.
-TEST_F(WakeUpSchedulerTest, DestructionWithdrawsTheRequestInForce)
+// A program that ends while a count runs (a signal, the session ending) leaves its count
+// stored, and the request in force with it: the timer starts the program again at the due
+// time, and the wake alarm stays armed.
+TEST_F(WakeUpSchedulerTest, DestructionKeepsTheRequestInForce)
 {
     {
         CWakeUpScheduler scheduler(Settings(NOON));
         ASSERT_EQ(scheduler.ScheduleWakeUp(60000), 1u);
     }
-    const QList<QStringList> calls = Calls();
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[1], (QStringList{"systemctl", "--user", "stop", Unit(1) + ".timer"}));
+    EXPECT_EQ(Calls().size(), 1);
+    EXPECT_EQ(AlarmsInForce(), 1);
 }
 
 TEST_F(WakeUpSchedulerTest, ExecutablePathIsOneArgumentNeverAShellLine)
@@ -296,12 +310,12 @@ TEST_F(WakeUpSchedulerTest, OneWakeAlarmForTheRequestInForce)
         ASSERT_EQ(scheduler.ScheduleWakeUp(60000), 1u);
         EXPECT_EQ(scheduler.WakeAlarmStatus(), CWakeAlarm::ARMED);
         first = scheduler.WakeAlarm().HelperPid();
-        EXPECT_EQ(Alarms(), QStringList{AlarmStart(first, NOON + 57)});
+        EXPECT_EQ(Alarms(), QStringList{AlarmStart(first, 57000)});
 
         ASSERT_EQ(scheduler.ScheduleWakeUp(120000), 1u);
         second = scheduler.WakeAlarm().HelperPid();
-        EXPECT_EQ(Alarms(), (QStringList{AlarmStart(first, NOON + 57), AlarmEnd(first),
-                                         AlarmStart(second, NOON + 117)}));
+        EXPECT_EQ(Alarms(), (QStringList{AlarmStart(first, 57000), AlarmEnd(first),
+                                         AlarmStart(second, 117000)}));
 
         scheduler.CancelWakeUp();
         EXPECT_FALSE(scheduler.WakeAlarm().IsArmed());
@@ -311,9 +325,11 @@ TEST_F(WakeUpSchedulerTest, OneWakeAlarmForTheRequestInForce)
         ASSERT_EQ(scheduler.ScheduleWakeUp(30000), 1u);
         EXPECT_EQ(AlarmsInForce(), 1);
     }
-    // The program's end withdraws it too.
-    EXPECT_EQ(AlarmsInForce(), 0);
-    EXPECT_EQ(Alarms().size(), 6);
+    // The program's end leaves it armed, told by no stop line.
+    EXPECT_EQ(AlarmsInForce(), 1);
+    ASSERT_TRUE(WaitFor([this] { return Alarms().size() == 6; }));
+    EXPECT_TRUE(Alarms().last().startsWith(QStringLiteral("released ")))
+        << Alarms().last().toStdString();
 }
 
 // A due time under a second away needs no waking, and a missing user manager does not keep
@@ -330,7 +346,7 @@ TEST_F(WakeUpSchedulerTest, WakeAlarmIsArmedForADueTimeAheadOnly)
     Touch("refuse-all");
     EXPECT_EQ(scheduler.ScheduleWakeUp(1000), 0u);
     EXPECT_EQ(scheduler.WakeAlarmStatus(), CWakeAlarm::ARMED);
-    EXPECT_EQ(Alarms(), QStringList{AlarmStart(scheduler.WakeAlarm().HelperPid(), NOON + 1)});
+    EXPECT_EQ(Alarms(), QStringList{AlarmStart(scheduler.WakeAlarm().HelperPid(), 1000)});
 }
 
 // A helper that cannot arm the alarm (no capability, no wake clock, missing) leaves the
@@ -402,7 +418,7 @@ TEST(WakeUpSchedulerRealHelperTest, TheKernelHoldsTheAlarmWhileTheRequestIsInFor
         if (!info.contains("clockid:"))
             continue;
         found = true;
-        EXPECT_TRUE(info.contains("clockid: 8\n")) << info.toStdString();
+        EXPECT_TRUE(info.contains("clockid: 9\n")) << info.toStdString();  // boot-time alarm
         const qsizetype at = info.indexOf("it_value: (") + 11;
         const int64_t left = info.mid(at, info.indexOf(',', at) - at).toLongLong();
         const int64_t expected = due - static_cast<int64_t>(std::time(nullptr));

@@ -50,22 +50,28 @@ TEST_F(CountingPanelTest, StopEndPointComesToTheFrontAndRestoresTheSetTime)
     EXPECT_TRUE(IsEnabled(ADD_10_SEC));
 }
 
-TEST_F(CountingPanelTest, AChangeOfTheSystemTimeStopsTheCountWithItsMessage)
+// A change of the system time stops nothing and asks nothing: the count goes on to its end
+// point, which comes after the time it was set to.
+TEST_F(CountingPanelTest, AChangeOfTheSystemTimeLeavesTheCountRunning)
 {
     Start();
     Click(ADD_10_SEC);
     Click(START);
     Tick(5);
+    m_clock.ShiftWallMs(-3600 * 1000);
     m_app->Count().Watch().SetTimeChanged();
     Tick(1);
+    EXPECT_TRUE(m_app->Engine().IsRunning());
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(m_app->Count().IsTimeChanged());
+    EXPECT_EQ(DisplayText(), QStringLiteral("00:09"));
+    Tick(43);  // 9.8 s after the start
+    EXPECT_TRUE(m_app->Engine().IsRunning());
+    Tick(1);
     EXPECT_FALSE(m_app->Engine().IsRunning());
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], IDS_TIME_CHANGED);
-    EXPECT_EQ(m_output.plays, 0) << "no alert for a clock that was set";
-    // No alert will end, so the panel offers Start at once; Start does not count up.
-    EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
-    EXPECT_TRUE(IsEnabled(ADD_10_SEC));
-    m_app->Count().Watch().ClearTimeChanged();
+    EXPECT_EQ(m_output.plays, 1);
+    EXPECT_TRUE(m_boxes.empty());
+    m_output.Finish();
 }
 
 TEST_F(CountingPanelTest, WithoutRestoreStartTimeTheEndStays)
@@ -316,35 +322,6 @@ TEST_F(CountingPanelTest, StopTakesTheOverTimeColourOff)
         Click(START);
         Stop();
     }
-}
-
-// The message of a clock that was set comes with the display showing where the count
-// stopped, not the last second shown before.
-TEST_F(CountingPanelTest, TheTimeChangeMessageShowsTheTimeTheCountStoppedAt)
-{
-    Start();
-    QString shownWithTheBox;
-    SetMessageBoxAnswerer([&](const MessageBoxRecord& box) {
-        m_boxes.push_back(box.stringId);
-        shownWithTheBox = DisplayText();
-        return IDOK;
-    });
-    Click(ADD_10_SEC);
-    Click(ADD_10_SEC);
-    Click(START);
-    Tick(5);
-    ASSERT_EQ(DisplayText(), QStringLiteral("00:19"));
-    m_app->Count().Watch().SetTimeChanged();
-    m_clock.AdvanceMs(3000);  // the tick comes late, as after a clock change it may
-    Tick(1);
-    m_app->Count().Watch().ClearTimeChanged();
-    ASSERT_EQ(m_boxes, std::vector<unsigned>{IDS_TIME_CHANGED});
-    ASSERT_FALSE(m_app->Engine().IsRunning());
-    QString expected;
-    m_app->Formats().GetDisplayText(expected);
-    EXPECT_EQ(expected, QStringLiteral("00:16"));
-    EXPECT_EQ(shownWithTheBox, expected);
-    EXPECT_EQ(DisplayText(), expected);
 }
 
 // The separator of the After Countdown list is no entry: a click on it in the open list

@@ -44,16 +44,16 @@ protected:
     // Writes the running count as the application does at every change.
     void Store()
     {
-        ASSERT_TRUE(RunningCount::Write(*store, count.Snapshot(), clock.NowUtcSeconds()));
+        ASSERT_TRUE(RunningCount::Write(*store, count.Snapshot(), RunningCount::ReadClock(clock)));
     }
 
     // The second run: reads the store and resumes what it holds.
-    std::unique_ptr<Run> Resume()
+    std::unique_ptr<Run> Resume(QString* note = nullptr)
     {
         auto run = std::make_unique<Run>(clock);
         QString why;
         const std::optional<CountSnapshot> snapshot =
-            RunningCount::Read(*store, clock.NowUtcSeconds(), &why);
+            RunningCount::Read(*store, RunningCount::ReadClock(clock), &why, note);
         EXPECT_TRUE(snapshot) << why.toStdString();
         if (snapshot) {
             EXPECT_GE(run->count.ResumeCount(run->window.Handle(), *snapshot), 0);
@@ -166,11 +166,12 @@ TEST_F(RunningCountTest, StoredCountReadsBackWhole)
     const CountSnapshot snapshot = count.Snapshot();
     ASSERT_TRUE(snapshot.pastEnd);
     ASSERT_GT(snapshot.snoozeOffset, 0u);
-    const QString text = RunningCount::Format(snapshot, clock.NowUtcSeconds());
-    EXPECT_TRUE(text.startsWith(QStringLiteral("tavrel-count 1 "))) << text.toStdString();
+    const QString text = RunningCount::Format(snapshot, RunningCount::ReadClock(clock));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("tavrel-count 2 boot=test-boot ")))
+        << text.toStdString();
     QString why;
     const std::optional<CountSnapshot> back =
-        RunningCount::Parse(text, clock.NowUtcSeconds(), &why);
+        RunningCount::Parse(text, RunningCount::ReadClock(clock), &why);
     ASSERT_TRUE(back) << why.toStdString();
     EXPECT_EQ(*back, snapshot);
 }
@@ -181,7 +182,7 @@ TEST_F(RunningCountTest, StateThatCannotBePlacedResumesNothing)
     Set(10 * MINUTE);
     Start(COUNT_MODE_STOP);
     RunFor(MINUTE);
-    const int64_t now = clock.NowUtcSeconds();
+    const RunningCount::ClockReading now = RunningCount::ReadClock(clock);
     const QString good = RunningCount::Format(count.Snapshot(), now);
     const auto with = [&good](const char* name, const QString& value) {
         QStringList words = good.split(' ');
@@ -191,7 +192,7 @@ TEST_F(RunningCountTest, StateThatCannotBePlacedResumesNothing)
         }
         return words.join(' ');
     };
-    const int64_t years = 3 * 365 * 86400;
+    const int64_t years = int64_t{3} * 365 * 86400 * 1000;
     struct Case
     {
         QString text;
@@ -203,16 +204,19 @@ TEST_F(RunningCountTest, StateThatCannotBePlacedResumesNothing)
         {with("mode", QStringLiteral("x")), "not whole"},
         {with("duration", QString()), "not whole"},
         {good + QStringLiteral(" extra=1"), "not whole"},
-        {QString(good).replace(QStringLiteral("tavrel-count 1"), QStringLiteral("tavrel-count 2")),
+        {good + QStringLiteral(" mode=1"), "not whole"},
+        {with("boot", QStringLiteral("a=b")), "not whole"},
+        {QString(good).replace(QStringLiteral("tavrel-count 2"), QStringLiteral("tavrel-count 3")),
          "another version"},
         {QStringLiteral("hello"), "not one"},
         {QString(), "not one"},
         {with("mode", QStringLiteral("9")), "values no count has"},
         {with("pastEnd", QStringLiteral("2")), "values no count has"},
         {with("duration", QStringLiteral("-5")), "values no count has"},
-        {with("reference", QString::number(now + years)), "where no count can be"},
-        {with("start", QString::number(now + years)), "where no count can be"},
-        {with("saved", QString::number(now + 3600)), "clock has been set back"},
+        {with("reference", QString::number(now.bootMs + years)), "where no count can be"},
+        {with("start", QString::number(now.bootMs + years)), "where no count can be"},
+        // The same boot, at a boot time still to come: no record this boot wrote.
+        {with("savedBoot", QString::number(now.bootMs + 3600 * 1000)), "still to come"},
     };
     for (const Case& c : cases) {
         QString why;
@@ -229,6 +233,65 @@ TEST_F(RunningCountTest, StateThatCannotBePlacedResumesNothing)
     RunningCount::Clear(*store);
     EXPECT_FALSE(RunningCount::Read(*store, now, &why));
     EXPECT_TRUE(why.isEmpty());
+}
+
+// Placed again in the same boot, a count is exact whatever the wall clock did meanwhile;
+// in a later boot it is placed by the wall clock, and a wall clock behind the moment it was
+// written makes it go on from that moment, with a note that says so. A record of the first
+// version (wall-clock seconds) is placed by the wall clock as well.
+TEST_F(RunningCountTest, PlacedByTheBootAndTheWallClock)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t wallStepMs;  // the wall clock set by this much after the write
+        bool reboot;
+        int64_t leftMs;      // of the 10 min count when resumed, 30 s after the write
+        bool note;
+    };
+    const Case cases[] = {
+        {"same boot", 0, false, 510 * SECOND, false},
+        {"same boot, clock 5 s behind", -5000, false, 510 * SECOND, false},
+        {"same boot, clock an hour on", 3600 * 1000, false, 510 * SECOND, false},
+        {"reboot", 0, true, 510 * SECOND, false},
+        {"reboot, clock 5 s behind the write", -35000, true, 540 * SECOND, true},
+        {"reboot, clock 20 s on", 20000, true, 490 * SECOND, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        count.StopCount(true);
+        count.ClearCount();
+        Set(10 * MINUTE);
+        Start(COUNT_MODE_STOP);
+        RunFor(MINUTE);
+        Store();
+        clock.AdvanceMs(30 * SECOND);
+        clock.ShiftWallMs(c.wallStepMs);
+        if (c.reboot)
+            clock.Reboot("next-boot", 12000);
+        QString note;
+        std::unique_ptr<Run> run = Resume(&note);
+        EXPECT_EQ(!note.isEmpty(), c.note) << note.toStdString();
+        run->count.OnCountTick();
+        EXPECT_EQ(run->count.GetCountValue(), c.leftMs);
+        EXPECT_EQ(run->engine.EndPointMs() - clock.BootMs(), c.leftMs);
+        clock.Reboot("test-boot", clock.BootMs());
+    }
+
+    // The first version: wall-clock seconds, no boot.
+    const int64_t nowS = clock.NowUtcSeconds();
+    const QString first =
+        QStringLiteral("tavrel-count 1 saved=%1 mode=0 snoozeOffset=0 snoozeInterval=0 "
+                       "setValue=600000 value=600000 pastEnd=0 valueSet=1 alerted=0 countUp=0 "
+                       "reference=%2 duration=600 start=%2 accumulated=0 repeats=0")
+            .arg(nowS - 60)
+            .arg(nowS - 100);
+    QString why;
+    const std::optional<CountSnapshot> old =
+        RunningCount::Parse(first, RunningCount::ReadClock(clock), &why);
+    ASSERT_TRUE(old) << why.toStdString();
+    // Whole seconds of the wall clock: within the second the clock was read in.
+    EXPECT_NEAR(old->engine.reference + 600 * 1000 - clock.BootMs(), 500 * SECOND, 1000);
 }
 
 // The count tells of every change a user or an end point makes, so the application writes
@@ -265,12 +328,12 @@ TEST(RunningCountStoreTest, KilledWhileWritingLeavesAWholeState)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("registry.db"));
-    const int64_t now = std::time(nullptr);
+    const RunningCount::ClockReading now{int64_t{std::time(nullptr)} * 1000, 5'000'000, "boot"};
     CountSnapshot a;
     a.mode = COUNT_MODE_SNOOZE;
     a.snoozeInterval = 300000;
     a.setValue = a.countValue = 600000;
-    a.engine.reference = a.engine.startTime = now - 10;
+    a.engine.reference = a.engine.startTime = now.bootMs - 10000;
     a.engine.duration = 600;
     CountSnapshot b = a;
     b.mode = COUNT_MODE_REPEAT;
