@@ -20,9 +20,11 @@ public:
     static constexpr int MAX_GLYPHS = 64;
 
     // Draws text on one line in rect with the alignment (horizontal part; vertically centred)
-    // as drawText would. False, drawing nothing, for a text it does not handle: more than one
-    // line, characters outside the basic plane, or a pair of characters whose spacing differs
-    // from their separate advances (kerning).
+    // as drawText would. The pictures are made at the painter's scale to device pixels (the
+    // screen's device pixel ratio), so a count on a screen of scale 2 is as sharp as the
+    // toolkit's own text. False, drawing nothing, for a text it does not handle: more than one
+    // line, characters outside the basic plane, a pair of characters whose spacing differs
+    // from their separate advances (kerning), or a painter that rotates or shears.
     bool Draw(QPainter& painter, const QFont& font, const QColor& color, const QRect& rect,
               Qt::Alignment align, const QString& text);
 
@@ -31,12 +33,12 @@ public:
 private:
     struct Glyph
     {
-        QImage image;
-        QPoint offset;  // of the image's top left from the glyph's origin on the baseline
+        QImage image;   // in device pixels, with the device pixel ratio it was made at
+        QPoint offset;  // of the image's top left from the glyph's origin, in device pixels
     };
 
-    const Glyph& GlyphOf(QChar ch, const QFont& font, const QColor& color);
+    const Glyph& GlyphOf(QChar ch, const QFont& font, const QColor& color, qreal scale);
 
-    QString m_key;  // font and colour the pictures were made in
+    QString m_key;  // font, colour and scale the pictures were made in
     QHash<QChar, Glyph> m_glyphs;
 };

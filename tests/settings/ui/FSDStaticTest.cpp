@@ -275,6 +275,58 @@ TEST(FSDStaticTest, GlyphPicturesPaintLikeTheText)
     }
 }
 
+// The mean width, in device pixels, of the edges between the background and the ink of
+// black text on white: the partly covered pixels of each row per change between the two. A
+// sharp render has about one such pixel at an edge at any scale; a stretched one has two.
+double EdgeWidth(const QImage& image)
+{
+    int64_t partial = 0;
+    int64_t edges = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inInk = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const double ink = 1.0 - qGray(image.pixel(x, y)) / 255.0;
+            if (ink > 0.1 && ink < 0.9)
+                ++partial;
+            if ((ink >= 0.5) != inInk) {
+                inInk = !inInk;
+                ++edges;
+            }
+        }
+    }
+    return edges ? double(partial) / edges : 0.0;
+}
+
+// The display painted by its glyph pictures (or by the toolkit) into a picture of scale
+// device pixels per logical one, as a screen of that device pixel ratio shows it.
+QImage RenderAtScale(qreal scale, bool cached)
+{
+    CFSDStatic display;
+    display.resize(300, 120);
+    display.setFont(PixelFont(48));
+    display.SetText(QStringLiteral("10:47"));
+    display.SetGlyphCacheEnabled(cached);
+    QImage image(QSize(300, 120) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    display.render(&image);
+    if (cached)
+        EXPECT_GT(display.GlyphCacheSize(), 0) << "painted from the pictures";
+    return image;
+}
+
+TEST(FSDStaticTest, GlyphPicturesAreSharpAtScaleTwo)
+{
+    const double scale1 = EdgeWidth(RenderAtScale(1, true));
+    const double scale2 = EdgeWidth(RenderAtScale(2, true));
+    const double plain2 = EdgeWidth(RenderAtScale(2, false));
+    ASSERT_GT(scale1, 0.0);
+    // Pictures stretched from the logical size would double every edge.
+    EXPECT_LT(scale2, scale1 * 1.4) << "edge width at scale 2 " << scale2 << ", at scale 1 "
+                                    << scale1;
+    EXPECT_LT(scale2, plain2 * 1.4) << "the toolkit's own text at scale 2: " << plain2;
+}
+
 TEST(FSDStaticTest, TemplatesMakeTheControlWithItsTextAndAlignment)
 {
     CFSDStatic::RegisterControlClass();
