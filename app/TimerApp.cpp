@@ -178,6 +178,9 @@ void CTimerApp::AskAboutDevicesAtFirstStart()
     if (m_devices.GetLedDeviceCount() < 3) {
         WriteInt(LED_DEVICE_REGISTED, 1);
     } else {
+        // The question comes before the main window exists; the dialog still takes the size
+        // the window will have, as every later dialog does.
+        CDialog::SetScreenSize(MainWindowSize());
         ShowMessageBox(nullptr, IDS_DEVICE_QUESTION, MbIcon::Exclamation, MbButtons::Ok);
         OptionDialogs::RunDeviceDialog(nullptr, *this);
     }
@@ -262,6 +265,17 @@ void CTimerApp::ResumeRunningCount()
         QTextStream(stderr) << "tavrel: count resumed\n";
 }
 
+QSize CTimerApp::MainWindowSize() const
+{
+    if (!m_environment.windowSize.isEmpty())
+        return m_environment.windowSize;
+    // The design's 240 x 320 surface, made larger on a desktop monitor so the count stays
+    // easy to read; a phone's shell maximises the window anyway.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int scale = screen && screen->availableSize().height() >= 900 ? 2 : 1;
+    return QSize(240 * scale, 320 * scale);
+}
+
 void CTimerApp::CreateMainFrame()
 {
     m_mainFrame = std::make_unique<CMainFrame>();
@@ -274,14 +288,7 @@ void CTimerApp::CreateMainFrame()
                 panel->setGeometry(QRect(QPoint(0, 0), size));
         }
     });
-    QSize size = m_environment.windowSize;
-    if (size.isEmpty()) {
-        // The design's 240 x 320 surface, made larger on a desktop monitor so the count
-        // stays easy to read; a phone's shell maximises the window anyway.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const int scale = screen && screen->availableSize().height() >= 900 ? 2 : 1;
-        size = QSize(240 * scale, 320 * scale);
-    }
+    const QSize size = MainWindowSize();
     m_mainFrame->resize(size);
     CDialog::SetScreenSize(size);
     // Nobody sees a count's display while the window is out of sight and no status bar

@@ -174,6 +174,9 @@ private:
     void LoadActionRecords();
     void LoadDisplaySettings();
     void PrepareCount();
+    // The size the main window starts with: the one asked for, or the design's surface at
+    // the screen's scale.
+    QSize MainWindowSize() const;
     void CreateMainFrame();
     // Makes the shown frame smaller where it and the title bar the program draws itself
     // (Wayland) would not fit the screen.

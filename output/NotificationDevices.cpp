@@ -45,11 +45,15 @@ void CNotificationDevices::EnsureInitialised()
     std::call_once(m_initOnce, [this] {
         if (!m_devicesGiven)
             m_devices = ScanNotificationDevices(m_roots);
-        const int count = static_cast<int>(m_devices.size());
-        if (count >= 1)
-            m_ledIndex = 0;
-        if (count >= 2)
-            m_vibratorIndex = 1;
+        // Until the user assigns them, the LED is the first light and the vibrator the first
+        // vibrator; a machine without a vibrator has none rather than a light standing in.
+        for (size_t n = 0; n < m_devices.size(); ++n) {
+            const bool vibrator = m_devices[n]->IsVibrator();
+            if (!vibrator && m_ledIndex < 0)
+                m_ledIndex = static_cast<int32_t>(n);
+            if (vibrator && m_vibratorIndex < 0)
+                m_vibratorIndex = static_cast<int32_t>(n);
+        }
         m_initialised = true;
     });
 }

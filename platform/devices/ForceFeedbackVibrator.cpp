@@ -36,6 +36,17 @@ bool WriteEvent(int fd, int effectId, int value)
 
 CForceFeedbackVibrator::CForceFeedbackVibrator(QString devicePath) : m_path(std::move(devicePath))
 {
+    // The kernel's name of the input device ("pwm-vibrator") tells the user which device it
+    // is; the file name is the fallback for a device that does not say.
+    m_name = QFileInfo(m_path).fileName();
+    const QByteArray path = QFile::encodeName(m_path);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char name[256] = {};
+    if (::ioctl(fd, EVIOCGNAME(sizeof(name) - 1), name) > 0 && name[0] != '\0')
+        m_name = QString::fromUtf8(name).trimmed();
+    ::close(fd);
 }
 
 CForceFeedbackVibrator::~CForceFeedbackVibrator()
@@ -59,7 +70,7 @@ bool CForceFeedbackVibrator::HasRumble(const QString& devicePath)
 
 QString CForceFeedbackVibrator::Name() const
 {
-    return QFileInfo(m_path).fileName();
+    return m_name;
 }
 
 bool CForceFeedbackVibrator::SetState(OffOnBlink state)

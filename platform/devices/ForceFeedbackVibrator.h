@@ -21,6 +21,7 @@ public:
     // A file that is not an input device (or cannot be opened) is not a vibrator.
     static bool HasRumble(const QString& devicePath);
 
+    // The input device's name as the kernel gives it, or the file name when it gives none.
     QString Name() const override;
     bool IsVibrator() const override { return true; }
     bool SetState(OffOnBlink state) override;
@@ -31,6 +32,7 @@ private:
     void StopLocked();
 
     QString m_path;
+    QString m_name;  // the input device's own name, or the file's
     mutable std::mutex m_mutex;
     int m_fd = -1;        // open while the effect plays
     int m_effectId = -1;  // the uploaded effect, -1 when none

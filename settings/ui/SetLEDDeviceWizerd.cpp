@@ -61,8 +61,12 @@ bool CSetLEDDeviceWizerd::OnInitDialog()
     CreateSoftKeyBar(IDR_MENUBAR_LED_DEVICE);
     SetDlgItemText(IDC_COUNT, QString::number(m_count));
     QStringList items{LoadResString(IDS_NO_ASSIGNMENT, QStringLiteral("(No Assignment)"))};
-    for (int n = 1; n <= m_count; ++n)
-        items << QString::number(n);
+    // The number is what the program stores; the name beside it tells the user which light
+    // or motor it is.
+    for (int n = 1; n <= m_count; ++n) {
+        const QString name = m_devices.GetDeviceName(n - 1);
+        items << (name.isEmpty() ? QString::number(n) : QStringLiteral("%1: %2").arg(n).arg(name));
+    }
     for (auto [list, initial] :
          {std::pair{LedList(), m_initialLed}, std::pair{VibratorList(), m_initialVibrator}}) {
         if (!list)

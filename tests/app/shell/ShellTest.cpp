@@ -289,16 +289,20 @@ TEST_F(ShellTest, FirstStartWithThreeLedsAsksAboutTheDevices)
             f.write(text);
         }
     }
-    // After the question the device dialog opens; its OK answers the question for good.
+    // After the question the device dialog opens, before the main window exists but at the
+    // size the window will have, with the devices named; its OK answers the question for good.
+    CDialog::SetScreenSize(QSize(240, 320));
     bool opened = false;
     WhenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<CSetLEDDeviceWizerd*>(modal);
         ASSERT_NE(dialog, nullptr);
         opened = true;
         EXPECT_EQ(dialog->GetDlgItemText(CSetLEDDeviceWizerd::IDC_COUNT), QStringLiteral("3"));
+        EXPECT_EQ(dialog->size(), QSize(480, 800));
+        EXPECT_EQ(dialog->LedList()->itemText(1), QStringLiteral("1: blue:status"));
         dialog->OnCommand(IDOK);
     });
-    Start();
+    Start(QSize(480, 800));
     EXPECT_TRUE(opened);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], 30082u);

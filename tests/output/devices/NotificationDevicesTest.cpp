@@ -49,21 +49,29 @@ TEST_F(NotificationDevicesTest, FindsLightsAndVibratorsInStableOrder)
 
 TEST_F(NotificationDevicesTest, InitialNumbersFollowTheDeviceCount)
 {
+    // The LED is the first light and the vibrator the first vibrator: a light never stands in
+    // for the vibrator, nor a vibrator for the LED.
     struct Case
     {
         int lights;
+        bool vibrator;  // a vibrator among the devices
         int led;
-        int vibrator;
+        int vibratorIndex;
     };
-    const Case cases[] = {{0, -1, -1}, {1, 0, -1}, {2, 0, 1}, {4, 0, 1}};
+    const Case cases[] = {{0, false, -1, -1}, {1, false, 0, -1}, {2, false, 0, -1},
+                          {4, false, 0, -1},  {0, true, -1, 0},  {3, true, 0, 1}};
     for (const Case& c : cases) {
         CFakeDeviceTree tree;
         for (int i = 0; i < c.lights; ++i)
             tree.AddLed(QStringLiteral("led%1").arg(i));
+        if (c.vibrator)
+            tree.AddLed(QStringLiteral("vibrator"));
         CNotificationDevices devices({tree.SysfsRoot(), tree.DevfsRoot()});
-        EXPECT_EQ(devices.GetLedDeviceCount(), c.lights);
-        EXPECT_EQ(devices.GetLedDeviceIndex(), c.led) << c.lights << " devices";
-        EXPECT_EQ(devices.GetVibratorDeviceIndex(), c.vibrator) << c.lights << " devices";
+        const std::string what = std::to_string(c.lights) + " lights" +
+                                 (c.vibrator ? " and a vibrator" : "");
+        EXPECT_EQ(devices.GetLedDeviceCount(), c.lights + (c.vibrator ? 1 : 0)) << what;
+        EXPECT_EQ(devices.GetLedDeviceIndex(), c.led) << what;
+        EXPECT_EQ(devices.GetVibratorDeviceIndex(), c.vibratorIndex) << what;
     }
 }
 
@@ -189,7 +197,7 @@ TEST_F(NotificationDevicesTest, DeviceIndexesGoThroughTheSettings)
     CNotificationDevices fresh(Roots());
     fresh.LoadDeviceIndexes(profile);
     EXPECT_EQ(fresh.GetLedDeviceIndex(), 0);
-    EXPECT_EQ(fresh.GetVibratorDeviceIndex(), 1);
+    EXPECT_EQ(fresh.GetVibratorDeviceIndex(), -1) << "three lights hold no vibrator";
 }
 
 TEST_F(NotificationDevicesTest, VibratorOffAnswersByState)

@@ -69,8 +69,11 @@ TEST_F(SetLEDDeviceWizerdTest, DetectedWhileTheThirdDeviceBlinksChoosesIt)
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_COUNT), QStringLiteral("3"));
         ASSERT_EQ(dialog.LedList()->count(), 4);
         EXPECT_EQ(dialog.LedList()->itemText(0), QStringLiteral("(No Assignment)"));
-        EXPECT_EQ(dialog.LedList()->currentText(), QStringLiteral("1"));
-        EXPECT_EQ(dialog.VibratorList()->currentText(), QStringLiteral("2"));
+        // Each device is named beside its number; with no vibrator among them, no light is
+        // taken for the vibrator.
+        EXPECT_EQ(dialog.LedList()->currentText(), QStringLiteral("1: a:status"));
+        EXPECT_EQ(dialog.LedList()->itemText(3), QStringLiteral("3: c:status"));
+        EXPECT_EQ(dialog.VibratorList()->currentText(), QStringLiteral("(No Assignment)"));
         Shoot(&dialog, QStringLiteral("devices-240x320"));
         Click(&dialog, Dlg::IDC_LED_SCAN);
         EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_SCAN_LED});
@@ -84,14 +87,14 @@ TEST_F(SetLEDDeviceWizerdTest, DetectedWhileTheThirdDeviceBlinksChoosesIt)
         Click(&dialog, Dlg::IDC_LED_SCAN);
         tapped = true;
         ASSERT_TRUE(ProcessUntil([&] { return ScanEnded(dialog, Dlg::IDC_LED_SCAN); }));
-        EXPECT_EQ(dialog.LedList()->currentText(), QStringLiteral("3"));
+        EXPECT_EQ(dialog.LedList()->currentText(), QStringLiteral("3: c:status"));
         EXPECT_TRUE(dialog.LedList()->isEnabled());
         EXPECT_EQ(LitDevice(), -1);
         PressOk(&dialog);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(StoredInt(QStringLiteral("LED_LED_DEVICE_INDEX")), 2);
-    EXPECT_EQ(StoredInt(QStringLiteral("LED_VIB_DEVICE_INDEX")), 1);
+    EXPECT_EQ(StoredInt(QStringLiteral("LED_VIB_DEVICE_INDEX")), -1);
     EXPECT_EQ(StoredInt(LED_DEVICE_REGISTED.name), 1);
     EXPECT_EQ(m_devices.GetLedDeviceIndex(), 2);
 }
@@ -112,7 +115,7 @@ TEST_F(SetLEDDeviceWizerdTest, AFullScanBlinksEachDeviceFiveTimesAndRestoresTheC
         dialog.OnCommand(ID_SCAN_VIBRATOR);
         EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_SCAN_VIBRATOR});
         ASSERT_TRUE(ProcessUntil([&] { return ScanEnded(dialog, Dlg::IDC_VIBRATOR_SCAN); }));
-        EXPECT_EQ(dialog.VibratorList()->currentText(), QStringLiteral("3"));
+        EXPECT_EQ(dialog.VibratorList()->currentText(), QStringLiteral("3: c:status"));
         EXPECT_EQ(LitDevice(), -1);
         PressOk(&dialog);
     });
@@ -189,7 +192,7 @@ TEST_F(SetLEDDeviceWizerdTest, DevicesThatChangeAfterTheStartAreScannedWithoutHa
         EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_COUNT), QStringLiteral("3"));
         dialog.OnCommand(ID_SCAN_LED);
         ASSERT_TRUE(ProcessUntil([&] { return ScanEnded(dialog, Dlg::IDC_LED_SCAN); }));
-        EXPECT_EQ(dialog.LedList()->currentText(), QStringLiteral("1"));
+        EXPECT_EQ(dialog.LedList()->currentText(), QStringLiteral("1: a:status"));
         dialog.OnCommand(IDCANCEL);
     });
     EXPECT_EQ(CFakeDeviceTree::Read(m_leds[0] + "/brightness"), QStringLiteral("0"));
