@@ -1,5 +1,7 @@
 #include "panels/PanelFonts.h"
 
+#include "platform/ui/Dialog.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -22,7 +24,9 @@ double Scale(const QWidget* panel)
 
 int BasePixels(const QWidget* panel)
 {
-    return int(std::lround(BASE_PIXELS * Scale(panel)));
+    // The desktop's text size counts too, so a user who asks for larger text gets it on the
+    // panels as in the dialogs; a text that then outgrows its button is fitted as any other.
+    return int(std::lround(BASE_PIXELS * Scale(panel) * CDialog::TextScale()));
 }
 
 int FittingPixels(const QAbstractButton* button, QFont font, int pixels)

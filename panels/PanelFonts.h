@@ -18,7 +18,7 @@ constexpr int MIN_PIXELS = 8;
 
 // How much larger than the design's screen the window is (by its short and its long side).
 double Scale(const QWidget* panel);
-// The panel font in pixels for that scale.
+// The panel font in pixels for that scale and the desktop's text size (CDialog::TextScale).
 int BasePixels(const QWidget* panel);
 // The largest size up to pixels at which the button's text fits it.
 int FittingPixels(const QAbstractButton* button, QFont font, int pixels);

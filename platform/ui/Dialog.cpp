@@ -3,14 +3,76 @@
 #include "platform/ui/FocusRing.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace {
+
 QSize g_screenSize(240, 320);
+
+// The text size the templates are drawn for: 9 points at 96 dots per inch.
+constexpr double DESIGN_TEXT_PIXELS = 12.0;
+
+// The width a control needs for its caption, with the dialog's font, in pixels, when it is
+// lines lines high; 0 for a control whose text may wrap freely or that has no caption.
+int CaptionWidth(const QWidget* control, const QFont& font, int lines)
+{
+    const QFontMetrics metrics(font);
+    const auto plain = [](QString text) {
+        text.remove(QLatin1Char('&'));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text.simplified();
+    };
+    const QStyle* style = control->style();
+    if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control)) {
+        const auto* button = static_cast<const QAbstractButton*>(control);
+        if (button->text().isEmpty())
+            return 0;
+        // A check box of several lines breaks its caption between words (FitButtonTexts of
+        // the option dialogs): it needs a share of the whole width, and its longest word.
+        const QString text = plain(button->text());
+        int longestWord = 0;
+        for (const QString& word : text.split(QLatin1Char(' ')))
+            longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+        const int shared = lines > 1 ? metrics.horizontalAdvance(text) * 5 / (4 * lines)
+                                     : metrics.horizontalAdvance(text);
+        return std::max(longestWord, shared) +
+               style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, control) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, control) + 6;
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+        if (button->text().isEmpty())
+            return 0;
+        return metrics.horizontalAdvance(plain(button->text())) + 12;
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(control))
+        return group->title().isEmpty() ? 0 : metrics.horizontalAdvance(plain(group->title())) + 20;
+    // Only a plain label of one line: labels of classes of their own draw what they like.
+    if (const auto* label = qobject_cast<const QLabel*>(control);
+        label && label->metaObject() == &QLabel::staticMetaObject && !label->wordWrap() &&
+        label->textFormat() != Qt::RichText && !label->text().isEmpty()) {
+        int width = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width + 2 * label->margin() + 4;
+    }
+    return 0;
 }
+
+}  // namespace
 
 CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId)
 {
@@ -36,6 +98,79 @@ void CDialog::SetScreenSize(const QSize& size)
 {
     if (size.isValid() && !size.isEmpty())
         g_screenSize = size;
+}
+
+bool CDialog::IsPhoneSized(const QSize& screen)
+{
+    return std::min(screen.width(), screen.height()) <= PHONE_MAX_SIDE;
+}
+
+double CDialog::TextScale()
+{
+    // The pixels of the application's font follow the desktop's font size and the font
+    // resolution, so the dialogs grow with both; QT_SCALE_FACTOR scales the whole window
+    // and needs no share here.
+    const int pixels = QFontInfo(QApplication::font()).pixelSize();
+    if (pixels <= 0)
+        return 1.0;
+    return std::clamp(pixels / DESIGN_TEXT_PIXELS, 0.5, 4.0);
+}
+
+double CDialog::TemplateUnitForText() const
+{
+    const double unit = DesktopUnit();
+    const int lineSpacing = std::max(1, QFontMetrics(font()).lineSpacing() + 4);
+    double needed = unit;
+    const int n = std::min<int>(m_layoutTemplate.controls.size(), m_controls.all.size());
+    for (int i = 0; i < n; ++i) {
+        const QWidget* control = m_controls.all[i];
+        const int units = m_layoutTemplate.controls[i].rect.width();
+        if (units <= 0 || control->isHidden())
+            continue;
+        const int lines = std::max(
+            1, int(m_layoutTemplate.controls[i].rect.height() * unit / lineSpacing));
+        const int width = CaptionWidth(control, font(), lines);
+        if (width > 0)
+            needed = std::max(needed, double(width) / units);
+    }
+    return std::min(needed, unit * MAX_TEXT_WIDENING);
+}
+
+void CDialog::PlaceModal()
+{
+    if (!m_layoutTemplate.style.contains(QLatin1String("fullscreen")))
+        return;
+    const QSize screen = ScreenSize();
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (IsPhoneSized(screen)) {
+        // A dialog takes its owner's place, so the window manager's offset for a new window
+        // does not leave the owner's soft-key bar showing beside the dialog's.
+        resize(screen);
+        if (owner && owner->isVisible())
+            move(owner->pos());
+        return;
+    }
+    const QSize surface = m_layoutTemplate.size;
+    if (surface.isEmpty())
+        return;
+    const double unit = TemplateUnitForText();
+    QSize wanted(int(std::lround(surface.width() * unit)),
+                 int(std::lround(surface.height() * unit)) + m_bottomReserve);
+    const QScreen* shown = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect room = shown ? shown->availableGeometry() : QRect(QPoint(0, 0), screen);
+    wanted = wanted.boundedTo(room.size());
+    resize(wanted);
+    // Centred over the owner as desktop dialogs are, and kept on the screen.
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : room;
+    // The dialog's frame is not known before it is shown; the owner's is the same kind.
+    const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
+    QRect placed(QPoint(0, 0), wanted + frame.expandedTo(QSize(0, 0)));
+    placed.moveCenter(over.center());
+    placed.moveLeft(std::clamp(placed.left(), room.left(),
+                               std::max(room.left(), room.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), room.top(),
+                              std::max(room.top(), room.bottom() + 1 - placed.height())));
+    move(placed.topLeft());
 }
 
 bool CDialog::Build()
@@ -92,6 +227,8 @@ int CDialog::DoModal()
         CDialogBuilder::Layout(m_layoutTemplate, m_controls, TemplateArea());
         if (!OnInitDialog())
             return IDCANCEL;
+        // The texts are final once the dialog is initialised, so the size they need is known.
+        PlaceModal();
     }
     m_inModal = true;
     const int result = exec();

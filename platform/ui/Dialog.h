@@ -58,6 +58,20 @@ public:
     static QSize ScreenSize();
     static void SetScreenSize(const QSize& size);
 
+    // Whether a window of this size is a phone's screen (its shorter side at most
+    // PHONE_MAX_SIDE logical pixels). There a dialog fills the screen, as phone dialogs do;
+    // above it a dialog is laid out at the size its text needs, centred over its owner.
+    static constexpr int PHONE_MAX_SIDE = 600;
+    static bool IsPhoneSized(const QSize& screen);
+    // The desktop's text size against the text the templates are drawn for (9 pt at 96 dots
+    // per inch, 12 pixels): 1.5 when the desktop's font is half as large again, or its font
+    // resolution (QT_FONT_DPI) is 144.
+    static double TextScale();
+    // Pixels per template unit of a dialog laid out at its text's size, before the widening
+    // that a long text asks for (TemplateUnitFor).
+    static constexpr double DESKTOP_UNIT = 1.5;
+    static double DesktopUnit() { return DESKTOP_UNIT * TextScale(); }
+
 protected:
     virtual bool OnInitDialog() { return true; }
     // Button clicks and soft-key commands arrive here; IDOK and IDCANCEL end a modal dialog.
@@ -69,6 +83,17 @@ protected:
     virtual LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam);
 
     const DialogTemplate& Template() const { return m_template; }
+    // The pixels per template unit at which every caption of the dialog's controls (labels of
+    // one line, buttons, check boxes, radio buttons, group box titles) fits its place, at
+    // least DesktopUnit() and at most MAX_TEXT_WIDENING times it.
+    static constexpr double MAX_TEXT_WIDENING = 1.6;
+    double TemplateUnitForText() const;
+    // Lays a dialog of the template's style "fullscreen" out at the size its text needs
+    // (TemplateUnitForText), within the screen, centred over its owner window (or the
+    // screen); on a phone-sized screen the dialog instead takes the screen's size and its
+    // owner's place, so it covers the owner and its soft-key bar. DoModal calls it once the
+    // dialog is initialised.
+    void PlaceModal();
     const BuiltControls& Controls() const { return m_controls; }
 
     void resizeEvent(QResizeEvent* event) override;

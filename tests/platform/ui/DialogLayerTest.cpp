@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SettingsDialog.h"
 #include "platform/window/Window.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -237,6 +238,86 @@ TEST_F(DialogLayerTest, ALabelTooWideForItsPlaceTakesASmallerFont)
     dialog.resize(narrow, 300);
     EXPECT_EQ(label(1004)->font(), sample);
     EXPECT_LT(label(1001)->font().pointSizeF(), base.pointSizeF());
+}
+
+// On a phone a dialog fills the screen and takes its owner's place, so only its own soft-key
+// bar shows; in a larger window it is laid out at the size its text needs (the template's
+// proportions at one and a half pixels per unit of 12-pixel text, wider where a caption asks
+// for it), centred over its owner, and it grows with the desktop's text.
+TEST_F(DialogLayerTest, ADialogIsLaidOutAtItsTextSizeAboveAPhonesSize)
+{
+    Write(QStringLiteral("dialogs/903.json"), R"({
+        "id": 903, "title": "Test", "size": [200, 100], "style": ["popup", "fullscreen"],
+        "controls": [
+            {"id": 1001, "class": "label", "text": "Name:", "rect": [0, 0, 60, 20]},
+            {"id": 1002, "class": "edit", "text": "", "rect": [60, 0, 140, 20]},
+            {"id": 1, "class": "button", "text": "OK", "rect": [0, 80, 100, 20]}
+        ]})");
+    Write(QStringLiteral("dialogs/904.json"), R"({
+        "id": 904, "title": "Test", "size": [200, 100], "style": ["popup", "fullscreen"],
+        "controls": [
+            {"id": 1001, "class": "checkbox", "text": "Even if the system volume is off",
+             "rect": [0, 0, 120, 20]},
+            {"id": 1, "class": "button", "text": "OK", "rect": [0, 80, 100, 20]}
+        ]})");
+    struct Case
+    {
+        const char* name;
+        int templateId;
+        QSize screen;
+        int textPixels;
+        QSize size;  // empty: wider than 1.5 units per template unit, for the caption's sake
+    };
+    const Case cases[] = {
+        {"phone portrait", 903, {480, 800}, 12, {480, 800}},
+        {"phone landscape", 903, {800, 480}, 12, {800, 480}},
+        {"desktop window", 903, {1280, 1024}, 12, {300, 150}},
+        {"desktop window, text half as large again", 903, {1280, 1024}, 18, {450, 225}},
+        {"desktop window, a long caption", 904, {1280, 1024}, 12, {}},
+    };
+    const QFont oldFont = QApplication::font();
+    const QSize oldScreen = CDialog::ScreenSize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font = oldFont;
+        font.setPixelSize(c.textPixels);
+        QApplication::setFont(font);
+        CDialog::SetScreenSize(c.screen);
+        QWidget owner;
+        owner.setGeometry(60, 50, 640, 480);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        CDialog dialog(c.templateId, &owner);
+        QRect placed;
+        QPoint frameCentre;
+        QRect checkBox;
+        int caption = 0;
+        WhenModal([&](QWidget*) {
+            placed = QRect(dialog.frameGeometry().topLeft(), dialog.size());
+            frameCentre = dialog.frameGeometry().center();
+            if (auto* box = dialog.Item<QCheckBox>(1001)) {
+                checkBox = box->geometry();
+                caption = QFontMetrics(box->font()).horizontalAdvance(box->text());
+            }
+            dialog.EndDialog(IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        const QSize size = placed.size();
+        if (!c.size.isEmpty()) {
+            EXPECT_EQ(size, c.size);
+        } else {
+            EXPECT_GT(size.width(), 300);
+            EXPECT_GE(checkBox.width(), caption + 16) << "the caption fits beside its mark";
+        }
+        if (CDialog::IsPhoneSized(c.screen)) {
+            EXPECT_EQ(placed.topLeft(), owner.frameGeometry().topLeft()) << "covers its owner";
+        } else {
+            EXPECT_LE((frameCentre - owner.frameGeometry().center()).manhattanLength(), 2)
+                << "centred over its owner";
+        }
+    }
+    QApplication::setFont(oldFont);
+    CDialog::SetScreenSize(oldScreen);
 }
 
 // Every control that takes the focus by key shows it: a frame in the highlight colour along
