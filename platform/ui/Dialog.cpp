@@ -229,6 +229,7 @@ int CDialog::DoModal()
             return IDCANCEL;
         // The texts are final once the dialog is initialised, so the size they need is known.
         PlaceModal();
+        CDialogBuilder::FitTexts(m_controls);
     }
     m_inModal = true;
     const int result = exec();

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -113,9 +115,14 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent)
 
 // The smallest a label's font is made to fit its text, as a share of the dialog's font.
 constexpr qreal MIN_LABEL_SCALE = 0.75;
+// The smallest for the items of a drop-down or a list, whose texts are fixed and often longer
+// than a label's: two thirds of the dialog's font (8 pixels at the design's 12) stay legible.
+constexpr qreal MIN_ITEM_SCALE = 2.0 / 3.0;
 // The property that holds the font the builder gave a label, to tell it from one its dialog
 // gave it later.
 constexpr const char* FITTED_FONT = "tavrelFittedFont";
+// The property that marks a drop-down that fits its text again when its choice changes.
+constexpr const char* FITS_ITEMS = "tavrelFitsItems";
 // How far, in pixels, a label's text may reach past its place before its font is made smaller.
 constexpr int TEXT_EDGE_SLACK = 2;
 
@@ -143,17 +150,20 @@ void FitLabelText(QWidget* widget)
     const int room = label->contentsRect().width() - 2 * label->margin();
     // A text with line breaks of its own is as wide as its widest line.
     const QStringList lines = label->text().split(QLatin1Char('\n'));
+    // A pixel or two of the advance past the edge is the blank after the last letter, which
+    // nobody misses; the letters' own ink must stay inside.
     const auto widest = [&lines](const QFont& font) {
         const QFontMetrics metrics(font);
         int width = 0;
-        for (const QString& line : lines)
-            width = std::max(width, metrics.horizontalAdvance(line));
+        for (const QString& line : lines) {
+            width = std::max(width, metrics.horizontalAdvance(line) - TEXT_EDGE_SLACK);
+            width = std::max(width, metrics.boundingRect(line).right() + 1);
+        }
         return width;
     };
     const int needed = widest(base);
     QFont font = base;
-    // A pixel or two past the edge is the blank after the last letter, which nobody misses.
-    if (room > 0 && needed > room + TEXT_EDGE_SLACK) {
+    if (room > 0 && needed > room) {
         // The text's width does not follow the size exactly (hinting, whole pixels), so the
         // size comes down in small steps from the proportional one until the text fits.
         const bool points = base.pointSizeF() > 0;
@@ -167,7 +177,7 @@ void FitLabelText(QWidget* widget)
                 font.setPixelSize(std::max(1, int(value)));
         };
         setSize(size);
-        while (size > smallest && widest(font) > room + TEXT_EDGE_SLACK) {
+        while (size > smallest && widest(font) > room) {
             size = std::max(smallest, size - baseSize / 40);
             setSize(size);
         }
@@ -176,7 +186,101 @@ void FitLabelText(QWidget* widget)
     label->setProperty(FITTED_FONT, font);
 }
 
+// A drop-down whose chosen item, or a list whose widest item, is wider than its place takes a
+// smaller font, down to two thirds of the dialog's, rather than losing the end of the text;
+// the drop-down fits again whenever another item is chosen, and its list keeps the dialog's
+// font and is made wide enough for every item. Controls whose font their dialog set are left
+// alone.
+void FitItemText(QWidget* widget)
+{
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    auto* list = qobject_cast<QListWidget*>(widget);
+    if (!combo && !list)
+        return;
+    const QVariant fitted = widget->property(FITTED_FONT);
+    if (widget->testAttribute(Qt::WA_SetFont) &&
+        !(fitted.isValid() && fitted.value<QFont>() == widget->font()))
+        return;
+    if (fitted.isValid())
+        widget->setFont(QFont());
+    QStringList texts;
+    int room = 0;
+    if (combo) {
+        if (!combo->property(FITS_ITEMS).toBool()) {
+            combo->setProperty(FITS_ITEMS, true);
+            QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                             [combo] { FitItemText(combo); });
+        }
+        texts << combo->currentText();
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        room = combo->style()
+                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                    combo)
+                   .width() -
+               4;
+    } else {
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        const int scrollBar =
+            list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                ? 0
+                : list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        room = list->width() - 2 * list->frameWidth() - scrollBar - 6;
+    }
+    const auto widest = [&texts](const QFont& font) {
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (const QString& text : texts)
+            width = std::max(width, metrics.horizontalAdvance(text));
+        return width;
+    };
+    const QFont base = widget->font();
+    QFont font = base;
+    const int needed = widest(base);
+    if (room > 0 && needed > room) {
+        const bool points = base.pointSizeF() > 0;
+        const qreal baseSize = points ? base.pointSizeF() : qreal(base.pixelSize());
+        const qreal smallest = baseSize * MIN_ITEM_SCALE;
+        qreal size = std::max(smallest, baseSize * room / needed);
+        const auto setSize = [&](qreal value) {
+            if (points)
+                font.setPointSizeF(value);
+            else
+                font.setPixelSize(std::max(1, int(value)));
+        };
+        setSize(size);
+        while (size > smallest && widest(font) > room) {
+            size = std::max(smallest, size - baseSize / 40);
+            setSize(size);
+        }
+    }
+    widget->setFont(font);
+    widget->setProperty(FITTED_FONT, font);
+    if (combo) {
+        combo->view()->setFont(base);
+        int list = 0;
+        const QFontMetrics metrics(base);
+        for (int i = 0; i < combo->count(); ++i)
+            list = std::max(list, metrics.horizontalAdvance(combo->itemText(i)));
+        combo->view()->setMinimumWidth(list + 24);
+    }
+}
+
+void FitText(QWidget* widget)
+{
+    FitLabelText(widget);
+    FitItemText(widget);
+}
+
 }  // namespace
+
+void CDialogBuilder::FitTexts(const BuiltControls& controls)
+{
+    for (QWidget* widget : controls.all)
+        FitText(widget);
+}
 
 void CDialogBuilder::RegisterControlClass(const QString& cls, Factory factory)
 {
@@ -240,7 +344,7 @@ void CDialogBuilder::Layout(const DialogTemplate& dialog, const BuiltControls& c
     for (int i = 0; i < n; ++i) {
         controls.all[i]->setGeometry(
             ScaleRect(dialog.controls[i].rect, dialog.size, area, IsUniform(dialog)));
-        FitLabelText(controls.all[i]);
+        FitText(controls.all[i]);
     }
 }
 
@@ -258,7 +362,7 @@ void CDialogBuilder::Relayout(const DialogTemplate& dialog, const BuiltControls&
             widget = controls.all[i];
         if (widget) {
             widget->setGeometry(ScaleRect(c.rect, dialog.size, area, IsUniform(dialog)));
-            FitLabelText(widget);
+            FitText(widget);
         }
     }
 }

@@ -40,6 +40,10 @@ public:
     // factor for a template with the style word "uniform").
     static void Layout(const DialogTemplate& dialog, const BuiltControls& controls,
                        const QRect& area);
+    // Fits the texts of the controls to their places as Layout does: a label of one line, a
+    // drop-down or a list wider than its place takes a smaller font (down to three quarters
+    // of the dialog's). For texts a dialog sets once its controls are placed.
+    static void FitTexts(const BuiltControls& controls);
     // Places the controls of built by the rectangles of another template of the same
     // controls (the portrait and landscape forms of one dialog), matched by id.
     static void Relayout(const DialogTemplate& dialog, const BuiltControls& controls,

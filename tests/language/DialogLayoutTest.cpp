@@ -5,6 +5,7 @@
 #include "filesel/ui/controls/SelectionControls.h"
 #include "platform/ui/Dialog.h"
 #include "settings/ui/FSDStatic.h"
+#include "tests/support/TextOverflow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,65 +21,7 @@
 
 namespace {
 
-// The height text takes at width, broken as the dialogs break their captions (or only at
-// its line feeds), with the line heights of the fonts that draw it: a Japanese text may come
-// from a fallback font whose lines are higher than those of the control's font.
-qreal HeightAt(const QString& text, const QFont& font, int width, bool wrap = true)
-{
-    qreal height = 0;
-    for (const QString& paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font);
-        QTextOption wrapping;
-        wrapping.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                  : QTextOption::NoWrap);
-        layout.setTextOption(wrapping);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(width, 1));
-            height += line.height();
-        }
-        layout.endLayout();
-    }
-    return height;
-}
-
-QString Plain(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
-
-// How far the control's text overflows it, in pixels across or down (0 or less: it fits).
-qreal Overflow(QWidget* control)
-{
-    const QFontMetrics metrics(control->font());
-    auto widest = [&metrics](const QString& text) {
-        int width = 0;
-        for (const QString& line : text.split(u'\n'))
-            width = std::max(width, metrics.horizontalAdvance(line));
-        return width;
-    };
-    if (auto* label = qobject_cast<QLabel*>(control)) {
-        const QString text = Plain(label->text());
-        const qreal down = HeightAt(text, label->font(), label->width(), label->wordWrap()) -
-                           label->height() - metrics.descent();
-        if (label->wordWrap())
-            return down;
-        return std::max<qreal>(down, widest(text) - label->width());
-    }
-    if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
-        auto* button = static_cast<QAbstractButton*>(control);
-        const int mark = control->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
-                         control->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-        return HeightAt(Plain(button->text()), button->font(), button->width() - mark - 4) -
-               button->height() - metrics.descent();
-    }
-    // Push buttons do not wrap: each line of the caption must fit beside the frame.
-    if (auto* button = qobject_cast<QPushButton*>(control))
-        return widest(Plain(button->text())) - (button->width() - 6);
-    if (auto* group = qobject_cast<QGroupBox*>(control))
-        return widest(Plain(group->title())) - (group->width() - 16);
-    return 0;
-}
+using TextOverflow::Overflow;
 
 // id -> how far its text overflows it, for every control of dialog templateId.
 std::map<int, qreal> FitOfDialog(int templateId, QSize screen)
