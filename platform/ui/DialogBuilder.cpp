@@ -1,5 +1,7 @@
 #include "platform/ui/DialogBuilder.h"
 
+#include "platform/ui/SpinArrows.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,7 +111,10 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent)
         return new QSlider(
             style.contains(QLatin1String("vertical")) ? Qt::Vertical : Qt::Horizontal, parent);
     if (cls == QLatin1String("spin"))
-        return new QSpinBox(parent);
+        return new CSpinArrows(style.contains(QLatin1String("autobuddy"))
+                                   ? CSpinArrows::Look::ArrowsOnly
+                                   : CSpinArrows::Look::SpinBox,
+                               parent);
     return nullptr;
 }
 

@@ -1,3 +1,3 @@
 #include "filesel/ui/controls/FSDSpinButtonCtrl.h"
 
-CFSDSpinButtonCtrl::CFSDSpinButtonCtrl(QWidget* parent) : QSpinBox(parent) {}
+CFSDSpinButtonCtrl::CFSDSpinButtonCtrl(Look look, QWidget* parent) : CSpinArrows(look, parent) {}

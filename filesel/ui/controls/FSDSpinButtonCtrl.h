@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QSpinBox>
+#include "platform/ui/SpinArrows.h"
 
-// The up-down control of the settings dialogs; it adds nothing to the toolkit's control and
-// exists so that templates can name it ("CFSDSpinButtonCtrl").
-class CFSDSpinButtonCtrl : public QSpinBox
+// The up-down control of the settings dialogs; it adds nothing to the dialog layer's
+// control and exists so that templates can name it ("CFSDSpinButtonCtrl").
+class CFSDSpinButtonCtrl : public CSpinArrows
 {
     Q_OBJECT
 
 public:
-    explicit CFSDSpinButtonCtrl(QWidget* parent = nullptr);
+    explicit CFSDSpinButtonCtrl(Look look = Look::SpinBox, QWidget* parent = nullptr);
 };

@@ -320,6 +320,52 @@ TEST_F(DialogLayerTest, ADialogIsLaidOutAtItsTextSizeAboveAPhonesSize)
     CDialog::SetScreenSize(oldScreen);
 }
 
+// An up-down control beside a number box of its own is only its two arrows: each half of it
+// steps the value, and no empty input field of its own shows beside the box.
+TEST_F(DialogLayerTest, AnUpDownControlBesideItsBoxIsOnlyTheArrows)
+{
+    Write(QStringLiteral("dialogs/905.json"), R"({
+        "id": 905, "title": "Test", "size": [100, 40],
+        "controls": [
+            {"id": 1001, "class": "edit", "text": "5", "style": ["number"], "rect": [0, 0, 60, 26]},
+            {"id": 1002, "class": "spin", "style": ["autobuddy", "setbuddyint"], "rect": [62, 0, 26, 26]},
+            {"id": 1003, "class": "spin", "rect": [0, 28, 60, 12]}
+        ]})");
+    QWidget parent;
+    parent.resize(100, 40);
+    CDialog dialog(905);
+    ASSERT_TRUE(dialog.Create(&parent));
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    auto* arrows = dialog.Item<QSpinBox>(1002);
+    ASSERT_NE(arrows, nullptr);
+    arrows->setRange(0, 10);
+    arrows->setValue(5);
+    // The left part of each half is an arrow too, not a hidden field.
+    QTest::mouseClick(arrows, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(arrows->value(), 6);
+    QTest::mouseClick(arrows, Qt::LeftButton, Qt::NoModifier, QPoint(3, arrows->height() - 3));
+    QTest::mouseClick(arrows, Qt::LeftButton, Qt::NoModifier, QPoint(3, arrows->height() - 3));
+    EXPECT_EQ(arrows->value(), 4);
+    QTest::keyClick(arrows, Qt::Key_Up);
+    EXPECT_EQ(arrows->value(), 5);
+
+    // Drawn as buttons: hardly any of it in the colour of an input field.
+    const QImage picture = arrows->grab().toImage();
+    const QRgb field = arrows->palette().color(QPalette::Base).rgb();
+    int fieldPixels = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            fieldPixels += picture.pixel(x, y) == field ? 1 : 0;
+    }
+    EXPECT_LT(fieldPixels, picture.width() * picture.height() / 5)
+        << fieldPixels << " of " << picture.width() * picture.height() << " pixels";
+    // Without a box beside it the control keeps its own field.
+    auto* spin = dialog.Item<QSpinBox>(1003);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_FALSE(spin->findChild<QLineEdit*>()->isHidden());
+}
+
 // Every control that takes the focus by key shows it: a frame in the highlight colour along
 // its edge, on the screen as drawn, which leaves with the focus and lets taps through.
 TEST_F(DialogLayerTest, TheControlWithTheFocusIsFramed)
