@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontInfo>
 
 #include <algorithm>
 
@@ -154,9 +155,13 @@ bool CSetDisplayPanelDlg::OnInitDialog()
 
 void CSetDisplayPanelDlg::ShowFontDescription()
 {
-    SetDlgItemText(IDC_FONT_NAME, CTextFormat::Format(LoadResString(IDS_FONT_DESCRIPTION,
-                                                                    QStringLiteral("%s (%dpt)")),
-                                                      {m_fontName, m_fontSize}));
+    // The name of the font the preview draws: a stored face that is not installed is drawn
+    // in a fallback, and naming the stored face would tell the user of a font they do not see.
+    const QString drawn = m_previewFont ? QFontInfo(*m_previewFont).family() : QString();
+    SetDlgItemText(IDC_FONT_NAME,
+                   CTextFormat::Format(
+                       LoadResString(IDS_FONT_DESCRIPTION, QStringLiteral("%s (%dpt)")),
+                       {drawn.isEmpty() ? m_fontName : drawn, m_fontSize}));
 }
 
 void CSetDisplayPanelDlg::ApplyPreviewFont()
@@ -193,8 +198,8 @@ void CSetDisplayPanelDlg::ChooseFont()
         m_fontSize = std::clamp(chooser.GetSize(), 1, int(MAX_FONT_SIZE));
         m_bold = chooser.IsBold();
         m_italic = chooser.IsItalic();
-        ShowFontDescription();
         ApplyPreviewFont();
+        ShowFontDescription();
         SetModified();
     }
     if (QWidget* button = GetDlgItem(IDC_FONT_BUTTON))

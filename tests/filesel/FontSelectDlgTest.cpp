@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -50,7 +52,7 @@ TEST_F(FontSelectDlgTest, ListsTheFamiliesAndTakesOnlyAnExactFace)
             QStringList listed;
             for (int i = 0; i < names->count(); ++i)
                 listed << names->item(i)->text();
-            QStringList expected = QFontDatabase::families();
+            QStringList expected = Dlg::FamilyNames(QFontDatabase::families());
             expected.sort();
             EXPECT_EQ(listed.size(), expected.size());
             EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
@@ -96,7 +98,13 @@ TEST_F(FontSelectDlgTest, BoldItalicAndSizeReachTheSampleAndTheResult)
         EXPECT_TRUE(font->italic());
         EXPECT_EQ(font->weight(), QFont::Normal);
         EXPECT_EQ(font->pixelSize(), d.logicalDpiY() * 36 / 72);
-        EXPECT_EQ(d.GetDlgItem(Dlg::IDC_SAMPLE)->font(), *font);
+        // The sample shows that face and style, made smaller where the size is too large
+        // for the sample's place.
+        const QFont sample = d.GetDlgItem(Dlg::IDC_SAMPLE)->font();
+        EXPECT_EQ(sample.family(), font->family());
+        EXPECT_EQ(sample.italic(), font->italic());
+        EXPECT_EQ(sample.weight(), font->weight());
+        EXPECT_LE(sample.pixelSize(), font->pixelSize());
         d.OnCommand(IDOK);
     });
     EXPECT_TRUE(dialog.IsItalic());
@@ -139,6 +147,36 @@ TEST_F(FontSelectDlgTest, SizeChecks)
 
 // At the screen sizes of phones and in landscape every control lies in the area above the
 // soft-key bar.
+// A family of several foundries is one name to the user.
+TEST(FontFamilyNamesTest, FoundriesGoAndEachFamilyIsListedOnce)
+{
+    EXPECT_EQ(Dlg::FamilyNames({QStringLiteral("Nimbus Sans [UKWN]"),
+                                QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans [urw]"),
+                                QStringLiteral("Nimbus Sans [URW ]"), QStringLiteral("Noto [x] Serif"),
+                                QStringLiteral("DejaVu Sans"), QStringLiteral("[odd]")}),
+              (QStringList{QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
+                           QStringLiteral("Noto [x] Serif")}));
+}
+
+// On a small screen a large size still shows the whole sample, in a smaller font of the
+// same face, while the chosen size stays the one the result gives.
+TEST_F(FontSelectDlgTest, TheSampleShowsWholeAtALargeSize)
+{
+    CDialog::SetScreenSize(QSize(240, 320));
+    Dlg dialog;
+    dialog.SetUp(nullptr, QString(), 48, 0, 0, AFamily());
+    Run<Dlg>(dialog, [&](Dlg& d) {
+        auto* sample = d.Item<QLabel>(Dlg::IDC_SAMPLE);
+        ASSERT_NE(sample, nullptr);
+        const QFontMetrics shown(sample->font());
+        EXPECT_LE(shown.horizontalAdvance(sample->text()), sample->contentsRect().width());
+        EXPECT_EQ(sample->font().family(), d.PreviewFont()->family());
+        EXPECT_GT(QFontInfo(*d.PreviewFont()).pixelSize(), QFontInfo(sample->font()).pixelSize());
+        d.OnCommand(IDOK);
+    });
+    EXPECT_EQ(dialog.GetSize(), 48);
+}
+
 TEST_F(FontSelectDlgTest, FitsEveryScreen)
 {
     for (const QSize size :

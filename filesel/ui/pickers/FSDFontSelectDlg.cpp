@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -31,6 +34,21 @@ int PixelsOf(int points, int dpi)
 }
 
 }  // namespace
+
+QStringList CFSDFontSelectDlg::FamilyNames(const QStringList& families)
+{
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]$"));
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString& family : families) {
+        const QString name = QString(family).remove(foundry).trimmed();
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        names << name;
+    }
+    return names;
+}
 
 const QList<int>& CFSDFontSelectDlg::ListSizes()
 {
@@ -85,7 +103,7 @@ bool CFSDFontSelectDlg::OnInitDialog()
     QListWidget* names = Names();
     if (names) {
         names->setSortingEnabled(false);
-        names->addItems(QFontDatabase::families());
+        names->addItems(FamilyNames(QFontDatabase::families()));
         names->sortItems();
     }
 
@@ -209,10 +227,43 @@ void CFSDFontSelectDlg::Preview()
     if (!FontOfControls(font))
         return;
     m_previewFont = std::make_unique<QFont>(font);
-    if (QWidget* sample = GetDlgItem(IDC_SAMPLE)) {
-        sample->setFont(*m_previewFont);
-        sample->update();
+    FitSample();
+}
+
+void CFSDFontSelectDlg::FitSample()
+{
+    auto* sample = Item<QLabel>(IDC_SAMPLE);
+    if (!sample || !m_previewFont)
+        return;
+    QFont shown = *m_previewFont;
+    const QSize room = sample->contentsRect().size() - QSize(4, 2);
+    const QString text = sample->text();
+    if (!text.isEmpty() && room.width() > 0 && room.height() > 0) {
+        const auto fits = [&](const QFont& font) {
+            const QFontMetrics metrics(font);
+            return metrics.horizontalAdvance(text) <= room.width() &&
+                   metrics.height() <= room.height();
+        };
+        const int pixels = QFontInfo(shown).pixelSize();
+        if (!fits(shown) && pixels > 1) {
+            const QFontMetrics metrics(shown);
+            const double share =
+                std::min(double(room.width()) / std::max(1, metrics.horizontalAdvance(text)),
+                         double(room.height()) / std::max(1, metrics.height()));
+            int size = std::max(1, int(pixels * share));
+            shown.setPixelSize(size);
+            while (size > 1 && !fits(shown))
+                shown.setPixelSize(--size);
+        }
     }
+    sample->setFont(shown);
+    sample->update();
+}
+
+void CFSDFontSelectDlg::OnSize(int width, int height)
+{
+    CDialog::OnSize(width, height);
+    FitSample();
 }
 
 void CFSDFontSelectDlg::OnCommand(int id)

@@ -34,6 +34,10 @@ public:
     static constexpr int MAX_SIZE = 144;
     // The sizes offered in the list, in points.
     static const QList<int>& ListSizes();
+    // The family names to list, from the toolkit's: a family installed from several
+    // foundries comes as "Nimbus Sans [UKWN]", "Nimbus Sans [urw]" and so on, which are one
+    // family to the user, so the foundry goes and each name is listed once.
+    static QStringList FamilyNames(const QStringList& families);
 
     explicit CFSDFontSelectDlg(QWidget* parent = nullptr);
 
@@ -56,6 +60,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void OnSize(int width, int height) override;
     void OnOK() override;
 
 private:
@@ -64,6 +69,9 @@ private:
     QLineEdit* SizeBox() const;
     int DotsPerInch() const;
     void Preview();
+    // Shows the preview font in the sample, made smaller when the sample text at that size
+    // is larger than the sample's place, so that the whole text shows the face.
+    void FitSample();
     void OnSizeBoxChanged();
     // The font the controls describe now; false when the size box holds no size above 0.
     bool FontOfControls(QFont& font) const;

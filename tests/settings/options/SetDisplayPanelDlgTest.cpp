@@ -15,6 +15,7 @@
 #include "settings/ui/FSDStatic.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QListWidget>
 
 using namespace SettingNames;
@@ -191,7 +192,10 @@ TEST_F(SetDisplayPanelDlgTest, BadStoredValuesOpenAWorkingDialogAndOkStoresValid
     WriteInt(CUSTOM_COLOR_COUNT.name, 99);
     WriteInt(CustomColorName(1), -5);
     Run([&](Dlg& d) {
-        EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_FONT_NAME), QStringLiteral("No Such Font 4711 (32pt)"));
+        // The face is not installed: the dialog names the font the preview draws instead.
+        const QString drawn = QFontInfo(d.Preview()->font()).family();
+        EXPECT_NE(drawn, QStringLiteral("No Such Font 4711"));
+        EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_FONT_NAME), QStringLiteral("%1 (32pt)").arg(drawn));
         EXPECT_EQ(d.Item<CFSDColorSwatch>(Dlg::IDC_FONT_COLOR)->Color(), 0x123456u);
         EXPECT_EQ(d.Item<CFSDColorSwatch>(Dlg::IDC_BACKGROUND)->Color(), 0xFFFFFFu);
         EXPECT_EQ(d.Item<QComboBox>(Dlg::IDC_ALIGN)->currentText(), QStringLiteral("Center Align"));
