@@ -146,6 +146,8 @@ bool CTimerApp::InitInstance()
     ShowLastPanel();
     ResumeRunningCount();
     RecoverVolumeOnceShown();
+    // Settings that cannot be saved are told once the window is up.
+    QTimer::singleShot(0, this, [this] { m_storeNotice.TellOfProblemAtStart(); });
     return true;
 }
 
@@ -220,16 +222,25 @@ void CTimerApp::PrepareCount()
     // The time-change detector: the count stops when the system time is set.
     m_watch.StartWorker();
     m_count.SetChangeHandler([this] { StoreRunningCount(); });
+    m_runningCountRetry.setInterval(RUNNING_COUNT_RETRY_MS);
+    connect(&m_runningCountRetry, &QTimer::timeout, this, [this] { StoreRunningCount(); });
 }
 
 void CTimerApp::StoreRunningCount()
 {
     // The state is one value, written in one statement: a program killed while it writes
     // leaves the last whole state.
+    bool saved = true;
     if (m_engine.IsRunning())
-        RunningCount::Write(Store(), m_count.Snapshot(), RunningCount::ReadClock(*m_clock));
+        saved = RunningCount::Write(Store(), m_count.Snapshot(), RunningCount::ReadClock(*m_clock));
     else
         RunningCount::Clear(Store());
+    // A count that could not be written goes on in memory and is written again until it
+    // lands, so that it survives the program's end once the disk has room.
+    if (saved)
+        m_runningCountRetry.stop();
+    else if (!m_runningCountRetry.isActive())
+        m_runningCountRetry.start();
 }
 
 void CTimerApp::OnAlertEvent(AlertEvent event)
@@ -353,7 +364,11 @@ std::array<CDialog*, 5> CTimerApp::AllPanels()
 int CTimerApp::ExitInstance()
 {
     // What ends the program from here leaves a running count in the store, to go on at the
-    // next start; only a count that stopped removes it.
+    // next start; only a count that stopped removes it. One that could not be written yet
+    // is tried once more.
+    if (m_runningCountRetry.isActive())
+        StoreRunningCount();
+    m_runningCountRetry.stop();
     m_count.SetChangeHandler(nullptr);
     SaveApplicationActions(m_playUseOwnVolume != 0, *m_environment.store, m_endAction,
                            m_checkPointAction);

@@ -3,6 +3,7 @@
 #include "app/AlertNotifications.h"
 #include "app/ControlService.h"
 #include "app/MainFrame.h"
+#include "app/StoreNotice.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
@@ -30,6 +31,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -246,6 +248,15 @@ private:
     // The desktop notifications of the alerts; the end of an alert still reaches them while
     // the output below goes.
     CAlertNotifications m_alertNotifications{*this};
+    // Tells of settings that cannot be saved; made after the frame's members it asks about.
+    CStoreWriteNotice m_storeNotice{
+        *m_environment.store,
+        {[this]() -> QWidget* { return m_mainFrame.get(); },
+         [this] { return m_mainFrame && m_mainFrame->isVisible() && m_windowSeen; }}};
+    // While the running count could not be written (a full disk), it is written again at
+    // this interval until it lands; the count itself goes on in memory.
+    static constexpr int RUNNING_COUNT_RETRY_MS = 2000;
+    QTimer m_runningCountRetry;
     // The count on the bus. An alert that ends while the output below goes still refreshes a
     // panel, which tells this.
     CControlService m_control{*this};

@@ -50,14 +50,6 @@ bool MoveAside(const QString& filePath, QString* movedTo)
     return false;
 }
 
-std::unique_ptr<CRegistryStore> InMemoryAfterFailure(const QString& filePath, const QString& why)
-{
-    Complain(QStringLiteral("settings store %1 cannot be used (%2); the defaults apply and "
-                            "nothing is saved in this run")
-                 .arg(filePath, why));
-    return CRegistryStore::OpenInMemory();
-}
-
 }  // namespace
 
 RegValue RegValue::Dword(uint32_t v)
@@ -84,6 +76,18 @@ RegValue RegValue::Binary(const QByteArray& b)
     return value;
 }
 
+std::unique_ptr<CRegistryStore> CRegistryStore::InMemoryAfterFailure(const QString& filePath,
+                                                                     const QString& why)
+{
+    Complain(QStringLiteral("settings store %1 cannot be used (%2); the defaults apply and "
+                            "nothing is saved in this run")
+                 .arg(filePath, why));
+    std::unique_ptr<CRegistryStore> store = OpenInMemory();
+    if (store)
+        store->SetLastingWriteProblem(QStringLiteral("%1: %2").arg(filePath, why));
+    return store;
+}
+
 std::unique_ptr<CRegistryStore> CRegistryStore::Open(const QString& filePath)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
@@ -95,8 +99,23 @@ std::unique_ptr<CRegistryStore> CRegistryStore::Open(const QString& filePath)
     switch (CSqliteRegistryStore::OpenFile(filePath, store, &error)) {
     case CSqliteRegistryStore::OpenResult::OK:
         return store;
-    case CSqliteRegistryStore::OpenResult::FAILED:
+    case CSqliteRegistryStore::OpenResult::FAILED: {
+        // A file that cannot be written (a full disk, a read-only folder) still holds the
+        // user's settings: they apply, can be exported, and writes land once it can be
+        // written again.
+        QString readError;
+        if (QFileInfo::exists(filePath) &&
+            CSqliteRegistryStore::OpenFile(filePath, store, &readError,
+                                           CSqliteRegistryStore::Access::READ_ONLY) ==
+                CSqliteRegistryStore::OpenResult::OK) {
+            Complain(QStringLiteral("settings store %1 cannot be written (%2); the stored "
+                                    "settings apply, but changes are not saved until it can be")
+                         .arg(filePath, error));
+            store->SetLastingWriteProblem(QStringLiteral("%1: %2").arg(filePath, error));
+            return store;
+        }
         return InMemoryAfterFailure(filePath, error);
+    }
     case CSqliteRegistryStore::OpenResult::NOT_A_STORE:
         break;
     }
@@ -127,6 +146,50 @@ std::unique_ptr<CRegistryStore> CRegistryStore::OpenInMemory()
     if (store)
         store->m_inMemory = true;
     return store;
+}
+
+QString CRegistryStore::WriteProblem() const
+{
+    std::lock_guard lock(m_problemMutex);
+    return m_writeProblem.isEmpty() ? m_lastingWriteProblem : m_writeProblem;
+}
+
+void CRegistryStore::SetWriteFailureHandler(std::function<void(const QString&)> handler)
+{
+    std::lock_guard lock(m_problemMutex);
+    m_writeFailureHandler = std::move(handler);
+}
+
+void CRegistryStore::NoteWriteFailed(const QString& reason)
+{
+    std::function<void(const QString&)> handler;
+    {
+        std::lock_guard lock(m_problemMutex);
+        m_writeProblem = reason;
+        handler = m_writeFailureHandler;
+    }
+    if (handler)
+        handler(reason);
+}
+
+void CRegistryStore::NoteWriteSaved()
+{
+    std::function<void(const QString&)> handler;
+    {
+        std::lock_guard lock(m_problemMutex);
+        if (m_writeProblem.isEmpty())
+            return;
+        m_writeProblem.clear();
+        handler = m_writeFailureHandler;
+    }
+    if (handler)
+        handler(QString());
+}
+
+void CRegistryStore::SetLastingWriteProblem(const QString& reason)
+{
+    std::lock_guard lock(m_problemMutex);
+    m_lastingWriteProblem = reason;
 }
 
 QString CRegistryStore::DefaultPath()

@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -74,6 +76,27 @@ public:
     // True for a store in memory, which includes the one Open falls back to when its file
     // cannot be used: nothing written to it outlives the process.
     bool IsInMemory() const { return m_inMemory; }
+    // True while the file is open for reading only, because it could not be opened for
+    // writing (a full disk, a read-only folder): the user's settings read as stored, and every
+    // write first tries to open the file for writing again, so that writes land once the
+    // cause is gone.
+    virtual bool IsReadOnly() const { return false; }
+
+    // Why what is written now does not reach the disk: the file could not be opened for
+    // writing, or the last write failed (with the system's reason, such as "No space left on
+    // device"). Empty while writes are saved. Safe on any thread.
+    QString WriteProblem() const;
+    // Called on the writing thread each time a write fails, with WriteProblem's text, and
+    // with an empty text when a write lands after a failure; any thread may write, so the
+    // handler must only hand the news on (a queued call).
+    void SetWriteFailureHandler(std::function<void(const QString& reason)> handler);
+
+    // Groups the writes made until the matching EndBatch into one transaction, so that a
+    // start that writes many values waits for the disk once. Batches nest; only the outer
+    // one commits. A batch is held by one thread, which other threads' writes wait for.
+    virtual void BeginBatch() {}
+    // Commits the batch; false when its changes could not be written (none of them then is).
+    virtual bool EndBatch() { return true; }
 
     // Every write is one transaction: a kill at any moment leaves the old or the new content.
     virtual std::optional<RegValue> Read(const QString& key, const QString& name) const = 0;
@@ -106,7 +129,34 @@ public:
     bool ImportReg(const QString& text, QString* error, const CRegImportRules* rules = nullptr,
                    QStringList* warnings = nullptr);
 
+protected:
+    // The concrete store reports each write's outcome, so that WriteProblem is true.
+    void NoteWriteFailed(const QString& reason);
+    void NoteWriteSaved();
+    // A reason that holds until the store is opened again: a fallback store in memory.
+    void SetLastingWriteProblem(const QString& reason);
+
 private:
+    static std::unique_ptr<CRegistryStore> InMemoryAfterFailure(const QString& filePath,
+                                                                const QString& why);
+
     QString m_damagedCopyPath;
     bool m_inMemory = false;
+    mutable std::mutex m_problemMutex;
+    QString m_writeProblem;
+    QString m_lastingWriteProblem;
+    std::function<void(const QString&)> m_writeFailureHandler;
+};
+
+// One batch of writes (see BeginBatch) for the life of the object.
+class CStoreBatch
+{
+public:
+    explicit CStoreBatch(CRegistryStore& store) : m_store(store) { m_store.BeginBatch(); }
+    ~CStoreBatch() { m_store.EndBatch(); }
+    CStoreBatch(const CStoreBatch&) = delete;
+    CStoreBatch& operator=(const CStoreBatch&) = delete;
+
+private:
+    CRegistryStore& m_store;
 };

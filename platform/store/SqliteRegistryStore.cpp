@@ -1,8 +1,11 @@
 #include "platform/store/SqliteRegistryStore.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -170,6 +173,23 @@ QString ErrorText(sqlite3* db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Why the last call failed, in the system's words where the system gave the cause: SQLite
+// reports a full disk met while it makes its log and index files as "disk I/O error", and a
+// read-only folder as "unable to open database file", which would send the user looking for
+// a damaged file.
+QString FailureReason(sqlite3* db)
+{
+    const int primary = sqlite3_errcode(db) & 0xFF;
+    const int systemError = sqlite3_system_errno(db);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    if (primary == SQLITE_FULL)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    if (primary == SQLITE_READONLY)
+        return QStringLiteral("the settings file is read-only");
+    return ErrorText(db);
+}
+
 bool Exec(sqlite3* db, const char* sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -194,7 +214,9 @@ struct Verdict
 
 Verdict Failure(sqlite3* db, int code)
 {
-    return {IsDamageCode(code) ? OpenResult::NOT_A_STORE : OpenResult::FAILED, ErrorText(db)};
+    if (IsDamageCode(code))
+        return {OpenResult::NOT_A_STORE, ErrorText(db)};
+    return {OpenResult::FAILED, FailureReason(db)};
 }
 
 Verdict NotOurs(const QString& why)
@@ -373,52 +395,116 @@ Verdict CheckIntegrity(sqlite3* db)
 
 }  // namespace
 
-CSqliteRegistryStore::CSqliteRegistryStore(sqlite3* db) : m_db(db) {}
+CSqliteRegistryStore::CSqliteRegistryStore(sqlite3* db, QString filePath, Access access)
+    : m_db(db), m_filePath(std::move(filePath)), m_access(access)
+{
+}
 
 CSqliteRegistryStore::~CSqliteRegistryStore()
 {
     sqlite3_close_v2(m_db);
 }
 
-CSqliteRegistryStore::OpenResult
-CSqliteRegistryStore::OpenFile(const QString& filePath,
-                               std::unique_ptr<CSqliteRegistryStore>& store, QString* error)
+namespace {
+
+// Opens the connection; its error, if any, is left in error.
+sqlite3* OpenConnection(const QByteArray& name, int flags, QString* error, int* code)
 {
-    store.reset();
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    const int rc = sqlite3_open_v2(filePath.toUtf8().constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error)
-            *error = db ? ErrorText(db) : QStringLiteral("out of memory");
-        sqlite3_close_v2(db);
-        return IsDamageCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    }
-    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    const OpenResult result = CheckAndPrepare(db, error);
-    if (result != OpenResult::OK) {
-        sqlite3_close_v2(db);
-        return result;
-    }
-    store.reset(new CSqliteRegistryStore(db));
-    return OpenResult::OK;
+    *code = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (*code == SQLITE_OK)
+        return db;
+    if (error)
+        *error = db ? FailureReason(db) : QStringLiteral("out of memory");
+    sqlite3_close_v2(db);
+    return nullptr;
 }
 
-CSqliteRegistryStore::OpenResult CSqliteRegistryStore::CheckAndPrepare(sqlite3* db, QString* error)
+// The file as a URI that tells SQLite the file does not change while it is open, which is
+// the one way to read a write-ahead-log store whose log and index files cannot be made (a
+// full disk, a read-only folder). What a log left by a killed program holds beyond the file
+// is then not seen.
+QByteArray ImmutableUri(const QString& filePath)
+{
+    return "file:" + QUrl::toPercentEncoding(filePath, "/") + "?immutable=1";
+}
+
+}  // namespace
+
+CSqliteRegistryStore::OpenResult
+CSqliteRegistryStore::OpenFile(const QString& filePath,
+                               std::unique_ptr<CSqliteRegistryStore>& store, QString* error,
+                               Access access)
+{
+    store.reset();
+    int code = SQLITE_OK;
+    if (access == Access::READ_WRITE) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+        sqlite3* db = OpenConnection(filePath.toUtf8(), flags, error, &code);
+        if (!db)
+            return IsDamageCode(code) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
+        sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+        const OpenResult result = CheckAndPrepare(db, access, error);
+        if (result != OpenResult::OK) {
+            sqlite3_close_v2(db);
+            return result;
+        }
+        store.reset(new CSqliteRegistryStore(db, filePath, access));
+        return OpenResult::OK;
+    }
+
+    // Reading only: as an ordinary reader first, which sees a log another process keeps;
+    // where that needs files that cannot be made, as a file that does not change.
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    OpenResult result = OpenResult::FAILED;
+    for (const QByteArray& name : {QUrl::toPercentEncoding(filePath, "/").prepend("file:"),
+                                   ImmutableUri(filePath)}) {
+        sqlite3* db = OpenConnection(name, flags, error, &code);
+        if (!db) {
+            result = IsDamageCode(code) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
+            continue;
+        }
+        sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+        result = CheckAndPrepare(db, access, error);
+        if (result == OpenResult::OK) {
+            store.reset(new CSqliteRegistryStore(db, filePath, access));
+            return result;
+        }
+        sqlite3_close_v2(db);
+        if (result == OpenResult::NOT_A_STORE)
+            return result;
+    }
+    return result;
+}
+
+CSqliteRegistryStore::OpenResult
+CSqliteRegistryStore::CheckAndPrepare(sqlite3* db, Access access, QString* error)
 {
     // Nothing is written before the file is known to be ours or new, so that a file that is
     // not a store is moved aside exactly as it was found.
     int applicationId = 0;
     int version = 0;
     Verdict verdict = CheckOwner(db, applicationId);
-    if (verdict.Ok())
-        verdict = UseWriteAheadLog(db);
-    if (verdict.Ok())
-        verdict = CreateSchemaIfNew(db, applicationId);
-    if (verdict.Ok())
-        verdict = CheckVersion(db, version);
-    if (verdict.Ok() && version < SCHEMA_VERSION)
-        verdict = MigrateTextsToBlobs(db);
+    if (access == Access::READ_ONLY) {
+        // A store is read as it is: one that would have to be made or brought to the current
+        // form first cannot be read this way.
+        if (verdict.Ok() && applicationId != APPLICATION_ID)
+            verdict = {OpenResult::FAILED, QStringLiteral("the file holds no settings yet")};
+        if (verdict.Ok())
+            verdict = CheckVersion(db, version);
+        if (verdict.Ok() && version != SCHEMA_VERSION)
+            verdict = {OpenResult::FAILED,
+                       QStringLiteral("the store needs an update that cannot be written")};
+    } else {
+        if (verdict.Ok())
+            verdict = UseWriteAheadLog(db);
+        if (verdict.Ok())
+            verdict = CreateSchemaIfNew(db, applicationId);
+        if (verdict.Ok())
+            verdict = CheckVersion(db, version);
+        if (verdict.Ok() && version < SCHEMA_VERSION)
+            verdict = MigrateTextsToBlobs(db);
+    }
     if (verdict.Ok())
         verdict = CheckColumns(db, "reg_values");
     if (verdict.Ok())
@@ -428,9 +514,67 @@ CSqliteRegistryStore::OpenResult CSqliteRegistryStore::CheckAndPrepare(sqlite3* 
     return verdict.result;
 }
 
-void CSqliteRegistryStore::ReportFailure(const char* what) const
+bool CSqliteRegistryStore::IsReadOnly() const
 {
-    std::fprintf(stderr, "tavrel: settings store: %s failed: %s\n", what, sqlite3_errmsg(m_db));
+    std::lock_guard lock(m_mutex);
+    return m_access == Access::READ_ONLY;
+}
+
+bool CSqliteRegistryStore::MakeWritableLocked()
+{
+    if (m_access == Access::READ_WRITE)
+        return true;
+    std::unique_ptr<CSqliteRegistryStore> writable;
+    QString error;
+    if (OpenFile(m_filePath, writable, &error, Access::READ_WRITE) != OpenResult::OK) {
+        ReportFailure("write", QStringLiteral("%1: %2").arg(m_filePath, error));
+        return false;
+    }
+    sqlite3_close_v2(m_db);
+    m_db = writable->m_db;
+    writable->m_db = nullptr;
+    m_access = Access::READ_WRITE;
+    SetLastingWriteProblem(QString());
+    std::fprintf(stderr, "tavrel: settings store %s can be written again\n",
+                 m_filePath.toLocal8Bit().constData());
+    return true;
+}
+
+void CSqliteRegistryStore::BeginBatch()
+{
+    m_mutex.lock();
+    if (m_batchDepth++ == 0 && MakeWritableLocked() && !Exec("BEGIN IMMEDIATE"))
+        ReportFailure("write");
+}
+
+bool CSqliteRegistryStore::EndBatch()
+{
+    bool ok = true;
+    if (--m_batchDepth == 0 && !sqlite3_get_autocommit(m_db)) {
+        ok = Exec("COMMIT");
+        if (ok) {
+            NoteWriteSaved();
+        } else {
+            ReportFailure("write");
+            Exec("ROLLBACK");
+        }
+    }
+    m_mutex.unlock();
+    return ok;
+}
+
+void CSqliteRegistryStore::ReportFailure(const char* what)
+{
+    ReportFailure(what, QStringLiteral("%1: %2").arg(m_filePath, FailureReason(m_db)));
+}
+
+void CSqliteRegistryStore::ReportFailure(const char* what, const QString& reason)
+{
+    // A failure that goes on (every write to a full disk) is printed once.
+    if (reason != WriteProblem())
+        std::fprintf(stderr, "tavrel: settings store: %s failed: %s\n", what,
+                 reason.toLocal8Bit().constData());
+    NoteWriteFailed(reason);
 }
 
 bool CSqliteRegistryStore::Exec(const char* sql)
@@ -482,7 +626,15 @@ std::optional<RegValue> CSqliteRegistryStore::Read(const QString& key, const QSt
 bool CSqliteRegistryStore::Write(const QString& key, const QString& name, const RegValue& value)
 {
     std::lock_guard lock(m_mutex);
-    return WriteLocked(key, name, value);
+    return MakeWritableLocked() && Saved(WriteLocked(key, name, value));
+}
+
+bool CSqliteRegistryStore::Saved(bool ok)
+{
+    // Inside a batch nothing is saved before its commit.
+    if (ok && m_batchDepth == 0)
+        NoteWriteSaved();
+    return ok;
 }
 
 bool CSqliteRegistryStore::WriteLocked(const QString& key, const QString& name,
@@ -529,7 +681,7 @@ bool CSqliteRegistryStore::WriteLocked(const QString& key, const QString& name,
 bool CSqliteRegistryStore::DeleteValue(const QString& key, const QString& name)
 {
     std::lock_guard lock(m_mutex);
-    return DeleteValueLocked(key, name);
+    return MakeWritableLocked() && Saved(DeleteValueLocked(key, name));
 }
 
 bool CSqliteRegistryStore::DeleteValueLocked(const QString& key, const QString& name)
@@ -549,7 +701,7 @@ bool CSqliteRegistryStore::DeleteValueLocked(const QString& key, const QString& 
 bool CSqliteRegistryStore::DeleteKey(const QString& key)
 {
     std::lock_guard lock(m_mutex);
-    return DeleteKeyLocked(key);
+    return MakeWritableLocked() && Saved(DeleteKeyLocked(key));
 }
 
 bool CSqliteRegistryStore::DeleteKeyLocked(const QString& key)
@@ -616,36 +768,56 @@ QStringList CSqliteRegistryStore::Keys() const
 bool CSqliteRegistryStore::Apply(const std::vector<RegChange>& changes, QString* error)
 {
     std::lock_guard lock(m_mutex);
+    if (!MakeWritableLocked()) {
+        if (error)
+            *error = WriteProblem();
+        return false;
+    }
+    // Inside a batch the changes join its transaction.
+    if (m_batchDepth > 0) {
+        for (const RegChange& change : changes) {
+            if (!ApplyLocked(change)) {
+                if (error)
+                    *error = FailureReason(m_db);
+                return false;
+            }
+        }
+        return true;
+    }
     if (!Exec("BEGIN IMMEDIATE")) {
         if (error)
-            *error = ErrorText(m_db);
+            *error = FailureReason(m_db);
+        ReportFailure("write");
         return false;
     }
     for (const RegChange& change : changes) {
-        bool ok = false;
-        switch (change.kind) {
-        case RegChange::WRITE_VALUE:
-            ok = WriteLocked(change.key, change.name, change.value);
-            break;
-        case RegChange::DELETE_VALUE:
-            ok = DeleteValueLocked(change.key, change.name);
-            break;
-        case RegChange::DELETE_KEY:
-            ok = DeleteKeyLocked(change.key);
-            break;
-        }
-        if (!ok) {
+        if (!ApplyLocked(change)) {
             if (error)
-                *error = ErrorText(m_db);
+                *error = FailureReason(m_db);
             Exec("ROLLBACK");
             return false;
         }
     }
     if (!Exec("COMMIT")) {
         if (error)
-            *error = ErrorText(m_db);
+            *error = FailureReason(m_db);
+        ReportFailure("write");
         Exec("ROLLBACK");
         return false;
     }
+    NoteWriteSaved();
     return true;
+}
+
+bool CSqliteRegistryStore::ApplyLocked(const RegChange& change)
+{
+    switch (change.kind) {
+    case RegChange::WRITE_VALUE:
+        return WriteLocked(change.key, change.name, change.value);
+    case RegChange::DELETE_VALUE:
+        return DeleteValueLocked(change.key, change.name);
+    case RegChange::DELETE_KEY:
+        return DeleteKeyLocked(change.key);
+    }
+    return false;
 }

@@ -22,10 +22,17 @@ public:
         FAILED,       // the file could not be opened (permissions, locked, newer schema)
     };
 
+    enum class Access
+    {
+        READ_WRITE,  // created when missing
+        READ_ONLY,   // an existing store that cannot be written; nothing is changed on disk
+    };
+
     // Opens or creates the store at filePath (":memory:" for one in memory). On failure
-    // store is left empty and error says why.
+    // store is left empty and error says why, with the system's reason where there is one.
     static OpenResult OpenFile(const QString& filePath,
-                               std::unique_ptr<CSqliteRegistryStore>& store, QString* error);
+                               std::unique_ptr<CSqliteRegistryStore>& store, QString* error,
+                               Access access = Access::READ_WRITE);
 
     ~CSqliteRegistryStore() override;
     CSqliteRegistryStore(const CSqliteRegistryStore&) = delete;
@@ -40,18 +47,32 @@ public:
     bool DeleteKey(const QString& key) override;
     // All changes in one transaction: either every change lands or none does.
     bool Apply(const std::vector<RegChange>& changes, QString* error) override;
+    bool IsReadOnly() const override;
+    void BeginBatch() override;
+    bool EndBatch() override;
 
 private:
-    explicit CSqliteRegistryStore(sqlite3* db);
+    CSqliteRegistryStore(sqlite3* db, QString filePath, Access access);
 
-    static OpenResult CheckAndPrepare(sqlite3* db, QString* error);
+    static OpenResult CheckAndPrepare(sqlite3* db, Access access, QString* error);
+    // A store opened for reading only tries to open its file for writing again; true when
+    // writes can be made.
+    bool MakeWritableLocked();
     bool WriteLocked(const QString& key, const QString& name, const RegValue& value);
     bool DeleteValueLocked(const QString& key, const QString& name);
     bool DeleteKeyLocked(const QString& key);
+    bool ApplyLocked(const RegChange& change);
+    // Passes a write's outcome on, telling the base of one that reached the file.
+    bool Saved(bool ok);
     bool Exec(const char* sql);
-    void ReportFailure(const char* what) const;
+    // Prints why a write failed and tells the base, which tells the program.
+    void ReportFailure(const char* what);
+    void ReportFailure(const char* what, const QString& reason);
 
     sqlite3* m_db;
+    QString m_filePath;
+    Access m_access;
+    int m_batchDepth = 0;
     // One connection serves every thread of the process; the lock keeps a batch's statements
     // together in its transaction.
     mutable std::recursive_mutex m_mutex;
