@@ -3,6 +3,8 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/store/RegImportRules.h"
 #include "platform/store/RegistryStore.h"
+#include "settings/CustomTime.h"
+#include "settings/DisplayFormatList.h"
 #include "settings/RunningCount.h"
 #include "settings/SettingNames.h"
 
@@ -301,6 +303,42 @@ CRegImportRules KnownSettings()
     }
     for (int n = 1; n <= CUSTOM_COLOR_MAX; ++n)
         add(CustomColorName(n), RegType::REG_DWORD);
+
+    // Values of the right type that the program cannot use as they stand are refused, with
+    // what they must be, rather than shown other than written.
+    const auto colour = [](const RegValue& value) {
+        return value.dword > 0xFFFFFF ? QStringLiteral("must be a colour from 0x000000 to "
+                                                       "0xFFFFFF (0x00BBGGRR)")
+                                      : QString();
+    };
+    for (const IntSetting& setting : {PANEL_COLOR_FONT, PANEL_COLOR_BACKGROUND})
+        rules.AddKnownValue(key, QLatin1String(setting.name), RegType::REG_DWORD, colour);
+    for (int n = 1; n <= CUSTOM_COLOR_MAX; ++n)
+        rules.AddKnownValue(key, CustomColorName(n), RegType::REG_DWORD, colour);
+    const auto presetTime = [](const RegValue& value) {
+        const uint32_t unit = CustomTimeUnitOf(value.dword);
+        const bool usable = unit >= CUSTOM_TIME_SECONDS && unit <= CUSTOM_TIME_HOURS &&
+                            (value.dword & 0xFFF0) == 0 && CustomTimeCount(value.dword) > 0;
+        return usable ? QString()
+                      : QStringLiteral("must be a count from 1 to 65535 in the upper 16 bits "
+                                       "and a unit 1 (seconds), 2 (minutes) or 3 (hours) in "
+                                       "the lowest 4 bits, such as 0x000a0002 for 10 minutes");
+    };
+    for (int n = 0; n < CUSTOM_TIME_COUNT; ++n) {
+        rules.AddKnownValue(key, ButtonCustomValueName(n), RegType::REG_DWORD, presetTime);
+        rules.AddKnownValue(key, SnoozeCustomValueName(n), RegType::REG_DWORD, presetTime);
+    }
+    rules.AddKnownValue(
+        key, QLatin1String(DISPLAY_FORMATS.name), RegType::REG_SZ, [](const RegValue& value) {
+            for (const QStringView format : QStringView(value.text).split(u'\n')) {
+                if (format.size() > CDisplayFormatList::MAX_FORMAT_LENGTH)
+                    return QStringLiteral("holds a format of %1 characters; a format may have "
+                                          "at most %2")
+                        .arg(format.size())
+                        .arg(CDisplayFormatList::MAX_FORMAT_LENGTH);
+            }
+            return QString();
+        });
     return rules;
 }
 

@@ -44,7 +44,15 @@ void LoadCustomTime(const CProfile& profile, int index, bool isButton, uint32_t&
         isButton ? ButtonCustomValueName(index) : SnoozeCustomValueName(index);
     const uint32_t valueDefault =
         isButton ? ButtonCustomValueDefault(index) : SnoozeCustomValueDefault(index);
-    value = uint32_t(profile.GetProfileInt(SETTINGS_SECTION, valueName, int(valueDefault)));
+    const uint32_t stored =
+        uint32_t(profile.GetProfileInt(SETTINGS_SECTION, valueName, int(valueDefault)));
+    // A value that is no preset time (no unit of the three, a count of 0, which as a snooze
+    // would ring without end) reads as missing, like any unreadable value; bits 4-15, which
+    // no preset uses, are dropped.
+    const uint32_t unit = CustomTimeUnitOf(stored);
+    const bool usable =
+        unit >= CUSTOM_TIME_SECONDS && unit <= CUSTOM_TIME_HOURS && CustomTimeCount(stored) > 0;
+    value = usable ? MakeCustomTime(CustomTimeCount(stored), unit) : valueDefault;
     label = profile.GetProfileString(
         SETTINGS_SECTION, isButton ? ButtonCustomLabelName(index) : SnoozeCustomLabelName(index),
         QString());

@@ -39,7 +39,8 @@ uint32_t CustomTimeDuration(uint32_t value);
 
 // Reads preset index of the buttons (isButton) or of the snooze intervals from the SETTINGS
 // section: its packed value, its fixed label and whether the label is made from the time.
-// Missing values give the defaults (an index above 3 the value 0x000A0002).
+// Missing values give the defaults (an index above 3 the value 0x000A0002), and so does a
+// value with a unit other than 1 to 3 or a count of 0.
 void LoadCustomTime(const CProfile& profile, int index, bool isButton, uint32_t& value,
                     QString& label, bool& automatic);
 // Writes the three values of the preset; automatic is stored as 1 or 0. False when a value

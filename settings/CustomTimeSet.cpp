@@ -2,6 +2,8 @@
 
 #include "settings/CustomTime.h"
 
+#include <algorithm>
+
 void CCustomTimeSet::Load(const CProfile& profile)
 {
     for (int i = 0; i < PRESET_COUNT; ++i) {
@@ -37,16 +39,27 @@ CCustomTimeSet::Preset* CCustomTimeSet::Mutable(int index)
     return &m_presets[size_t(index)];
 }
 
-void CCustomTimeSet::SetCountText(int index, const QString& text)
+uint32_t CCustomTimeSet::SetCountText(int index, const QString& text)
 {
+    const uint32_t count = CountOfText(text);
     if (Preset* preset = Mutable(index))
-        preset->value = (preset->value & 0xF) | uint32_t(LowBitsOfNumber(text)) << 16;
+        preset->value = MakeCustomTime(count, CustomTimeUnitOf(preset->value));
+    return count;
+}
+
+int CCustomTimeSet::FirstWithoutCount() const
+{
+    for (int i = 0; i < PRESET_COUNT; ++i) {
+        if (CustomTimeCount(m_presets[size_t(i)].value) < COUNT_MIN)
+            return i;
+    }
+    return -1;
 }
 
 void CCustomTimeSet::SetUnit(int index, uint32_t unit)
 {
     if (Preset* preset = Mutable(index))
-        preset->value = (preset->value & 0xFFFF0000u) | (unit & 0xFFFF);
+        preset->value = MakeCustomTime(CustomTimeCount(preset->value), unit);
 }
 
 void CCustomTimeSet::SetAutomatic(int index, bool automatic)
@@ -68,7 +81,7 @@ QString CCustomTimeSet::AutomaticLabel(int index) const
     return label;
 }
 
-uint16_t CCustomTimeSet::LowBitsOfNumber(const QString& text)
+uint32_t CCustomTimeSet::CountOfText(const QString& text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
@@ -78,11 +91,10 @@ uint16_t CCustomTimeSet::LowBitsOfNumber(const QString& text)
         negative = text[i] == u'-';
         ++i;
     }
-    // Arithmetic modulo 2^16 gives the low bits of the whole number without ever holding it.
-    uint32_t low = 0;
+    uint32_t number = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        low = (low * 10 + uint32_t(text[i].unicode() - u'0')) & 0xFFFF;
+        number = std::min(number * 10 + uint32_t(text[i].unicode() - u'0'), COUNT_MAX + 1);
     if (negative)
-        low = (0x10000 - low) & 0xFFFF;
-    return uint16_t(low);
+        return 0;
+    return std::min(number, COUNT_MAX);
 }

@@ -41,22 +41,28 @@ public:
     // Index 0 to 3; other indexes are ignored by the setters and read as a default preset.
     const Preset& At(int index) const;
 
-    // The count typed as text: the number its leading digits give (0 for an empty or
-    // non-numeric text), of which only the low 16 bits are kept; bits 4-15 of the value are
-    // cleared and the unit stays.
-    void SetCountText(int index, const QString& text);
+    // The count typed as text: the number its leading digits give, at most COUNT_MAX (0 for
+    // an empty or non-numeric text, which OK refuses); bits 4-15 of the value are cleared and
+    // the unit stays. Returns the count kept, for the box to show.
+    uint32_t SetCountText(int index, const QString& text);
     // Replaces bits 0-15 of the value by the unit.
     void SetUnit(int index, uint32_t unit);
+    // The first preset whose count is 0, which OK must not store (a snooze of no time rings
+    // without end); -1 when every count is from COUNT_MIN to COUNT_MAX.
+    int FirstWithoutCount() const;
     void SetAutomatic(int index, bool automatic);
     void SetLabel(int index, const QString& label);
 
     // The automatic label of the preset's value as the panels would show it.
     QString AutomaticLabel(int index) const;
 
-    // The low 16 bits of the integer a text starts with, as the platform's text-to-number
-    // conversion reads it (blanks, an optional sign, then digits); never overflows however
+    static constexpr uint32_t COUNT_MIN = 1;
+    static constexpr uint32_t COUNT_MAX = 65535;
+
+    // The integer a text starts with (blanks, an optional sign, then digits), held to 0 to
+    // COUNT_MAX: a negative number gives 0, a larger one COUNT_MAX; never overflows however
     // long the text is.
-    static uint16_t LowBitsOfNumber(const QString& text);
+    static uint32_t CountOfText(const QString& text);
 
 private:
     Preset* Mutable(int index);

@@ -61,10 +61,10 @@ QStringList CDisplayFormatList::SplitDisplayFormats(const QString& stored)
     while (start < text.size()) {
         const qsizetype feed = text.indexOf(u'\n', start);
         if (feed < 0) {
-            formats.append(text.mid(start));
+            formats.append(text.mid(start).left(MAX_FORMAT_LENGTH));
             break;
         }
-        formats.append(text.mid(start, feed - start));
+        formats.append(text.mid(start, std::min<qsizetype>(feed - start, MAX_FORMAT_LENGTH)));
         start = feed + 1;
     }
     return formats;
@@ -186,9 +186,14 @@ void CDisplayFormatList::SetPanelColors(uint32_t fontColor, uint32_t backgroundC
 void CDisplayFormatList::LoadPanelColors(const CProfile& profile)
 {
     using namespace SettingNames;
+    // Only the three colour bytes are a colour; a stored value above 0xFFFFFF keeps them,
+    // as the Display Panel dialog shows it.
     m_fontColor = static_cast<uint32_t>(profile.GetProfileInt(
-        Section(), QLatin1String(PANEL_COLOR_FONT.name), PANEL_COLOR_FONT.defaultValue));
-    m_backgroundColor = static_cast<uint32_t>(
-        profile.GetProfileInt(Section(), QLatin1String(PANEL_COLOR_BACKGROUND.name),
-                              PANEL_COLOR_BACKGROUND.defaultValue));
+                      Section(), QLatin1String(PANEL_COLOR_FONT.name),
+                      PANEL_COLOR_FONT.defaultValue)) &
+                  0xFFFFFF;
+    m_backgroundColor = static_cast<uint32_t>(profile.GetProfileInt(
+                            Section(), QLatin1String(PANEL_COLOR_BACKGROUND.name),
+                            PANEL_COLOR_BACKGROUND.defaultValue)) &
+                        0xFFFFFF;
 }

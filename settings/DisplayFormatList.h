@@ -28,6 +28,11 @@ public:
     static const QString& FallbackFormat();
     // The default list for a UI language id, joined with line feeds.
     static QString DefaultDisplayFormats(int languageId);
+    // The longest format, in UTF-16 code units: about what the widest window shows in one
+    // line at a size that can still be read. A longer one would shrink the display's text to
+    // nothing; the Display Format dialog's edit takes no more, an import refuses more, and a
+    // longer stored one is read cut to it.
+    static constexpr int MAX_FORMAT_LENGTH = 100;
 
     // Rebuilds the list from DISPLAY_FORMATS, with the default list of the language when the
     // value is absent.

@@ -26,22 +26,23 @@ QString NameText(const QString& name)
 
 }  // namespace
 
-void CRegImportRules::AddKnownValue(const QString& key, const QString& name, RegType type)
+void CRegImportRules::AddKnownValue(const QString& key, const QString& name, RegType type,
+                                    ValueCheck check)
 {
-    m_types[key.toCaseFolded()].insert(name.toCaseFolded(), type);
+    m_types[key.toCaseFolded()].insert(name.toCaseFolded(), Known{type, std::move(check)});
 }
 
-std::optional<RegType> CRegImportRules::KnownType(const QString& foldedKey, const QString& name,
-                                                  bool* keyKnown) const
+const CRegImportRules::Known* CRegImportRules::Find(const QString& foldedKey, const QString& name,
+                                                    bool* keyKnown) const
 {
     const auto key = m_types.constFind(foldedKey);
     *keyKnown = key != m_types.constEnd();
     if (!*keyKnown)
-        return std::nullopt;
-    const auto type = key->constFind(name.toCaseFolded());
-    if (type == key->constEnd())
-        return std::nullopt;
-    return *type;
+        return nullptr;
+    const auto known = key->constFind(name.toCaseFolded());
+    if (known == key->constEnd())
+        return nullptr;
+    return &*known;
 }
 
 bool CRegImportRules::Check(const std::vector<RegChange>& changes, QString* error,
@@ -51,11 +52,10 @@ bool CRegImportRules::Check(const std::vector<RegChange>& changes, QString* erro
         if (change.kind != RegChange::WRITE_VALUE)
             continue;
         bool keyKnown = false;
-        const std::optional<RegType> type =
-            KnownType(change.key.toCaseFolded(), change.name, &keyKnown);
+        const Known* known = Find(change.key.toCaseFolded(), change.name, &keyKnown);
         if (!keyKnown)
             continue;
-        if (!type) {
+        if (!known) {
             if (warnings)
                 warnings->append(QStringLiteral("line %1: %2 is not a setting of this program "
                                                 "(imported as it stands)")
@@ -63,13 +63,23 @@ bool CRegImportRules::Check(const std::vector<RegChange>& changes, QString* erro
                                      .arg(NameText(change.name)));
             continue;
         }
-        if (*type != change.value.type) {
+        if (known->type != change.value.type) {
             if (error)
-                *error =
-                    QStringLiteral("line %1: %2 must be %3, not %4")
-                        .arg(change.line)
-                        .arg(NameText(change.name), TypeText(*type), TypeText(change.value.type));
+                *error = QStringLiteral("line %1: %2 must be %3, not %4")
+                             .arg(change.line)
+                             .arg(NameText(change.name), TypeText(known->type),
+                                  TypeText(change.value.type));
             return false;
+        }
+        if (known->check) {
+            const QString wrong = known->check(change.value);
+            if (!wrong.isEmpty()) {
+                if (error)
+                    *error = QStringLiteral("line %1: %2 %3")
+                                 .arg(change.line)
+                                 .arg(NameText(change.name), wrong);
+                return false;
+            }
         }
     }
     return true;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,8 +16,14 @@
 class CRegImportRules
 {
 public:
-    // A value of key that the program reads as type. Keys and names compare without case.
-    void AddKnownValue(const QString& key, const QString& name, RegType type);
+    // What is wrong with a value of the right type, "must be ..."; empty when it can be
+    // imported.
+    using ValueCheck = std::function<QString(const RegValue&)>;
+
+    // A value of key that the program reads as type, and, when check is given, only with
+    // the values check lets through. Keys and names compare without case.
+    void AddKnownValue(const QString& key, const QString& name, RegType type,
+                       ValueCheck check = {});
 
     // Checks the written values of an import. A known name with another type is an error,
     // "line N: ...", and the import must not go ahead; a name the program does not know in
@@ -25,9 +32,13 @@ public:
     bool Check(const std::vector<RegChange>& changes, QString* error, QStringList* warnings) const;
 
 private:
-    std::optional<RegType> KnownType(const QString& foldedKey, const QString& name,
-                                     bool* keyKnown) const;
+    struct Known
+    {
+        RegType type;
+        ValueCheck check;
+    };
+    const Known* Find(const QString& foldedKey, const QString& name, bool* keyKnown) const;
 
-    // Folded key path -> folded value name -> type.
-    QHash<QString, QHash<QString, RegType>> m_types;
+    // Folded key path -> folded value name -> type and check.
+    QHash<QString, QHash<QString, Known>> m_types;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
+#include "platform/ui/MessageBox.h"
 #include "settings/CustomTime.h"
 
 #include <QAbstractItemView>
@@ -130,7 +131,12 @@ void CSetCustomizeTime::OnCountChanged(const QString& text)
     const int index = SelectedTarget();
     if (index < 0)
         return;
-    m_presets.SetCountText(index, text);
+    const uint32_t count = m_presets.SetCountText(index, text);
+    // A number past the largest count is held to it, and the box shows the count kept.
+    if (count == CCustomTimeSet::COUNT_MAX && text != QString::number(count)) {
+        SetDlgItemText(IDC_COUNT, QString::number(count));
+        return;
+    }
     RefreshAutomaticText(index);
     // The spin steps on from the number shown, within its own range.
     if (auto* spin = Item<QSpinBox>(IDC_SPIN)) {
@@ -170,6 +176,22 @@ void CSetCustomizeTime::OnControlCommand(int id)
 
 bool CSetCustomizeTime::OnApply()
 {
+    // A preset of no time is refused with the range, on the preset it is in.
+    const int empty = m_presets.FirstWithoutCount();
+    if (empty >= 0) {
+        if (auto* target = Item<QComboBox>(IDC_TARGET)) {
+            const int item = target->findData(empty);
+            if (item >= 0 && item != target->currentIndex()) {
+                target->setCurrentIndex(item);
+                ShowPreset(empty);
+            }
+        }
+        ShowMessageBox(this, IDS_COUNT_OUT_OF_RANGE, {COUNT_MIN, COUNT_MAX}, MbIcon::Exclamation,
+                       MbButtons::Ok, QStringLiteral("The time must be a number from %d to %d."));
+        if (QWidget* count = GetDlgItem(IDC_COUNT))
+            count->setFocus();
+        return false;
+    }
     m_presets.Save(m_profile);
     return true;
 }

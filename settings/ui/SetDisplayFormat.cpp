@@ -5,6 +5,7 @@
 #include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/DisplayFormat.h"
+#include "settings/DisplayFormatList.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/FSDStatic.h"
 #include "settings/ui/PanelAppearance.h"
@@ -110,6 +111,7 @@ bool CSetDisplayFormat::OnInitDialog()
         keywords->setCurrentIndex(0);
     }
     if (edit) {
+        edit->setMaxLength(CDisplayFormatList::MAX_FORMAT_LENGTH);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, &CSetDisplayFormat::OnEditChanged);
     }

@@ -121,7 +121,12 @@ TEST_F(ColorSelectDlgTest, EditsAndSlidersFollowEachOtherByKey)
         auto* green = d.Item<QLineEdit>(Dlg::IDC_GREEN_EDIT);
         green->setText(QStringLiteral("300"));
         EXPECT_EQ(d.Item<CFSDSliderCtrl>(Dlg::IDC_GREEN_SLIDER)->value(), 255);
-        EXPECT_EQ(green->text(), QStringLiteral("300"));
+        // The box shows the channel used, never a number the colour does not have.
+        EXPECT_EQ(green->text(), QStringLiteral("255"));
+        green->setText(QStringLiteral("-5"));
+        EXPECT_EQ(green->text(), QStringLiteral("0"));
+        green->setText(QStringLiteral("999"));
+        EXPECT_EQ(green->text(), QStringLiteral("255"));
         d.Item<QLineEdit>(Dlg::IDC_BLUE_EDIT)->setText(QStringLiteral("x1"));
         EXPECT_EQ(d.EditColor(), 0x00FF02u);
         d.OnCommand(IDOK);

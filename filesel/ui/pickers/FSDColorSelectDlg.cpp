@@ -506,6 +506,12 @@ void CFSDColorSelectDlg::OnEditChanged(int editId)
             slider->setValue(number);
             m_syncing = false;
         }
+        // A number outside 0 to 255 is shown as the channel it gives, so that the box never
+        // shows another colour than the one chosen.
+        if (NumberOf(edit->text()) != number) {
+            edit->setText(QString::number(number));
+            return;
+        }
     }
     if (auto* swatch = Item<CFSDColorSwatch>(IDC_NEW_COLOR))
         swatch->SetColor(EditColor());

@@ -213,6 +213,39 @@ TEST_F(BinaryTest, ImportWithASyntaxErrorIsRefusedWithItsLineAndChangesNothing)
         << exported.out.toStdString();
 }
 
+// Values of the right type that the program could not use as written are refused with their
+// line and what they must be, and the store stays as it was.
+TEST_F(BinaryTest, ImportRefusesValuesTheProgramCannotShowAsWritten)
+{
+    const struct
+    {
+        QByteArray line;
+        const char* why;
+    } cases[] = {
+        {"\"SNOOZE_CUSTOM0_VALUE\"=dword:00000002", "count from 1 to 65535"},
+        {"\"BUTTON_CUSTOM1_VALUE\"=dword:12345678", "unit 1 (seconds)"},
+        {"\"PANEL_COLOR_FONT\"=dword:01000000", "colour from 0x000000"},
+        {"\"CUSTOM_COLOR2\"=dword:ffffffff", "colour from 0x000000"},
+        {"\"DISPLAY_FORMATS\"=\"" + QByteArray(101, 'x') + "\"", "at most 100"},
+    };
+    const QString path = m_dir.path() + QStringLiteral("/hostile.reg");
+    for (const auto& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n" +
+                   c.line + "\n");
+        file.close();
+        const Result refused = Run({QStringLiteral("--import-settings"), path});
+        EXPECT_EQ(refused.exitCode, 1) << c.line.constData();
+        EXPECT_TRUE(refused.err.contains(QLatin1String("line 4")) &&
+                    refused.err.contains(QLatin1String(c.why)))
+            << refused.err.toStdString();
+    }
+    const Result exported = Run({QStringLiteral("--export-settings"), QStringLiteral("-")});
+    EXPECT_FALSE(exported.out.contains(QLatin1String("SETTINGS]"))) << exported.out.toStdString();
+}
+
 TEST_F(BinaryTest, SecondStartForwardsToTheRunningOneAndTermWritesTheState)
 {
     QProcess first;

@@ -174,6 +174,8 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_SOUND_NOT_FOUND, "s"},
         {IDS_HELP_NOT_SHOWN, "s"},
         {IDS_STORE_DAMAGED, "s"},
+        {IDS_STORE_NOT_SAVED, "s"},
+        {IDS_COUNT_OUT_OF_RANGE, "dd"},
         {IDS_MISSED, "s"},
         {IDS_UNDECODABLE_NAME, "s"},
         {IDS_OVERWRITE_READONLY_FILE, "s"},

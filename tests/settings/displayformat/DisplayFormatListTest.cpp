@@ -258,4 +258,8 @@ TEST_F(DisplayFormatListTest, PanelColorsFromTheSettings)
     list.LoadPanelColors(profile);
     EXPECT_EQ(list.GetPanelFontColor(), 0x123456u);
     EXPECT_EQ(list.GetPanelBackgroundColor(), 0x0000FFu);
+    // Only the colour bytes count: black above 0xFFFFFF stays black, not white.
+    profile.WriteProfileInt(SECTION, "PANEL_COLOR_FONT", int(0xFF000000u));
+    list.LoadPanelColors(profile);
+    EXPECT_EQ(list.GetPanelFontColor(), 0u);
 }

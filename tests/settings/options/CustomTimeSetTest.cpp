@@ -12,52 +12,57 @@ using namespace SettingNames;
 
 namespace {
 
-TEST(CustomTimeSetTest, TypedCountKeepsTheLowSixteenBitsOfItsLeadingNumber)
+TEST(CustomTimeSetTest, TypedCountIsItsLeadingNumberHeldToTheRange)
 {
     const struct
     {
         const char* text;
-        uint16_t count;
+        uint32_t count;
     } cases[] = {
-        {"", 0},
-        {"abc", 0},
-        {"7", 7},
-        {"65535", 65535},
-        {"65536", 0},
-        {"70000", 4464},
-        {"12abc", 12},
-        {"  42", 42},
-        {"+9", 9},
-        // A negative number keeps its two's-complement low bits.
-        {"-1", 65535},
+        {"", 0},          {"abc", 0},       {"7", 7},       {"65535", 65535},
+        {"65536", 65535}, {"70000", 65535}, {"9999999", 65535},
+        {"12abc", 12},    {"  42", 42},     {"+9", 9},      {"-1", 0},
+        {"-5", 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CCustomTimeSet::LowBitsOfNumber(QString::fromLatin1(c.text)), c.count) << c.text;
+        EXPECT_EQ(CCustomTimeSet::CountOfText(QString::fromLatin1(c.text)), c.count) << c.text;
     }
-    // Far past any integer type: still the low bits of the whole number (10^38 - 1 modulo
-    // 65536, worked out digit by digit).
-    uint32_t expected = 0;
-    for (int i = 0; i < 38; ++i)
-        expected = (expected * 10 + 9) % 65536;
-    EXPECT_EQ(CCustomTimeSet::LowBitsOfNumber(QString(38, u'9')), expected);
-    EXPECT_EQ(CCustomTimeSet::LowBitsOfNumber(QString(100000, u'1') + u'x'),
-              CCustomTimeSet::LowBitsOfNumber(QString(100000, u'1')));
+    // Far past any integer type.
+    EXPECT_EQ(CCustomTimeSet::CountOfText(QString(38, u'9')), 65535u);
+    EXPECT_EQ(CCustomTimeSet::CountOfText(QString(100000, u'1') + u'x'), 65535u);
+}
+
+TEST(CustomTimeSetTest, StoredValuesThatAreNoPresetTimeLoadAsTheDefault)
+{
+    std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
+    CProfile profile(*store, PROFILE_ROOT);
+    const uint32_t stored[] = {0x12345678, 0x00000002, 0x00050000, 0x0005FFF2};
+    for (int i = 0; i < 4; ++i)
+        profile.WriteProfileInt(SETTINGS_SECTION, SnoozeCustomValueName(i), int(stored[i]));
+    CCustomTimeSet set(CCustomTimeSet::Set::SnoozeIntervals);
+    set.Load(profile);
+    const uint32_t expected[] = {0x00010002, 0x00030002, 0x00050002, 0x00050002};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(set.At(i).value, expected[i]) << i;
+    EXPECT_EQ(set.FirstWithoutCount(), -1);
+    set.SetCountText(1, QString());
+    EXPECT_EQ(set.FirstWithoutCount(), 1);
 }
 
 TEST(CustomTimeSetTest, CountKeepsTheUnitAndUnitKeepsTheCount)
 {
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CProfile profile(*store, PROFILE_ROOT);
-    // Bits 4-15 set by someone else: a typed count clears them, as the dialog does.
+    // Bits 4-15 set by someone else are dropped as the value is read.
     profile.WriteProfileInt(SETTINGS_SECTION, "BUTTON_CUSTOM1_VALUE", 0x0005FFF2);
     CCustomTimeSet set(CCustomTimeSet::Set::Buttons);
     set.Load(profile);
-    ASSERT_EQ(set.At(1).value, 0x0005FFF2u);
+    ASSERT_EQ(set.At(1).value, 0x00050002u);
 
     set.SetCountText(1, QStringLiteral("70000"));
-    EXPECT_EQ(set.At(1).value, 0x11700002u);
+    EXPECT_EQ(set.At(1).value, 0xFFFF0002u);
     set.SetUnit(1, 3);
-    EXPECT_EQ(set.At(1).value, 0x11700003u);
+    EXPECT_EQ(set.At(1).value, 0xFFFF0003u);
     set.SetCountText(1, QString());
     EXPECT_EQ(set.At(1).value, 0x00000003u);
     // Indexes outside the set change nothing and read as an empty preset.

@@ -65,14 +65,14 @@ TEST_F(SetCustomizeTimeTest, OpensOnTheFirstButtonWithItsUnitAndAutomaticLabel)
     EXPECT_FALSE(StoredAnything());
 }
 
-TEST_F(SetCustomizeTimeTest, TypedCountsAreStoredByTheirLowSixteenBits)
+TEST_F(SetCustomizeTimeTest, TypedCountsAreStoredAsShown)
 {
     const int result = Run(CCustomTimeSet::Set::Buttons, [&](Dlg& dialog) {
         Type(&dialog, Dlg::IDC_COUNT, QStringLiteral("70000"));
-        EXPECT_EQ(Text(dialog, Dlg::IDC_AUTOMATIC_TEXT), QStringLiteral("4464 Sec"));
+        EXPECT_EQ(Text(dialog, Dlg::IDC_AUTOMATIC_TEXT), QStringLiteral("65535 Sec"));
         Choose(&dialog, Dlg::IDC_TARGET, 1);
-        Type(&dialog, Dlg::IDC_COUNT, QString());
-        EXPECT_EQ(Text(dialog, Dlg::IDC_AUTOMATIC_TEXT), QStringLiteral("0 Sec"));
+        Type(&dialog, Dlg::IDC_COUNT, QStringLiteral("3"));
+        EXPECT_EQ(Text(dialog, Dlg::IDC_AUTOMATIC_TEXT), QStringLiteral("3 Sec"));
         // Letters cannot be typed into the count.
         Choose(&dialog, Dlg::IDC_TARGET, 2);
         Type(&dialog, Dlg::IDC_COUNT, QStringLiteral("2x"));
@@ -81,8 +81,8 @@ TEST_F(SetCustomizeTimeTest, TypedCountsAreStoredByTheirLowSixteenBits)
         PressOk(&dialog);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(StoredInt(ButtonCustomValueName(0)), 0x11700001);
-    EXPECT_EQ(StoredInt(ButtonCustomValueName(1)), 0x00000001);
+    EXPECT_EQ(StoredInt(ButtonCustomValueName(0)), int(0xFFFF0001u));
+    EXPECT_EQ(StoredInt(ButtonCustomValueName(1)), 0x00030001);
     EXPECT_EQ(StoredInt(ButtonCustomValueName(2)), 0x00020003);
     // OK writes all four, the untouched one too.
     EXPECT_EQ(StoredInt(ButtonCustomValueName(3)), 0x000A0002);
@@ -181,20 +181,44 @@ TEST_F(SetCustomizeTimeTest, FixedStringIsStoredAndTheAutomaticLabelIsKeptOnSwit
     EXPECT_FALSE(StoredInt(ButtonCustomValueName(0)).has_value());
 }
 
-// A stored value the dialog would never write (a unit of 15, bits 4-15 set) still opens a
-// working dialog: the unit box falls back to its first entry and the automatic label is empty.
-TEST_F(SetCustomizeTimeTest, UnknownStoredUnitOpensWithTheFirstUnit)
+// A stored value the dialog would never write (a unit of 15 or 8, bits 4-15 set) opens as
+// the preset's default, and OK stores that, never the unit it cannot show.
+TEST_F(SetCustomizeTimeTest, UnknownStoredUnitOpensAsTheDefault)
 {
     WriteInt(ButtonCustomValueName(0), int(0xFFFFFFFFu));
+    WriteInt(ButtonCustomValueName(1), 0x12345678);
     Run(CCustomTimeSet::Set::Buttons, [&](Dlg& dialog) {
-        EXPECT_EQ(Text(dialog, Dlg::IDC_COUNT), QStringLiteral("65535"));
-        EXPECT_EQ(dialog.Item<QComboBox>(Dlg::IDC_UNIT)->currentIndex(), 0);
-        EXPECT_TRUE(Text(dialog, Dlg::IDC_AUTOMATIC_TEXT).isEmpty());
-        Choose(&dialog, Dlg::IDC_UNIT, 1);
-        EXPECT_EQ(Text(dialog, Dlg::IDC_AUTOMATIC_TEXT), QStringLiteral("65535 Min"));
+        EXPECT_EQ(Text(dialog, Dlg::IDC_COUNT), QStringLiteral("1"));
+        EXPECT_EQ(dialog.Item<QComboBox>(Dlg::IDC_UNIT)->currentText(), QStringLiteral("Second"));
+        EXPECT_EQ(Text(dialog, Dlg::IDC_AUTOMATIC_TEXT), QStringLiteral("1 Sec"));
         PressOk(&dialog);
     });
-    EXPECT_EQ(StoredInt(ButtonCustomValueName(0)), int(0xFFFF0002u));
+    EXPECT_EQ(StoredInt(ButtonCustomValueName(0)), 0x00010001);
+    EXPECT_EQ(StoredInt(ButtonCustomValueName(1)), 0x000A0001);
+}
+
+// A count past 65535 is held to 65535 in the box, and OK refuses a count of 0 (a snooze of
+// no time would ring without end) with the range, on the preset it is in.
+TEST_F(SetCustomizeTimeTest, CountsAreHeldToTheirRangeAndZeroIsRefused)
+{
+    const int result = Run(CCustomTimeSet::Set::SnoozeIntervals, [&](Dlg& dialog) {
+        Type(&dialog, Dlg::IDC_COUNT, QStringLiteral("9999999"));
+        EXPECT_EQ(Text(dialog, Dlg::IDC_COUNT), QStringLiteral("65535"));
+        EXPECT_EQ(Text(dialog, Dlg::IDC_AUTOMATIC_TEXT), QStringLiteral("Snooze(65535 Min.)"));
+        Choose(&dialog, Dlg::IDC_TARGET, 2);
+        Type(&dialog, Dlg::IDC_COUNT, QStringLiteral("0"));
+        Choose(&dialog, Dlg::IDC_TARGET, 0);
+        m_boxes.clear();
+        PressOk(&dialog);
+        EXPECT_EQ(m_boxes, std::vector<unsigned>{IDS_COUNT_OUT_OF_RANGE});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Item<QComboBox>(Dlg::IDC_TARGET)->currentIndex(), 2);
+        Type(&dialog, Dlg::IDC_COUNT, QStringLiteral("65536"));
+        PressOk(&dialog);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(StoredInt(SnoozeCustomValueName(0)), int(0xFFFF0002u));
+    EXPECT_EQ(StoredInt(SnoozeCustomValueName(2)), int(0xFFFF0002u));
 }
 
 // The direction pad walks the rows; the drop-down lists and the spin keep Up and Down.

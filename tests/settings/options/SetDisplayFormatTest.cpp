@@ -5,6 +5,7 @@
 #include "platform/clock/ManualClock.h"
 #include "res/ResourceIds.h"
 #include "settings/DisplayFormat.h"
+#include "settings/DisplayFormatList.h"
 #include "settings/ui/FSDStatic.h"
 
 #include <QAction>
@@ -227,6 +228,22 @@ TEST_F(SetDisplayFormatTest, TheEditBoxIsMirroredAndCancelAfterAnEditAsks)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(StoredText(DISPLAY_FORMATS.name), QStringLiteral("%H%\n%M%"));
+}
+
+// A format longer than the display can show is neither typed nor read: a stored one of 6,000
+// characters opens cut to the limit, and typing stops there.
+TEST_F(SetDisplayFormatTest, AFormatIsHeldToWhatTheDisplayCanShow)
+{
+    const int limit = CDisplayFormatList::MAX_FORMAT_LENGTH;
+    StoreFormats(QStringLiteral("%0M%") + QString(6000, u'x'));
+    const int result = Run(0, [&](Dlg& dialog) {
+        EXPECT_EQ(ListTexts(dialog).value(0).size(), limit);
+        Type(&dialog, Dlg::IDC_FORMAT_EDIT, QString(limit + 20, u'y'));
+        EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_FORMAT_EDIT), QString(limit, u'y'));
+        PressOk(&dialog);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(StoredText(DISPLAY_FORMATS.name), QString(limit, u'y'));
 }
 
 TEST_F(SetDisplayFormatTest, InsertGoesWhereTheCaretStoodBeforeTheTab)
