@@ -30,11 +30,10 @@ QString CheckPointActionKeyPath()
     return ProductKey("DefaultChkPntAction");
 }
 
-void SetEndActionDefaults(const CRegistryStore& store, CActionRecord& record,
-                          const ActionDeviceFacts& devices)
+namespace {
+
+void GiveEndActionDefaults(CActionRecord& record, const ActionDeviceFacts& devices)
 {
-    if (record.LoadAction(store, EndActionKeyPath()) == 0)
-        return;
     record.m_playMode = CActionRecord::PLAY_SOUND;
     if (devices.vibratorIndex != -1)
         record.m_playMode |= CActionRecord::PLAY_VIBRATION;
@@ -59,11 +58,8 @@ void SetEndActionDefaults(const CRegistryStore& store, CActionRecord& record,
     record.m_fontColor = 0;
 }
 
-void SetCheckPointActionDefaults(const CRegistryStore& store, CActionRecord& record,
-                                 const ActionDeviceFacts& devices)
+void GiveCheckPointActionDefaults(CActionRecord& record, const ActionDeviceFacts& devices)
 {
-    if (record.LoadAction(store, CheckPointActionKeyPath()) == 0)
-        return;
     record.m_soundFilePath = LoadResString(IDS_CHECK_POINT_SOUND, QStringLiteral("SOUND1"));
     record.m_vibrationAction = CActionRecord::ACTION_PATTERN;
     record.m_playMode = CActionRecord::PLAY_SOUND;
@@ -79,6 +75,35 @@ void SetCheckPointActionDefaults(const CRegistryStore& store, CActionRecord& rec
     record.m_playVolume = DEFAULT_PLAY_VOLUME;
     record.m_backColor = 0xFFFFFF;
     record.m_fontColor = 0;
+}
+
+// Loads the record from its key, a value that is not there taking the first-use value; a
+// key that is not there gives the first-use values whole.
+void LoadOrGiveDefaults(const CRegistryStore& store, const QString& keyPath,
+                        CActionRecord& record,
+                        void (*giveDefaults)(CActionRecord&, const ActionDeviceFacts&),
+                        const ActionDeviceFacts& devices)
+{
+    CActionRecord defaults;
+    defaults.CopyAction(record);
+    giveDefaults(defaults, devices);
+    if (record.LoadAction(store, keyPath, &defaults) != 0)
+        record.CopyAction(defaults);
+}
+
+}  // namespace
+
+void SetEndActionDefaults(const CRegistryStore& store, CActionRecord& record,
+                          const ActionDeviceFacts& devices)
+{
+    LoadOrGiveDefaults(store, EndActionKeyPath(), record, GiveEndActionDefaults, devices);
+}
+
+void SetCheckPointActionDefaults(const CRegistryStore& store, CActionRecord& record,
+                                 const ActionDeviceFacts& devices)
+{
+    LoadOrGiveDefaults(store, CheckPointActionKeyPath(), record, GiveCheckPointActionDefaults,
+                       devices);
 }
 
 void ApplyPlayVolumeSetting(bool useOwnVolume, const CRegistryStore& store,

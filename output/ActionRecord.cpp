@@ -28,14 +28,20 @@ uint32_t ReadNumber(const CRegistryStore& store, const QString& key, const char*
     return value && value->type == RegType::REG_DWORD ? value->dword : fallback;
 }
 
+int32_t ReadSigned(const CRegistryStore& store, const QString& key, const char* name,
+                   int32_t fallback)
+{
+    return int32_t(ReadNumber(store, key, name, uint32_t(fallback)));
+}
+
 // The path counts as REG_SZ or REG_EXPAND_SZ that fits the read buffer of 260 characters
 // with its terminating zero; a longer one does not load at all. The store keeps a string
 // with its terminator implied, so the text ends at its first zero character.
-QString ReadPath(const CRegistryStore& store, const QString& key)
+QString ReadPath(const CRegistryStore& store, const QString& key, const QString& fallback)
 {
     const std::optional<RegValue> value = store.Read(key, QLatin1String(SOUND_FILE_PATH));
     if (!value || (value->type != RegType::REG_SZ && value->type != RegType::REG_EXPAND_SZ))
-        return QString();
+        return fallback;
     if (value->text.size() + 1 > CActionRecord::MAX_PATH_CHARS)
         return QString();
     const qsizetype zero = value->text.indexOf(QChar(0));
@@ -97,26 +103,36 @@ uint32_t CActionRecord::SaveAction(CRegistryStore& store, const QString& keyPath
     return allWritten ? 0 : RESULT_VALUE_NOT_WRITTEN;
 }
 
-uint32_t CActionRecord::LoadAction(const CRegistryStore& store, const QString& keyPath)
+uint32_t CActionRecord::LoadAction(const CRegistryStore& store, const QString& keyPath,
+                                   const CActionRecord* defaults)
 {
     if (keyPath.isEmpty())
         return RESULT_MISSING_ARGUMENT;
     if (!store.KeyExists(keyPath))
         return ERROR_KEY_NOT_FOUND;
-    m_alertTime = ReadNumber(store, keyPath, ALERT_TIME, 0);
-    m_playMode = ReadNumber(store, keyPath, PLAY_MODE, 0);
-    m_soundType = ReadNumber(store, keyPath, SOUND_TYPE, 0);
-    m_repeatCount = ReadNumber(store, keyPath, REPEAT_COUNT, 0);
-    m_playVolume = ReadNumber(store, keyPath, PLAY_VOLUME, 0);
-    m_soundFilePath = ReadPath(store, keyPath);
-    m_backColor = ReadNumber(store, keyPath, BACK_COLOR, 0xFFFFFF);
-    m_fontColor = ReadNumber(store, keyPath, FONT_COLOR, 0);
-    m_ledAction = ReadNumber(store, keyPath, LED_BLINK_ACTION, ACTION_ON);
-    m_ledPattern = int32_t(ReadNumber(store, keyPath, LED_BLINK_PATTERN, 0));
-    m_ledCount = ReadNumber(store, keyPath, LED_BLINK_COUNT, 0);
-    m_vibrationAction = ReadNumber(store, keyPath, VIBRATION_ACTION, ACTION_ON);
-    m_vibrationPattern = int32_t(ReadNumber(store, keyPath, VIBRATION_PATTERN, 0));
-    m_vibrationCount = ReadNumber(store, keyPath, VIBRATION_COUNT, 0);
+    // Without defaults, a value that is not there reads as the record's plain fallback.
+    CActionRecord fallback;
+    fallback.m_playMode = 0;
+    fallback.m_ledAction = ACTION_ON;
+    fallback.m_ledPattern = 0;
+    fallback.m_vibrationAction = ACTION_ON;
+    fallback.m_vibrationPattern = 0;
+    const CActionRecord& missing = defaults ? *defaults : fallback;
+    m_alertTime = ReadNumber(store, keyPath, ALERT_TIME, missing.m_alertTime);
+    m_playMode = ReadNumber(store, keyPath, PLAY_MODE, missing.m_playMode);
+    m_soundType = ReadNumber(store, keyPath, SOUND_TYPE, missing.m_soundType);
+    m_repeatCount = ReadNumber(store, keyPath, REPEAT_COUNT, missing.m_repeatCount);
+    m_playVolume = ReadNumber(store, keyPath, PLAY_VOLUME, missing.m_playVolume);
+    m_soundFilePath = ReadPath(store, keyPath, missing.m_soundFilePath);
+    m_backColor = ReadNumber(store, keyPath, BACK_COLOR, missing.m_backColor);
+    m_fontColor = ReadNumber(store, keyPath, FONT_COLOR, missing.m_fontColor);
+    m_ledAction = ReadNumber(store, keyPath, LED_BLINK_ACTION, missing.m_ledAction);
+    m_ledPattern = ReadSigned(store, keyPath, LED_BLINK_PATTERN, missing.m_ledPattern);
+    m_ledCount = ReadNumber(store, keyPath, LED_BLINK_COUNT, missing.m_ledCount);
+    m_vibrationAction = ReadNumber(store, keyPath, VIBRATION_ACTION, missing.m_vibrationAction);
+    m_vibrationPattern =
+        ReadSigned(store, keyPath, VIBRATION_PATTERN, missing.m_vibrationPattern);
+    m_vibrationCount = ReadNumber(store, keyPath, VIBRATION_COUNT, missing.m_vibrationCount);
     return 0;
 }
 

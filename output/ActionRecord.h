@@ -51,7 +51,11 @@ public:
     void CopyAction(const CActionRecord& other);
     // Result codes: 0, 0x20000002 for an empty path, 0x20040001 when a value was not written.
     uint32_t SaveAction(CRegistryStore& store, const QString& keyPath) const;
-    uint32_t LoadAction(const CRegistryStore& store, const QString& keyPath);
+    // A value that is missing or of the wrong type takes its value in defaults when given
+    // (a record that lost some values still plays as its first-use values say), else the
+    // record's plain fallback (zeros; LED and vibration action ON; back colour white).
+    uint32_t LoadAction(const CRegistryStore& store, const QString& keyPath,
+                        const CActionRecord* defaults = nullptr);
 
     int AppendStep(int state, int duration);
     void ClearSteps();

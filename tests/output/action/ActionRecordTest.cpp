@@ -145,11 +145,38 @@ TEST(ActionRecord, AKeyWithoutTheRecordsValuesLoadsTheFallbacks)
     EXPECT_EQ(r.m_vibrationCount, 0u);
     EXPECT_TRUE(r.m_soundFilePath.isEmpty());
 
-    // The load succeeded, so the defaults are not applied on top of it.
+    // The application's records take the first-use value of each value that is missing, so
+    // a record that lost some values still plays: CHIME2 three times at level 3.
     CActionRecord end;
     SetEndActionDefaults(*store, end, ActionDeviceFacts{1, 0, -1});
-    EXPECT_EQ(end.m_playMode, 0u);
-    EXPECT_TRUE(end.m_soundFilePath.isEmpty());
+    EXPECT_EQ(end.m_playMode, CActionRecord::PLAY_SOUND | CActionRecord::PLAY_LED);
+    EXPECT_EQ(end.m_soundFilePath, QStringLiteral("CHIME2"));
+    EXPECT_EQ(end.m_repeatCount, 3u);
+    EXPECT_EQ(end.m_playVolume, 0x99999999u);
+}
+
+TEST(ActionRecord, TheApplicationsRecordsTakeTheFirstUseValueOfEachMissingValue)
+{
+    auto store = CRegistryStore::OpenInMemory();
+    const QString key = EndActionKeyPath();
+    // What the user set, less REPEAT_COUNT and PLAY_VOLUME.
+    store->WriteDword(key, QStringLiteral("PLAY_MODE"), CActionRecord::PLAY_SOUND);
+    store->WriteDword(key, QStringLiteral("SOUND_TYPE"), CActionRecord::SOUND_BUILTIN);
+    store->WriteString(key, QStringLiteral("SOUND_FILE_PATH"), QStringLiteral("BIRD_SING"));
+    CActionRecord end;
+    SetEndActionDefaults(*store, end, ActionDeviceFacts{3, 0, 1});
+    EXPECT_EQ(end.m_playMode, CActionRecord::PLAY_SOUND);
+    EXPECT_EQ(end.m_soundFilePath, QStringLiteral("BIRD_SING"));
+    EXPECT_EQ(end.m_repeatCount, 3u);
+    EXPECT_EQ(end.m_playVolume, 0x99999999u);
+    EXPECT_EQ(end.m_vibrationAction, CActionRecord::ACTION_PATTERN);
+
+    store->WriteDword(CheckPointActionKeyPath(), QStringLiteral("PLAY_MODE"), 1);
+    CActionRecord checkPoint;
+    SetCheckPointActionDefaults(*store, checkPoint, ActionDeviceFacts{3, 0, 1});
+    EXPECT_EQ(checkPoint.m_repeatCount, 1u);
+    EXPECT_EQ(checkPoint.m_soundType, CActionRecord::SOUND_BUILTIN);
+    EXPECT_EQ(checkPoint.m_vibrationPattern, 2);
 }
 
 struct StoredValueCase
