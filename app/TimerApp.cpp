@@ -161,7 +161,19 @@ void CTimerApp::RegisterControlClasses()
 void CTimerApp::LoadLanguage()
 {
     // A module that loads becomes the resource module, and stays loaded to the end.
-    m_languageId = ChooseStartupLanguage(m_profile, DesktopLanguageId()).languageId;
+    const StartupLanguage language = ChooseStartupLanguage(m_profile, DesktopLanguageId());
+    m_languageId = language.languageId;
+    // A chosen module that is refused is told of once the window is up.
+    if (!language.refusedModulePath.isEmpty()) {
+        QTimer::singleShot(0, this, [this, path = language.refusedModulePath] {
+            ShowMessageBox(m_mainFrame.get(), IDS_LANGUAGE_REFUSED,
+                           {QDir::toNativeSeparators(path)}, MbIcon::Exclamation, MbButtons::Ok,
+                           QStringLiteral("The language module %s cannot be used with this "
+                                          "version of Tavrel, so its texts are shown in "
+                                          "English.\n\nChoose a language again with UI "
+                                          "Language."));
+        });
+    }
 }
 
 void CTimerApp::LoadDevicesAndPlaySettings()

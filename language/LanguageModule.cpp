@@ -3,6 +3,7 @@
 #include "language/DesktopLanguage.h"
 
 #include "platform/resource/ResourceModule.h"
+#include "res/ResourceIds.h"
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
 
@@ -44,6 +45,22 @@ QString Canonical(const QString& path)
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
 }
 
+// What the program shows first with a module, which it must therefore carry: the string
+// table (its name), the panels' menu bar and the Simple panel's templates of both window
+// shapes. A module without them would give a window with no text and no menu.
+constexpr int SIMPLE_PANEL_TEMPLATES[] = {IDD_SIMPLE, IDD_SIMPLE_LONG, IDD_SIMPLE_SQUARE};
+
+bool CarriesTheProgramsResources(const CResourceModule& resources)
+{
+    if (!resources.String(IDS_APP_NAME) || !resources.Menu(IDR_MENUBAR_MAIN))
+        return false;
+    for (int id : SIMPLE_PANEL_TEMPLATES) {
+        if (!resources.Dialog(id))
+            return false;
+    }
+    return true;
+}
+
 // A stored or listed path is loaded only when the file sits directly in a language folder:
 // loading runs the module's code, so a path that the store names elsewhere is refused.
 bool InLanguageFolder(const QString& path)
@@ -63,6 +80,8 @@ bool InLanguageFolder(const QString& path)
 
 CLanguageLibrary::~CLanguageLibrary()
 {
+    // The resources read the module's data, which goes with the module.
+    m_resources.reset();
     if (m_handle)
         dlclose(m_handle);
 }
@@ -70,13 +89,11 @@ CLanguageLibrary::~CLanguageLibrary()
 std::shared_ptr<CResourceModule>
 CLanguageLibrary::Resources(std::shared_ptr<CLanguageLibrary> self) const
 {
-    if (m_resourceRoot.isEmpty())
+    if (!m_resources)
         return nullptr;
     // The resource data lives in the module's memory, so the module is kept loaded for as
     // long as anyone holds its resources.
-    auto* resources = new CResourceModule(m_resourceRoot);
-    return std::shared_ptr<CResourceModule>(resources,
-                                            [self](CResourceModule* module) { delete module; });
+    return std::shared_ptr<CResourceModule>(std::move(self), m_resources.get());
 }
 
 QStringList LanguageFolders()
@@ -136,9 +153,16 @@ bool OpenLanguageModule(const QString& givenPath, LanguageModuleInfo& info)
         moduleVersion != unsigned(LanguageContract::VERSION))
         return false;
 
+    library->m_resourceRoot = TextOf(handle, "GetResourceRoot");
+    if (library->m_resourceRoot.isEmpty())
+        return false;
+    auto resources = std::make_unique<CResourceModule>(library->m_resourceRoot);
+    if (!CarriesTheProgramsResources(*resources))
+        return false;
+    // The resources checked are the ones the program uses, already read.
+    library->m_resources = std::move(resources);
     info.helpBriefFileName = TextOf(handle, "GetHelpBriefFileName");
     info.strResourceFileName = TextOf(handle, "GetStrResourceFileName");
-    library->m_resourceRoot = TextOf(handle, "GetResourceRoot");
     info.module = std::move(library);
     return true;
 }
@@ -159,9 +183,10 @@ int EnumLanguages(InstalledLanguages& languages, int deviceLanguageId)
             const QString path = dir.filePath(file);
             LanguageModuleInfo info;
             const bool accepted = OpenLanguageModule(path, info);
-            // The first module of the desktop's id wins; failing that, the first of its
-            // language for another country.
-            if (info.languageId != 0 && !matchIsExact) {
+            // The first accepted module of the desktop's id wins; failing that, the first of
+            // its language for another country. A refused one is passed over, so that a
+            // broken module sorted first does not keep a good one of its language out.
+            if (accepted && info.languageId != 0 && !matchIsExact) {
                 if (info.languageId == deviceLanguageId) {
                     matchIsExact = true;
                     languages.matchingPath = path;

@@ -19,7 +19,7 @@ public:
     CLanguageLibrary& operator=(const CLanguageLibrary&) = delete;
 
     const QString& Path() const { return m_path; }
-    // The root of the module's resource data (":/lang/<name>"), or empty when it has none.
+    // The root of the module's resource data (":/lang/<name>").
     const QString& ResourceRoot() const { return m_resourceRoot; }
     // The module's resources, which stay usable as long as this library is kept alive.
     std::shared_ptr<CResourceModule> Resources(std::shared_ptr<CLanguageLibrary> self) const;
@@ -31,6 +31,7 @@ private:
     void* m_handle = nullptr;
     QString m_path;
     QString m_resourceRoot;
+    std::unique_ptr<CResourceModule> m_resources;
 };
 
 struct LanguageModuleInfo
@@ -64,9 +65,10 @@ void SetLanguageFoldersForTest(const QStringList& folders, const QString& progra
 // The path that stands for the built-in language: the program's own file.
 QString ProgramModulePath();
 
-// Opens the module at path and checks it. For the program's own path it gives the built-in
-// entry without loading anything. A module that is not accepted is unloaded again;
-// info.languageId still holds what its GetLanguageID answered (the listing needs it).
+// Opens the module at path and checks it: its exports, and that it carries the string table,
+// the panels' menu bar and the Simple panel's templates. For the program's own path it gives
+// the built-in entry without loading anything. A module that is not accepted is unloaded
+// again; info.languageId still holds what its GetLanguageID answered.
 bool OpenLanguageModule(const QString& path, LanguageModuleInfo& info);
 
 struct InstalledLanguages

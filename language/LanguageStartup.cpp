@@ -5,6 +5,9 @@
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
 
+#include <QFileInfo>
+#include <QTextStream>
+
 namespace {
 
 const QString SETTINGS = QLatin1String(SettingNames::SETTINGS_SECTION);
@@ -35,7 +38,15 @@ StartupLanguage ChooseStartupLanguage(CProfile& profile, int desktopLanguageId)
         result.module = info.module;
         return result;
     }
-    // A stored choice that no longer loads keeps the built-in texts and its id.
+    // A stored choice that no longer loads keeps the built-in texts and its id. One that is
+    // still there but refused is told of, once.
+    if (!path.trimmed().isEmpty() && QFileInfo(path.trimmed()).isFile() &&
+        path.trimmed().compare(ProgramModulePath(), Qt::CaseInsensitive) != 0) {
+        result.refusedModulePath = path.trimmed();
+        QTextStream(stderr) << "tavrel: the language module " << result.refusedModulePath
+                            << " cannot be used; the texts are in English\n";
+        profile.WriteProfileString(SETTINGS, QLatin1String(UI_LANG_DLL_PATH.name), QString());
+    }
     if (result.languageId != 0)
         return result;
 

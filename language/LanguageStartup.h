@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class CLanguageLibrary;
@@ -12,6 +14,10 @@ struct StartupLanguage
     int languageId = 0;
     // The module whose resources are now the program's, or null for the built-in texts.
     std::shared_ptr<CLanguageLibrary> module;
+    // The stored module, when it is there but was refused (it lacks the program's texts,
+    // menus or templates, or fails the checks): the program says so. Its path is then taken
+    // out of the store, so that it is said once.
+    QString refusedModulePath;
 };
 
 // Loads the stored language module (UI_LANG_DLL_PATH), or at the first start the installed

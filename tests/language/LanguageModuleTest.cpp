@@ -34,6 +34,9 @@ TEST_F(LanguageModuleTest, AModuleIsCheckedBeforeItCounts)
     EXPECT_EQ(info.module, nullptr);
     EXPECT_EQ(info.languageId, 1036) << "the id is still reported for the listing";
     EXPECT_FALSE(OpenLanguageModule(InstallTest("Stranger", QStringLiteral("Stranger.so")), info));
+    // Right exports but no texts, menus or templates: it would give an empty window.
+    EXPECT_FALSE(OpenLanguageModule(InstallTest("Francais", QStringLiteral("Francais.so")), info));
+    EXPECT_EQ(info.module, nullptr);
 
     // Not a shared object at all.
     QFile junk(Folder() + QStringLiteral("/Junk.so"));
@@ -68,9 +71,9 @@ TEST_F(LanguageModuleTest, TheListHoldsEnglishAndTheAcceptedModulesByFileName)
     EXPECT_EQ(languages.paths, QStringList({m_program, german, japanese}));
     EXPECT_EQ(languages.matchingPath, japanese);
 
-    // A refused module of the desktop's language is still remembered as the match.
+    // A refused module of the desktop's language is no match.
     EXPECT_EQ(EnumLanguages(languages, 1036), 3);
-    EXPECT_EQ(languages.matchingPath, old);
+    EXPECT_TRUE(languages.matchingPath.isEmpty());
     // A German module suits an Austrian desktop.
     EnumLanguages(languages, 3079);
     EXPECT_EQ(languages.matchingPath, german);
@@ -125,6 +128,38 @@ TEST_F(LanguageModuleTest, FirstStartWithoutAMatchingModuleChangesNothing)
     InstallTest("Old", QStringLiteral("Old.so"));
     EXPECT_EQ(ChooseStartupLanguage(m_profile, 1036).languageId, 0);
     EXPECT_FALSE(StoredAnything());
+    EXPECT_EQ(CResources::Current().Root(), CResourceModule::Builtin()->Root());
+}
+
+// A refused module sorted before a good one of the same language does not keep the good one
+// from being chosen at the first start.
+TEST_F(LanguageModuleTest, FirstStartTakesTheFirstModuleThatPassesTheChecks)
+{
+    InstallTest("OldGerman", QStringLiteral("Alt.so"));
+    const QString german = InstallGerman();
+    ChooseStartupLanguage(m_profile, 1031);
+    EXPECT_EQ(CResources::Current().Root(), QStringLiteral(":/lang/de"));
+    EXPECT_EQ(StoredString(UI_LANG_DLL_PATH.name), german);
+}
+
+// A stored module that loads but lacks the program's resources gives the built-in texts, is
+// told of once and is taken out of the store, so that the next start is quiet.
+TEST_F(LanguageModuleTest, AStoredModuleWithoutResourcesIsToldOfOnceAndEnglishApplies)
+{
+    const QString empty = InstallTest("Francais", QStringLiteral("Francais.so"));
+    m_profile.WriteProfileInt(QLatin1String(SETTINGS_SECTION), QLatin1String(UI_LANG_ID.name),
+                              1036);
+    m_profile.WriteProfileString(QLatin1String(SETTINGS_SECTION),
+                                 QLatin1String(UI_LANG_DLL_PATH.name), empty);
+    ::testing::internal::CaptureStderr();
+    const StartupLanguage first = ChooseStartupLanguage(m_profile, 1036);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.refusedModulePath, empty);
+    EXPECT_EQ(first.module, nullptr);
+    EXPECT_EQ(CResources::Current().Root(), CResourceModule::Builtin()->Root());
+    EXPECT_TRUE(StoredString(UI_LANG_DLL_PATH.name).isEmpty());
+    const StartupLanguage second = ChooseStartupLanguage(m_profile, 1036);
+    EXPECT_TRUE(second.refusedModulePath.isEmpty());
     EXPECT_EQ(CResources::Current().Root(), CResourceModule::Builtin()->Root());
 }
 

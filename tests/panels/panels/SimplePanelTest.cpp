@@ -113,7 +113,7 @@ TEST_F(SimplePanelTest, CustomPresetsAndTheirLabels)
 
 TEST_F(SimplePanelTest, NonsensePresetsStillGiveAWorkingPanel)
 {
-    WriteInt("BUTTON_CUSTOM0_VALUE", -1);          // unit 15: adds nothing
+    WriteInt("BUTTON_CUSTOM0_VALUE", -1);          // unit 15: reads as the default 1 second
     WriteInt("BUTTON_CUSTOM1_VALUE", 0x7FFF0003);  // 32767 hours: capped
     WriteWrongType("BUTTON_CUSTOM2_VALUE");        // reads as the default 1 minute
     WriteInt("BUTTON_CUSTOM3_AUTOFLAG", 77);
@@ -122,7 +122,7 @@ TEST_F(SimplePanelTest, NonsensePresetsStillGiveAWorkingPanel)
     EXPECT_EQ(ButtonText(ADD_1_MIN), QStringLiteral("1 Min"));
     EXPECT_EQ(SelectedModeData(), CTimerCount::DATA_STOP);
     Click(ADD_1_SEC);
-    EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
+    EXPECT_EQ(m_app->Count().GetCountValue(), 1000u);
     Click(ADD_10_SEC);
     Click(ADD_10_SEC);
     EXPECT_LE(m_app->Count().GetCountValue(), CTimerEngine::MAX_VALUE_MS);
