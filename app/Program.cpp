@@ -124,6 +124,7 @@ int RunProgram(int argc, char* argv[], int64_t launchedMs)
     const auto becomeInstance = [&instance]() -> std::optional<int> {
         switch (instance.Start()) {
         case CSingleInstance::Role::Forwarded:
+            QTextStream(stderr) << "Tavrel is already running; brought it to the front\n";
             return 0;
         case CSingleInstance::Role::Failed:
             QTextStream(stderr) << "tavrel: " << instance.Error() << "\n";

@@ -256,9 +256,13 @@ TEST_F(BinaryTest, SecondStartForwardsToTheRunningOneAndTermWritesTheState)
     second.start(Binary(), {});
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0);
-    // The second start opened no window of its own: it never reached its first panel.
-    EXPECT_FALSE(
-        QString::fromUtf8(second.readAllStandardError()).contains(QLatin1String("first panel")));
+    // The second start opened no window of its own: it never reached its first panel. It
+    // says what it did instead.
+    const QString secondErr = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_FALSE(secondErr.contains(QLatin1String("first panel")));
+    EXPECT_TRUE(secondErr.contains(
+        QLatin1String("Tavrel is already running; brought it to the front")))
+        << secondErr.toStdString();
 
     QString err;
     for (int i = 0; i < 50 && !err.contains(QLatin1String("show request")); ++i) {
