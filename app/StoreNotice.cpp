@@ -33,7 +33,8 @@ CStoreWriteNotice::CStoreWriteNotice(CRegistryStore& store, Window window,
     QPointer<CStoreWriteNotice> self(this);
     m_store.SetWriteFailureHandler([self](const QString& reason) {
         QMetaObject::invokeMethod(
-            self, [self, reason] {
+            self,
+            [self, reason] {
                 if (self)
                     self->OnWriteResult(reason);
             },

@@ -33,8 +33,7 @@ public:
     };
 
     // busAddress names a bus for tests; empty is the session bus.
-    CStoreWriteNotice(CRegistryStore& store, Window window,
-                      const QString& busAddress = QString());
+    CStoreWriteNotice(CRegistryStore& store, Window window, const QString& busAddress = QString());
     ~CStoreWriteNotice() override;
 
     // Tells of a problem the store has had since it opened; called once the window is up.

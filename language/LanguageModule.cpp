@@ -3,8 +3,8 @@
 #include "language/DesktopLanguage.h"
 
 #include "platform/resource/ResourceModule.h"
-#include "res/ResourceIds.h"
 #include "platform/store/Profile.h"
+#include "res/ResourceIds.h"
 #include "settings/SettingNames.h"
 
 #include <QCoreApplication>

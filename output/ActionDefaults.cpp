@@ -79,8 +79,7 @@ void GiveCheckPointActionDefaults(CActionRecord& record, const ActionDeviceFacts
 
 // Loads the record from its key, a value that is not there taking the first-use value; a
 // key that is not there gives the first-use values whole.
-void LoadOrGiveDefaults(const CRegistryStore& store, const QString& keyPath,
-                        CActionRecord& record,
+void LoadOrGiveDefaults(const CRegistryStore& store, const QString& keyPath, CActionRecord& record,
                         void (*giveDefaults)(CActionRecord&, const ActionDeviceFacts&),
                         const ActionDeviceFacts& devices)
 {

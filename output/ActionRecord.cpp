@@ -130,8 +130,7 @@ uint32_t CActionRecord::LoadAction(const CRegistryStore& store, const QString& k
     m_ledPattern = ReadSigned(store, keyPath, LED_BLINK_PATTERN, missing.m_ledPattern);
     m_ledCount = ReadNumber(store, keyPath, LED_BLINK_COUNT, missing.m_ledCount);
     m_vibrationAction = ReadNumber(store, keyPath, VIBRATION_ACTION, missing.m_vibrationAction);
-    m_vibrationPattern =
-        ReadSigned(store, keyPath, VIBRATION_PATTERN, missing.m_vibrationPattern);
+    m_vibrationPattern = ReadSigned(store, keyPath, VIBRATION_PATTERN, missing.m_vibrationPattern);
     m_vibrationCount = ReadNumber(store, keyPath, VIBRATION_COUNT, missing.m_vibrationCount);
     return 0;
 }

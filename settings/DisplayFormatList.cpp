@@ -188,10 +188,10 @@ void CDisplayFormatList::LoadPanelColors(const CProfile& profile)
     using namespace SettingNames;
     // Only the three colour bytes are a colour; a stored value above 0xFFFFFF keeps them,
     // as the Display Panel dialog shows it.
-    m_fontColor = static_cast<uint32_t>(profile.GetProfileInt(
-                      Section(), QLatin1String(PANEL_COLOR_FONT.name),
-                      PANEL_COLOR_FONT.defaultValue)) &
-                  0xFFFFFF;
+    m_fontColor =
+        static_cast<uint32_t>(profile.GetProfileInt(Section(), QLatin1String(PANEL_COLOR_FONT.name),
+                                                    PANEL_COLOR_FONT.defaultValue)) &
+        0xFFFFFF;
     m_backgroundColor = static_cast<uint32_t>(profile.GetProfileInt(
                             Section(), QLatin1String(PANEL_COLOR_BACKGROUND.name),
                             PANEL_COLOR_BACKGROUND.defaultValue)) &

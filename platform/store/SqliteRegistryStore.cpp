@@ -457,8 +457,8 @@ CSqliteRegistryStore::OpenFile(const QString& filePath,
     // where that needs files that cannot be made, as a file that does not change.
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
     OpenResult result = OpenResult::FAILED;
-    for (const QByteArray& name : {QUrl::toPercentEncoding(filePath, "/").prepend("file:"),
-                                   ImmutableUri(filePath)}) {
+    for (const QByteArray& name :
+         {QUrl::toPercentEncoding(filePath, "/").prepend("file:"), ImmutableUri(filePath)}) {
         sqlite3* db = OpenConnection(name, flags, error, &code);
         if (!db) {
             result = IsDamageCode(code) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
@@ -477,8 +477,8 @@ CSqliteRegistryStore::OpenFile(const QString& filePath,
     return result;
 }
 
-CSqliteRegistryStore::OpenResult
-CSqliteRegistryStore::CheckAndPrepare(sqlite3* db, Access access, QString* error)
+CSqliteRegistryStore::OpenResult CSqliteRegistryStore::CheckAndPrepare(sqlite3* db, Access access,
+                                                                       QString* error)
 {
     // Nothing is written before the file is known to be ours or new, so that a file that is
     // not a store is moved aside exactly as it was found.
@@ -573,7 +573,7 @@ void CSqliteRegistryStore::ReportFailure(const char* what, const QString& reason
     // A failure that goes on (every write to a full disk) is printed once.
     if (reason != WriteProblem())
         std::fprintf(stderr, "tavrel: settings store: %s failed: %s\n", what,
-                 reason.toLocal8Bit().constData());
+                     reason.toLocal8Bit().constData());
     NoteWriteFailed(reason);
 }
 

@@ -260,8 +260,8 @@ TEST_F(BinaryTest, SecondStartForwardsToTheRunningOneAndTermWritesTheState)
     // says what it did instead.
     const QString secondErr = QString::fromUtf8(second.readAllStandardError());
     EXPECT_FALSE(secondErr.contains(QLatin1String("first panel")));
-    EXPECT_TRUE(secondErr.contains(
-        QLatin1String("Tavrel is already running; brought it to the front")))
+    EXPECT_TRUE(
+        secondErr.contains(QLatin1String("Tavrel is already running; brought it to the front")))
         << secondErr.toStdString();
 
     QString err;

@@ -80,7 +80,8 @@ TEST_P(UnwritableAtStartTest, StoredSettingsApplyAndWritesLandOnceTheDiskWorks)
     EXPECT_FALSE(store->WriteDword(KEY, NAME, 20));
     ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures[0].contains(QLatin1String(GetParam().reason))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].contains(QLatin1String(GetParam().reason)))
+        << failures[0].toStdString();
     EXPECT_EQ(store->ReadDword(KEY, NAME), 48u);
 
     m_vfs.SetState(State::WORKING);

@@ -19,10 +19,9 @@ TEST(CustomTimeSetTest, TypedCountIsItsLeadingNumberHeldToTheRange)
         const char* text;
         uint32_t count;
     } cases[] = {
-        {"", 0},          {"abc", 0},       {"7", 7},       {"65535", 65535},
-        {"65536", 65535}, {"70000", 65535}, {"9999999", 65535},
-        {"12abc", 12},    {"  42", 42},     {"+9", 9},      {"-1", 0},
-        {"-5", 0},
+        {"", 0},          {"abc", 0},       {"7", 7},           {"65535", 65535},
+        {"65536", 65535}, {"70000", 65535}, {"9999999", 65535}, {"12abc", 12},
+        {"  42", 42},     {"+9", 9},        {"-1", 0},          {"-5", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CCustomTimeSet::CountOfText(QString::fromLatin1(c.text)), c.count) << c.text;
