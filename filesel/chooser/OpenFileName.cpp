@@ -4,18 +4,29 @@
 
 #include <cstring>
 
+namespace {
+
+QString ResultText(const QString& folder, const QStringList& names, bool multiSelect)
+{
+    if (!multiSelect)
+        return folder + (names.isEmpty() ? QString() : names.first()) + QChar(0) + QChar(0);
+    QString result = folder + QChar(0);
+    for (const QString& name : names)
+        result += name + QChar(0);
+    return result + QChar(0);
+}
+
+}  // namespace
+
+uint32_t FileNameResultLength(const QString& folder, const QStringList& names, bool multiSelect)
+{
+    return uint32_t(ResultText(folder, names, multiSelect).size());
+}
+
 bool WriteFileNameResult(OPENFILENAME& request, const QString& folder, const QStringList& names,
                          bool multiSelect)
 {
-    QString result;
-    if (multiSelect) {
-        result = folder + QChar(0);
-        for (const QString& name : names)
-            result += name + QChar(0);
-        result += QChar(0);
-    } else {
-        result = folder + (names.isEmpty() ? QString() : names.first()) + QChar(0) + QChar(0);
-    }
+    const QString result = ResultText(folder, names, multiSelect);
     if (!request.lpstrFile)
         return false;
     const auto needed = uint32_t(result.size());

@@ -78,6 +78,9 @@ enum : uint32_t
     FSDM_TAP_RESIZE = 0x8000000,
 };
 
+// The number of characters a result takes in the request's buffer, all NULs counted.
+uint32_t FileNameResultLength(const QString& folder, const QStringList& names, bool multiSelect);
+
 // Writes a result into the request's buffer: with multiSelect the folder (ending with "/"),
 // a NUL, each name with a NUL after it and a final NUL; otherwise folder + the one name (or
 // the folder alone when there is none) and two NULs. When the buffer is too small nothing of

@@ -173,12 +173,8 @@ Shortcut ReadShortcut(const QString& path, ShortcutReader reader)
 
 bool HasForbiddenCharacter(const QString& name)
 {
-    static const QString forbidden = QStringLiteral(":<>\\*?|");
-    for (const QChar c : name) {
-        if (forbidden.contains(c))
-            return true;
-    }
-    return false;
+    // A Linux name may hold any character but "/", which separates folders, and NUL.
+    return name.contains(QChar(0));
 }
 
 }  // namespace PathRules

@@ -47,8 +47,8 @@ Shortcut ReadShortcut(const QString& path, ShortcutReader reader);
 // The folder where relative program targets of shortcuts are looked for first.
 QString ProgramFolder();
 
-// True when the name has a character a typed file name may not hold (": < > \ * ? |"; the
-// separator "/" is allowed, as it makes a path).
+// True when the name has a character a typed file name may not hold: NUL alone, as a Linux
+// name may hold any other character and "/" makes a path.
 bool HasForbiddenCharacter(const QString& name);
 
 }  // namespace PathRules

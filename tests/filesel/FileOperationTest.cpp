@@ -190,8 +190,8 @@ TEST_F(FileOperationTest, CancelInARecursiveCopyStopsAtOnce)
     m_ui.Answer(IDS_OVERWRITE_FILE, IDCANCEL);
     m_ui.Answer(IDS_COPY_STOPPED, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_CANCELLED);
-    // No IDS_SKIPPED_SOME after a Cancel, and nothing after b/2 was touched; the user is told that the
-    // copy is a part, which keeps its own times instead of the source's.
+    // No IDS_SKIPPED_SOME after a Cancel, and nothing after b/2 was touched; the user is told that
+    // the copy is a part, which keeps its own times instead of the source's.
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u, 44375u));
     EXPECT_EQ(m_ui.AskedBoxes()[1].path, Q("dst/src"));
     EXPECT_THAT(Tree("dst"), ElementsAre("d src", "d src/a", "f src/a/1=a", "f src/a/2=a",
@@ -330,7 +330,8 @@ TEST_F(FileOperationTest, DeletingATreeOfLinksTouchesNothingOutsideIt)
         std::system(("mount --bind '" + P("t") + "' '" + P("t/bind") + "' 2>/dev/null").c_str()) ==
         0;
     if (bound) {
-        m_ui.AlwaysAnswer(IDS_REMOVE_FOLDER_FAILED, IDOK);  // the mounted folder itself cannot be removed
+        m_ui.AlwaysAnswer(IDS_REMOVE_FOLDER_FAILED,
+                          IDOK);  // the mounted folder itself cannot be removed
         m_ui.AlwaysAnswer(IDS_FOLDER_LOOP, IDOK);
     }
     m_ui.Answer(IDS_DELETE_FOLDER, IDYES);

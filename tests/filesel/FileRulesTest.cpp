@@ -182,9 +182,10 @@ TEST(FileRulesTest, MakeFullPath)
 
 TEST(FileRulesTest, ForbiddenCharactersOfTypedNames)
 {
-    for (const char* bad : {"a:b", "a<b", "a>b", "a\\b", "a|b"})
-        EXPECT_TRUE(PathRules::HasForbiddenCharacter(QLatin1String(bad))) << bad;
-    for (const char* good : {"a/b.wav", "-rf", "a b", "Ünïcode.wav"})
+    // Only NUL: any other character may stand in a name on Linux.
+    EXPECT_TRUE(PathRules::HasForbiddenCharacter(QStringLiteral("a") + QChar(0) + u'b'));
+    for (const char* good : {"a/b.wav", "-rf", "a b", "Ünïcode.wav", "alarm 10:30.wav", "a<b>",
+                             "a\\b", "a|b", "why?.wav"})
         EXPECT_FALSE(PathRules::HasForbiddenCharacter(QString::fromUtf8(good))) << good;
 }
 

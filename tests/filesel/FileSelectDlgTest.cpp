@@ -184,6 +184,7 @@ TEST_F(FileSelectDlgTest, TypeListAndExtensionFilterFollowTheFilter)
         uint32_t index;
         int selected;
         QStringList shown;
+        bool nulSeparated = false;
     } cases[] = {
         {"WAV File(*.WAV)|*.WAV|All Files(*.*)|*.*||", 1, 0, {"bell.WAV", "ring.wav"}},
         {"WAV File(*.WAV)|*.WAV|All Files(*.*)|*.*||",
@@ -198,11 +199,16 @@ TEST_F(FileSelectDlgTest, TypeListAndExtensionFilterFollowTheFilter)
         {"Any|*.txt;*.*|", 1, 0, {"bell.WAV", "notes.txt", "README", "ring.wav", "song.mp3"}},
         // A filter without its end is read as far as it goes.
         {"Text|*.txt|Broken", 1, 0, {"notes.txt"}},
+        // NUL-separated with index 0: the filter read up to its first NUL is the first
+        // entry's text, which is therefore selected ("|" below stands for NUL).
+        {"WAV File(*.WAV)|*.WAV|All Files(*.*)|*.*||", 0, 0, {"bell.WAV", "ring.wav"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
         m_request = OPENFILENAME();
         m_request.lpstrFilter = QLatin1String(c.filter);
+        if (c.nulSeparated)
+            m_request.lpstrFilter.replace(QLatin1Char('|'), QChar(0));
         m_request.nFilterIndex = c.index;
         int entries = 0;
         Choose(0, [&](CFSDFileSelectDlg& dialog) {
@@ -262,7 +268,7 @@ TEST_F(FileSelectDlgTest, DefaultExtensionTakesTwoOks)
     EXPECT_EQ(Result(), U16(m_folder + "new.WAV") + u'\0' + u'\0');
 }
 
-TEST_F(FileSelectDlgTest, TypedPatternsListAndForbiddenCharactersAreRefused)
+TEST_F(FileSelectDlgTest, TypedPatternsList)
 {
     Make("one.txt");
     Make("two.wav");
@@ -280,16 +286,34 @@ TEST_F(FileSelectDlgTest, TypedPatternsListAndForbiddenCharactersAreRefused)
         EXPECT_EQ(dialog.Tree()->CurrentPath(), m_folder + "sub/");
         EXPECT_EQ(dialog.NameBox()->text(), QStringLiteral("t*"));
         EXPECT_EQ(Shown(*dialog.List()), QStringList({"three.txt"}));
-
-        for (const char* bad : {"a:b.wav", "a|b", "a\\b", "<x>"}) {
-            m_boxes.clear();
-            TypeName(dialog, QLatin1String(bad));
-            dialog.OnCommand(IDOK);
-            ASSERT_TRUE(dialog.isVisible()) << bad;
-            EXPECT_EQ(BoxIds(), std::vector<unsigned>{IDS_REFUSED_CHARACTERS});
-            EXPECT_EQ(dialog.NameBox()->selectedText(), QLatin1String(bad));
-        }
     });
+}
+
+// Any character but "/" may stand in a Linux name: typed or taken from the list, such a name is
+// chosen as it is, and a "*" or "?" in it is no filter once the file is there.
+TEST_F(FileSelectDlgTest, NamesWithAnyCharacterCanBeChosen)
+{
+    for (const char* name :
+         {"alarm 10:30.wav", "a|b<c>.wav", "back\\slash.wav", "why?.wav", "star*.wav"}) {
+        SCOPED_TRACE(name);
+        Make(QString::fromUtf8(name));
+        m_boxes.clear();
+        ASSERT_TRUE(Choose(0, [name](CFSDFileSelectDlg& dialog) {
+            TypeName(dialog, QString::fromUtf8(name));
+            dialog.OnCommand(IDOK);
+        }));
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(Result(), U16(m_folder + QString::fromUtf8(name)) + u'\0' + u'\0');
+    }
+    // From the list: the keys put the name into the Name box.
+    ASSERT_TRUE(Choose(0, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        list.View()->setFocus();
+        list.SelectRow(RowOf(list, QStringLiteral("star*.wav")), true);
+        EXPECT_EQ(dialog.NameBox()->text(), QStringLiteral("star*.wav"));
+        dialog.OnCommand(IDOK);
+    }));
+    EXPECT_EQ(Result(), U16(m_folder + QStringLiteral("star*.wav")) + u'\0' + u'\0');
 }
 
 TEST_F(FileSelectDlgTest, TypedFolderOpensItAndEmptyNameWithFoldersAllowedReturnsTheFolder)
@@ -343,7 +367,7 @@ TEST_F(FileSelectDlgTest, MultiSelectionListsEveryNameOnce)
     EXPECT_EQ(Result(), U16(m_folder) + std::u16string(u"\0RING.wav\0bell.wav\0song.wav\0\0", 29));
 }
 
-TEST_F(FileSelectDlgTest, AResultOneCharacterTooLongGivesTheLengthNeeded)
+TEST_F(FileSelectDlgTest, AResultTooLongForTheCallerIsRefusedWithAMessage)
 {
     Make("x.wav");
     const QString path = m_folder + "x.wav";
@@ -353,15 +377,19 @@ TEST_F(FileSelectDlgTest, AResultOneCharacterTooLongGivesTheLengthNeeded)
         [](CFSDFileSelectDlg& dialog) {
             TypeName(dialog, QStringLiteral("x.wav"));
             dialog.OnCommand(IDOK);
-            EXPECT_FALSE(dialog.isVisible());
+            // The chooser stays open, so that the user can choose something shorter.
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.NameBox()->selectedText(), QStringLiteral("x.wav"));
         },
         maxFile));
-    uint32_t needed = 0;
-    std::memcpy(&needed, m_buffer.data(), sizeof needed);
-    EXPECT_EQ(needed, maxFile + 1);
-    EXPECT_EQ(m_buffer[2], u'#');
+    ASSERT_EQ(BoxIds(), std::vector<unsigned>{IDS_PATH_TOO_LONG});
+    EXPECT_TRUE(m_boxes[0].text.contains(QString::number(maxFile - 2)))
+        << m_boxes[0].text.toStdString();
+    EXPECT_TRUE(m_boxes[0].text.contains(path));
+    EXPECT_EQ(m_buffer[0], 0) << "nothing written";
 
     // The same path fits one character more.
+    m_boxes.clear();
     EXPECT_TRUE(Choose(
         0,
         [](CFSDFileSelectDlg& dialog) {
@@ -370,6 +398,42 @@ TEST_F(FileSelectDlgTest, AResultOneCharacterTooLongGivesTheLengthNeeded)
         },
         maxFile + 1));
     EXPECT_EQ(Result(), U16(path) + u'\0' + u'\0');
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// The keys move the choice as taps do, and OK (Enter) takes the name that is shown.
+TEST_F(FileSelectDlgTest, TheNameBoxFollowsTheKeysInTheList)
+{
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        Make(QLatin1String(name));
+    ASSERT_TRUE(Choose(0, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        list.View()->setFocus();
+        ASSERT_TRUE(ProcessUntil([&] { return list.View()->hasFocus(); }));
+        list.onTap(RowOf(list, QStringLiteral("a.wav")));
+        list.SelectRow(RowOf(list, QStringLiteral("a.wav")), true);
+        QTest::keyClick(list.View(), Qt::Key_Down);
+        QTest::keyClick(list.View(), Qt::Key_Down);
+        EXPECT_EQ(dialog.NameBox()->text(), QStringLiteral("c.wav"));
+        QTest::keyClick(list.View(), Qt::Key_Return);
+        EXPECT_TRUE(ProcessUntil([&] { return !dialog.isVisible(); }));
+    }));
+    EXPECT_EQ(Result(), U16(m_folder + "c.wav") + u'\0' + u'\0');
+}
+
+// A typed name that is not there is reported in the language of the interface.
+TEST_F(FileSelectDlgTest, AMissingTypedNameIsReportedFromTheStringTable)
+{
+    m_request.Flags = OFN_FILEMUSTEXIST;
+    Choose(0, [](CFSDFileSelectDlg& dialog) {
+        TypeName(dialog, QStringLiteral("gone.wav"));
+        dialog.OnCommand(IDOK);
+        EXPECT_TRUE(dialog.isVisible());
+    });
+    ASSERT_EQ(BoxIds(), std::vector<unsigned>{IDS_NOT_FOUND});
+    EXPECT_EQ(m_boxes[0].text,
+              LoadResString(IDS_NOT_FOUND).replace(QLatin1String("%s"), m_folder + "gone.wav"));
+    EXPECT_TRUE(m_boxes[0].text.startsWith(QLatin1String("The following")));
 }
 
 TEST_F(FileSelectDlgTest, SortingTheSameKeyTwiceReversesAndOnlyTheKeyIsRemembered)
@@ -730,7 +794,7 @@ TEST_F(FileSelectDlgTest, SaveChecksAskBeforeTakingAName)
         {"exists.wav", OFN_OVERWRITEPROMPT, 0, IDYES, {}, true},
         {"new.wav", OFN_CREATEPROMPT, FSDM_SAVE_CHECKS, IDNO, {IDS_CREATE}, false},
         {"new.wav", OFN_CREATEPROMPT, FSDM_SAVE_CHECKS, IDYES, {IDS_CREATE}, true},
-        {"new.wav", OFN_FILEMUSTEXIST, 0, IDOK, {0}, false},
+        {"new.wav", OFN_FILEMUSTEXIST, 0, IDOK, {IDS_NOT_FOUND}, false},
         {"gone/new.wav", OFN_PATHMUSTEXIST, 0, IDOK, {IDS_FOLDER_MISSING}, false},
         {"locked.wav",
          OFN_OVERWRITEPROMPT,

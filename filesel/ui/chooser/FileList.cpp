@@ -139,6 +139,13 @@ CFSDFileList::CFSDFileList(QWidget* parent) : QWidget(parent)
                 onDoubleTap(index.row());
         });
     }
+    // The keys move the focused row as a tap does, and the chooser follows it alike; a row
+    // that changes because the list was filled again is no choice of the user's.
+    connect(m_detail->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && onFocusedRow && !m_multipleSelection && View()->hasFocus())
+                    onFocusedRow(current.row());
+            });
     m_detailHold = new CTapAndHold(m_detail->viewport(), [this](QPoint at) {
         ShowContextMenu(m_detail->viewport()->mapTo(this, at));
     });

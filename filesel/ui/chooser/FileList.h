@@ -118,6 +118,9 @@ public:
     // What the chooser is told: a tap and a double tap on a row, a tap where there is no row
     // (the answer true takes the tap), and the focus coming and going.
     std::function<void(int row)> onTap;
+    // The focused row moved while the list has the focus (a tap, an arrow key, Page Down):
+    // what the user now points at.
+    std::function<void(int row)> onFocusedRow;
     std::function<void(int row)> onDoubleTap;
     std::function<bool(bool doubleTap)> onEmptyTap;
     std::function<void(bool in)> onFocus;

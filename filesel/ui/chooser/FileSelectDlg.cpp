@@ -112,8 +112,8 @@ bool IsEnter(const QEvent* event)
 CFSDFileSelectDlg::CFSDFileSelectDlg(OPENFILENAME& request, uint32_t mode,
                                      CFileSelectPreferences& preferences, bool useCommon,
                                      QWidget* parent)
-    : CDialog(IDD_FILE_SELECT, parent), m_request(request), m_preferences(preferences), m_useCommon(useCommon),
-      m_flags(request.Flags), m_mode(mode),
+    : CDialog(IDD_FILE_SELECT, parent), m_request(request), m_preferences(preferences),
+      m_useCommon(useCommon), m_flags(request.Flags), m_mode(mode),
       m_fileCommands(std::make_unique<CFileOperationCommands>(this)),
       m_commands(m_fileCommands.get())
 {
@@ -228,6 +228,7 @@ bool CFSDFileSelectDlg::OnInitDialog()
             list->RegisterTypeExtension(QLatin1String(sound), CFSDFileList::CLASS_SOUND);
     }
     list->onTap = [this](int row) { OnListTap(row); };
+    list->onFocusedRow = [this](int row) { ShowNameOf(row); };
     list->onDoubleTap = [this](int row) {
         if (!(m_mode & FSDM_SINGLE_TAP))
             QMetaObject::invokeMethod(
@@ -295,6 +296,17 @@ void CFSDFileSelectDlg::FillTypeList()
     for (const TypeFilter::Entry& entry : std::as_const(m_types))
         types->addItem(entry.text);
     types->setCurrentIndex(-1);
+    // The filter read as one string, up to its first NUL, names the entry it begins with: a
+    // NUL-separated filter thus selects its first entry, a "|"-separated one none.
+    const QString head = m_request.lpstrFilter.section(QChar(0), 0, 0);
+    if (!head.isEmpty()) {
+        for (int entry = 0; entry < m_types.size(); ++entry) {
+            if (m_types[entry].text.startsWith(head)) {
+                types->setCurrentIndex(entry);
+                break;
+            }
+        }
+    }
     if (m_request.nFilterIndex >= 1 && m_request.nFilterIndex <= uint32_t(m_types.size()))
         types->setCurrentIndex(int(m_request.nFilterIndex) - 1);
     ApplyType();
@@ -607,6 +619,8 @@ void CFSDFileSelectDlg::OnOK()
     m_typeIndex = entry + 1;
     const CFSDComboBox* options = OptionsList();
     m_optionIndex = (m_mode & FSDM_SHOW_OPTIONS) && options ? options->currentIndex() : -1;
+    if (!FitsCaller())
+        return;
     StoreForCaller();
     EndDialog(IDOK);
 }
@@ -639,7 +653,10 @@ bool CFSDFileSelectDlg::CheckTypedName(const QString& folder, QString& name)
 {
     CFSDFolderTree* tree = Tree();
     CFSDFileList* list = List();
-    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+    // A "*" or "?" is a filter, unless a file of that very name is there: then it is part of
+    // the name, as any character but "/" may be (the list gives such names too).
+    const bool wildcard = name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+    if (wildcard && PathRules::Attributes(PathRules::MakeFullPath(folder, name)) == -1) {
         QString patternPath = folder + name;
         if (name.contains(QLatin1Char('/'))) {
             const QString full = PathRules::MakeFullPath(folder, name);
@@ -655,7 +672,7 @@ bool CFSDFileSelectDlg::CheckTypedName(const QString& folder, QString& name)
         list->ListPattern(patternPath);
         return false;
     }
-    if (PathRules::HasForbiddenCharacter(name)) {
+    if (PathRules::HasForbiddenCharacter(name)) {  // only NUL: "/" separates folders
         ShowMessageBox(this, IDS_REFUSED_CHARACTERS, MbIcon::Exclamation, MbButtons::Ok);
         SelectNameText();
         return false;
@@ -739,9 +756,8 @@ std::optional<QString> CFSDFileSelectDlg::Validate(const QString& folder, const 
         }
         const bool exists = attributes != -1;
         if (typed && !exists && (m_flags & OFN_FILEMUSTEXIST)) {
-            ShowMessageBoxText(
-                this, QString::fromUtf16(NOT_FOUND_TEXT).replace(QLatin1String("%s"), full),
-                MbIcon::Exclamation, MbButtons::Ok);
+            ShowMessageBox(this, IDS_NOT_FOUND, {full}, MbIcon::Exclamation, MbButtons::Ok,
+                           QString::fromUtf16(NOT_FOUND_TEXT));
             SelectNameText();
             return std::nullopt;
         }
@@ -826,8 +842,37 @@ void CFSDFileSelectDlg::SelectLnkFile()
     m_folder = Tree()->CurrentPath();
     m_selectedNames = QStringList{name};
     m_typeIndex = SelectedTypeEntry() + 1;
+    if (!FitsCaller())
+        return;
     StoreForCaller();
     EndDialog(IDOK);
+}
+
+bool CFSDFileSelectDlg::FitsCaller()
+{
+    const bool multiSelect = (m_flags & OFN_ALLOWMULTISELECT) != 0;
+    const uint32_t needed = FileNameResultLength(m_folder, m_selectedNames, multiSelect);
+    if (needed <= m_request.nMaxFile)
+        return true;
+    // The two closing NULs are no part of what the user sees.
+    const QString shown =
+        m_folder + (m_selectedNames.isEmpty() ? QString() : m_selectedNames.first());
+    ShowMessageBox(this, IDS_PATH_TOO_LONG, {int(needed) - 2, int(m_request.nMaxFile) - 2, shown},
+                   MbIcon::Exclamation, MbButtons::Ok);
+    m_folder.clear();
+    m_selectedNames.clear();
+    if (!(m_mode & FSDM_HIDE_NAME))
+        SelectNameText();
+    return false;
+}
+
+void CFSDFileSelectDlg::ShowNameOf(int row)
+{
+    CFSDFileList* list = List();
+    if (row < 0 || row >= list->Count() || (m_mode & FSDM_HIDE_NAME))
+        return;
+    const CFileRecord& record = list->Record(row);
+    SetDlgItemText(IDC_NAME, record.IsFolder() ? QString() : record.name);
 }
 
 void CFSDFileSelectDlg::OnListTap(int row)
@@ -835,10 +880,7 @@ void CFSDFileSelectDlg::OnListTap(int row)
     CFSDFileList* list = List();
     if (row < 0 || row >= list->Count())
         return;
-    if (!(m_mode & FSDM_HIDE_NAME)) {
-        const CFileRecord& record = list->Record(row);
-        SetDlgItemText(IDC_NAME, record.IsFolder() ? QString() : record.name);
-    }
+    ShowNameOf(row);
     if (m_mode & FSDM_SINGLE_TAP)
         QMetaObject::invokeMethod(
             this, [this, row] { OnListDoubleTap(row); }, Qt::QueuedConnection);
@@ -1038,8 +1080,7 @@ LRESULT CFSDFileSelectDlg::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPa
 void CFSDFileSelectDlg::ShowNameMenu(QPoint at)
 {
     QLineEdit* name = NameBox();
-    const std::optional<MenuTemplate> resource =
-        CResources::Current().Menu(IDR_PANE_MENU);
+    const std::optional<MenuTemplate> resource = CResources::Current().Menu(IDR_PANE_MENU);
     if (!name || !resource)
         return;
     QMenu menu(this);

@@ -108,7 +108,11 @@ private:
     // The full path of a choice, an empty one for a folder choice, or nothing when refused.
     std::optional<QString> Validate(const QString& folder, const QString& name);
     bool AddSelectedItems();
+    // False, after telling the user, when the choice is longer than the caller's buffer takes.
+    bool FitsCaller();
     void SelectLnkFile();
+    // The Name box shows the name of the list's row, as a tap and the keys make it.
+    void ShowNameOf(int row);
     void OnListTap(int row);
     void OnListDoubleTap(int row);
     void OnPaneFocus();

@@ -336,8 +336,7 @@ void CFSDFolderTree::Refresh()
 QMenu* CFSDFolderTree::BuildContextMenu()
 {
     auto* menu = new QMenu(this);
-    const std::optional<MenuTemplate> resource =
-        CResources::Current().Menu(IDR_PANE_MENU);
+    const std::optional<MenuTemplate> resource = CResources::Current().Menu(IDR_PANE_MENU);
     if (!resource)
         return menu;
     for (const MenuItem& item : resource->items) {

@@ -191,6 +191,7 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_COPY_STOPPED, "s"},
         {IDS_MOVE_STOPPED, "s"},
         {IDS_FOLDER_LOOP, "s"},
+        {IDS_PATH_TOO_LONG, "dds"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
