@@ -116,6 +116,12 @@ double CDialog::TextScale()
     return std::clamp(pixels / DESIGN_TEXT_PIXELS, 0.5, 4.0);
 }
 
+double CDialog::PopupUnit()
+{
+    const QSize screen = ScreenSize();
+    return IsPhoneSized(screen) ? screen.width() / 240.0 : DesktopUnit();
+}
+
 double CDialog::TemplateUnitForText() const
 {
     const double unit = DesktopUnit();

@@ -71,6 +71,9 @@ public:
     // that a long text asks for (TemplateUnitFor).
     static constexpr double DESKTOP_UNIT = 1.5;
     static double DesktopUnit() { return DESKTOP_UNIT * TextScale(); }
+    // Pixels per template unit of a pop-up that sizes itself (a small dialog over its owner):
+    // the screen's width over the design's 240 on a phone, DesktopUnit() above it.
+    static double PopupUnit();
 
 protected:
     virtual bool OnInitDialog() { return true; }

@@ -67,9 +67,14 @@ bool CEditLEDPatternDlg::OnInitDialog()
     }
     SetupFocusGrid(1, {IDC_STATUS, IDC_TIME});
 
-    // A pop-up over the editor, as wide as the screen allows and as high as its template.
+    // A pop-up over the editor: on a phone as wide as the screen allows, as high as its
+    // template at that width.
     const QSize screen = ScreenSize();
-    const int width = std::max(120, screen.width() - 2 * SIDE_MARGIN);
+    // Above a phone's size, the width its text needs rather than the window's.
+    const int width =
+        IsPhoneSized(screen)
+            ? std::max(120, screen.width() - 2 * SIDE_MARGIN)
+            : std::min(screen.width(), int(Template().size.width() * PopupUnit()));
     const DialogTemplate& form = Template();
     const int tall = form.size.width() > 0
                          ? form.size.height() * width / form.size.width() + SoftKeyBar().Height()

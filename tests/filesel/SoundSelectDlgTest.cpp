@@ -539,13 +539,16 @@ TEST_F(SoundSelectDlgTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScreen
 TEST_F(SoundSelectDlgTest, TheRenameDialogStaysOnTheScreenAtEachSize)
 {
     for (const QSize screen :
-         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800)}) {
+         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800), QSize(1280, 1024)}) {
         CDialog::SetScreenSize(screen);
         CFSDRenameDlg rename;
         rename.SetText(QStringLiteral("Bell"));
         WhenModal([&](QWidget*) {
             EXPECT_LE(rename.width(), screen.width());
             EXPECT_LE(rename.height(), screen.height());
+            // A desktop window gets a dialog of its text's size, not one stretched across it.
+            if (!CDialog::IsPhoneSized(screen))
+                EXPECT_LE(rename.width(), 220 * CDialog::DesktopUnit() + 1);
             auto* edit = rename.Item<QLineEdit>(CFSDRenameDlg::IDC_NAME);
             EXPECT_TRUE(rename.rect().contains(edit->geometry()));
             EXPECT_LE(edit->geometry().bottom(), rename.SoftKeyBar().Window()->geometry().top());

@@ -33,8 +33,9 @@ void CFSDRenameDlg::Centre()
 {
     const QSize screen = ScreenSize();
     const QSize surface = Template().size;
-    // The template's surface at the scale of the screen's width, never beyond the screen.
-    const double scale = double(screen.width()) / 240.0;
+    // The template's surface at the scale of a pop-up (the screen's width on a phone, the
+    // text's size above it), never beyond the screen.
+    const double scale = PopupUnit();
     const int width = std::min(screen.width(), int(surface.width() * scale));
     const int height =
         std::min(screen.height(), int(surface.height() * scale) + m_softKeyBar.Height());
