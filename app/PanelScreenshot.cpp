@@ -145,6 +145,11 @@ void ApplyEnvironment(CAppEnvironment& environment)
     const QSize size = ParseSize(qEnvironmentVariable("TAVREL_SCREENSHOT_SIZE"));
     if (size.isValid())
         environment.windowSize = size;
+    const QString devices = qEnvironmentVariable("TAVREL_SCREENSHOT_DEVICES");
+    if (!devices.isEmpty()) {
+        environment.deviceRoots.sysfsRoot = devices + QStringLiteral("/sys");
+        environment.deviceRoots.devfsRoot = devices + QStringLiteral("/dev");
+    }
     const QString scheme = qEnvironmentVariable("TAVREL_SCREENSHOT_SCHEME");
     if (scheme == QLatin1String("dark"))
         CTavrelStyle::ApplyScheme(CTavrelStyle::Scheme::Dark);

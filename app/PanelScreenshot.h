@@ -10,6 +10,9 @@ class CTimerApp;
 //                                      dialog open at the end), then quit
 //   TAVREL_SCREENSHOT_SIZE=480x800     the window size the program starts with
 //   TAVREL_SCREENSHOT_SCHEME=dark      the dark (or light) colours, whatever the desktop's
+//   TAVREL_SCREENSHOT_DEVICES=folder   the LEDs and vibrators of a device tree staged in
+//                                      folder (sys/class/leds/..., dev/input/...) instead of
+//                                      this machine's
 //   TAVREL_SCREENSHOT_STEPS=...        what to do first, comma-separated:
 //       1006            click control 1006 of the dialog open, else of the panel shown
 //       cmd:32871       send command 32871 (a menu command) to the dialog open, else to the

@@ -28,6 +28,22 @@ mkdir -p "$out"
 # The colour scheme of the next run: light, dark, or empty for the desktop's.
 scheme=
 
+# The notification devices the pictures show: two lights and a vibrator of a staged device
+# tree, never this machine's (whose device question is answered already, so the first start
+# asks nothing).
+stage_devices() {
+    for led in green:status red:status vibrator; do
+        mkdir -p "$work/devices/sys/class/leds/$led"
+        echo 0 >"$work/devices/sys/class/leds/$led/brightness"
+        echo 255 >"$work/devices/sys/class/leds/$led/max_brightness"
+        echo "[none] timer" >"$work/devices/sys/class/leds/$led/trigger"
+    done
+    mkdir -p "$work/devices/dev/input"
+    printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n"LED_DEVICE_REGISTED"=dword:00000001\n' \
+        >"$work/answered.reg"
+}
+stage_devices
+
 # run PROGRAM PNG SIZE STEPS: one run of the program with settings of its own.
 run() {
     rm -rf "$work/config" "$work/run"
@@ -37,10 +53,14 @@ run() {
     # (the Full Screen panel) fills the picture and no more.
     printf '{"screens": [{"name": "shot", "x": 0, "y": 0, "width": %s, "height": %s, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}\n' \
         "${3%x*}" "${3#*x}" >"$work/screen.json"
+    if [ -x "$program" ]; then
+        env XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" HOME="$work" \
+            "$program" --import-settings "$work/answered.reg" >/dev/null 2>&1 || true
+    fi
     env QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" XDG_CONFIG_HOME="$work/config" \
         XDG_RUNTIME_DIR="$work/run" HOME="$work" \
         TAVREL_SCREENSHOT="$2" TAVREL_SCREENSHOT_SIZE="$3" TAVREL_SCREENSHOT_STEPS="$4" \
-        TAVREL_SCREENSHOT_SCHEME="$scheme" \
+        TAVREL_SCREENSHOT_SCHEME="$scheme" TAVREL_SCREENSHOT_DEVICES="$work/devices" \
         timeout "$5" "$1" >"$work/log" 2>&1 || true
 }
 
@@ -75,13 +95,14 @@ shoot() {
     echo "$1.png ($2) by $(basename "$chosen")"
 }
 
-# dialog NAME STEPS [SCHEME]: an option dialog at the three screen sizes; its steps open it
-# (cmd:ID sends the menu command ID, dialog:ID opens the dialog of a greyed command), and the
-# picture is of the dialog.
+# dialog NAME STEPS [SCHEME]: an option dialog at the three phone screen sizes and in a
+# desktop window of 1280 x 1024; its steps open it (cmd:ID sends the menu command ID,
+# dialog:ID opens the dialog of a greyed command), and the picture is of the dialog.
 dialog() {
     shoot "dialog-$1-portrait" 480x800 "$2" "${3:-}"
     shoot "dialog-$1-240x320" 240x320 "$2" "${3:-}"
     shoot "dialog-$1-landscape" 800x480 "$2" "${3:-}"
+    shoot "dialog-$1-1280x1024" 1280x1024 "$2" "${3:-}"
 }
 
 # The Simple panel with 3 min 10 s set (1 Min three times, 10 Sec once).
@@ -109,7 +130,16 @@ dialog language cmd:32968
 dialog display cmd:32820
 shoot color-chooser 480x800 "cmd:32820,1048"
 shoot font-chooser 480x800 "cmd:32820,1051"
-# The dialogs, pictured by their layout tests when the build holds those tests.
+shoot color-chooser-1280x1024 1280x1024 "cmd:32820,1048"
+shoot font-chooser-1280x1024 1280x1024 "cmd:32820,1051"
+shoot color-chooser-240x320 240x320 "cmd:32820,1048"
+shoot font-chooser-240x320 240x320 "cmd:32820,1051"
+# The Count End Point Action dialog in a desktop window (its phone pictures come from its
+# layout test below).
+shoot endaction-1280x1024 1280x1024 cmd:32837
+# The dialogs, pictured by their layout tests when the build holds those tests. The choosers
+# show the folders they are in, so each test runs with a /tmp of its own (a private mount
+# namespace): the pictures show the folders the test staged there, never this machine's.
 # dialogs TEST FILTER NAME...: runs the test's filter and keeps the pictures named.
 dialogs() {
     test=$build/$1
@@ -119,18 +149,37 @@ dialogs() {
         echo "screenshots.sh: no $test, its dialog pictures stay as they are" >&2
         return 0
     fi
-    rm -rf "$work/dialogs"
-    env QT_QPA_PLATFORM=offscreen TAVREL_DIALOG_SHOTS="$work/dialogs" HOME="$work" \
-        timeout 120 "$test" --gtest_filter="$filter" >"$work/log" 2>&1 || {
+    if ! unshare --user --map-root-user --mount true 2>/dev/null; then
+        echo "screenshots.sh: no private mount namespace here (unshare), so the pictures" \
+            "of $1 stay as they are" >&2
+        return 0
+    fi
+    # Inside the namespace /tmp is empty and its own; the pictures are written to a folder
+    # of the build, outside it, so no folder of ours shows beside the staged ones.
+    shots=$build/screenshot-shots
+    rm -rf "$shots"
+    mkdir -p "$shots"
+    mkdir -m 700 "$shots/run"
+    env QT_QPA_PLATFORM=offscreen HOME=/tmp TMPDIR=/tmp TAVREL_DIALOG_SHOTS="$shots" \
+        XDG_RUNTIME_DIR="$shots/run" \
+        timeout 120 unshare --user --map-root-user --mount sh -c \
+        'mount -t tmpfs tmpfs /tmp && exec "$0" --gtest_filter="$1"' "$test" "$filter" \
+        >"$work/log" 2>&1 || {
         cat "$work/log" >&2
         return 1
     }
     for name in "$@"; do
-        cp "$work/dialogs/$name.png" "$out/$name.png"
+        cp "$shots/$name.png" "$out/$name.png"
         echo "$name.png by $(basename "$test")"
     done
+    rm -rf "$shots"
 }
 dialogs tests/settings/options/settings_optiondialogs_test 'SetEditActionDlgTest.EveryControl*' \
     endaction-480x800 endaction-320x240 endaction-240x320
 dialogs tests/filesel/filesel_soundselect_test 'SoundSelectDlgTest.EveryControl*:*RenameDialog*' \
-    soundselect-file-480x800 soundselect-builtin-240x320 rename-480x800
+    soundselect-file-480x800 soundselect-builtin-240x320 rename-480x800 \
+    soundselect-file-1280x1024 rename-1280x1024
+dialogs tests/filesel/filesel_chooser_test 'FileSelectDlgTest.EveryRowAndPaneFits*' \
+    file-chooser-240x320 file-chooser-320x240 file-chooser-480x800 file-chooser-1280x1024
+dialogs tests/filesel/filesel_property_test 'FilePropertyDlgTest.TheRowsSpreadOverEveryScreen' \
+    file-property-240x320 file-property-480x800 file-property-1280x1024

@@ -1025,6 +1025,8 @@ TEST_F(FileSelectDlgTest, EveryRowAndPaneFitsAboveTheBarOnEachScreen)
     } cases[] = {
         {QSize(240, 320), false}, {QSize(480, 640), false}, {QSize(480, 800), false},
         {QSize(320, 240), true},  {QSize(800, 480), true},
+        // A desktop window: the chooser at its text's size, upright.
+        {QSize(1280, 1024), false},
     };
     using Dlg = CFSDFileSelectDlg;
     for (const auto& c : cases) {
@@ -1032,7 +1034,8 @@ TEST_F(FileSelectDlgTest, EveryRowAndPaneFitsAboveTheBarOnEachScreen)
         SCOPED_TRACE(size.toStdString());
         CDialog::SetScreenSize(c.screen);
         Choose(FSDM_AUTO_ORIENT | FSDM_SHOW_FOLDERS, [&](Dlg& dialog) {
-            dialog.resize(c.screen);
+            if (CDialog::IsPhoneSized(c.screen))
+                dialog.resize(c.screen);
             QApplication::processEvents();
             const int bar = dialog.SoftKeyBar().Window()->geometry().top();
             const int ids[] = {Dlg::IDC_TITLE,      Dlg::IDC_NAME_LABEL, Dlg::IDC_NAME,
