@@ -133,8 +133,8 @@ double CDialog::TemplateUnitForText() const
         const int units = m_layoutTemplate.controls[i].rect.width();
         if (units <= 0 || control->isHidden())
             continue;
-        const int lines = std::max(
-            1, int(m_layoutTemplate.controls[i].rect.height() * unit / lineSpacing));
+        const int lines =
+            std::max(1, int(m_layoutTemplate.controls[i].rect.height() * unit / lineSpacing));
         const int width = CaptionWidth(control, font(), lines);
         if (width > 0)
             needed = std::max(needed, double(width) / units);
@@ -162,7 +162,8 @@ void CDialog::PlaceModal()
     const double unit = TemplateUnitForText();
     QSize wanted(int(std::lround(surface.width() * unit)),
                  int(std::lround(surface.height() * unit)) + m_bottomReserve);
-    const QScreen* shown = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QScreen* shown =
+        owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect room = shown ? shown->availableGeometry() : QRect(QPoint(0, 0), screen);
     wanted = wanted.boundedTo(room.size());
     resize(wanted);

@@ -220,11 +220,11 @@ void FitItemText(QWidget* widget)
         QStyleOptionComboBox option;
         option.initFrom(combo);
         option.editable = combo->isEditable();
-        room = combo->style()
-                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                    combo)
-                   .width() -
-               4;
+        room =
+            combo->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                .width() -
+            4;
     } else {
         for (int i = 0; i < list->count(); ++i)
             texts << list->item(i)->text();

@@ -66,8 +66,7 @@ void CSpinArrows::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const StepEnabled enabled = stepEnabled();
     const int half = height() / 2;
-    const QRect halves[2] = {QRect(0, 0, width(), half),
-                             QRect(0, half, width(), height() - half)};
+    const QRect halves[2] = {QRect(0, 0, width(), half), QRect(0, half, width(), height() - half)};
     for (int i = 0; i < 2; ++i) {
         const int arrow = i == 0 ? 1 : -1;
         const bool can = isEnabled() && (enabled & (arrow > 0 ? StepUpEnabled : StepDownEnabled));

@@ -13,7 +13,10 @@ constexpr int SIDE_MARGIN = 8;
 
 }  // namespace
 
-CEditLEDPatternDlg::CEditLEDPatternDlg(QWidget* parent) : CSetDialogBase(IDD_EDIT_LED_PATTERN, parent) {}
+CEditLEDPatternDlg::CEditLEDPatternDlg(QWidget* parent)
+    : CSetDialogBase(IDD_EDIT_LED_PATTERN, parent)
+{
+}
 
 void CEditLEDPatternDlg::SetValue(int value)
 {
@@ -71,10 +74,9 @@ bool CEditLEDPatternDlg::OnInitDialog()
     // template at that width.
     const QSize screen = ScreenSize();
     // Above a phone's size, the width its text needs rather than the window's.
-    const int width =
-        IsPhoneSized(screen)
-            ? std::max(120, screen.width() - 2 * SIDE_MARGIN)
-            : std::min(screen.width(), int(Template().size.width() * PopupUnit()));
+    const int width = IsPhoneSized(screen)
+                          ? std::max(120, screen.width() - 2 * SIDE_MARGIN)
+                          : std::min(screen.width(), int(Template().size.width() * PopupUnit()));
     const DialogTemplate& form = Template();
     const int tall = form.size.width() > 0
                          ? form.size.height() * width / form.size.width() + SoftKeyBar().Height()

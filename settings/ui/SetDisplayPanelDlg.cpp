@@ -158,10 +158,10 @@ void CSetDisplayPanelDlg::ShowFontDescription()
     // The name of the font the preview draws: a stored face that is not installed is drawn
     // in a fallback, and naming the stored face would tell the user of a font they do not see.
     const QString drawn = m_previewFont ? QFontInfo(*m_previewFont).family() : QString();
-    SetDlgItemText(IDC_FONT_NAME,
-                   CTextFormat::Format(
-                       LoadResString(IDS_FONT_DESCRIPTION, QStringLiteral("%s (%dpt)")),
-                       {drawn.isEmpty() ? m_fontName : drawn, m_fontSize}));
+    SetDlgItemText(
+        IDC_FONT_NAME,
+        CTextFormat::Format(LoadResString(IDS_FONT_DESCRIPTION, QStringLiteral("%s (%dpt)")),
+                            {drawn.isEmpty() ? m_fontName : drawn, m_fontSize}));
 }
 
 void CSetDisplayPanelDlg::ApplyPreviewFont()

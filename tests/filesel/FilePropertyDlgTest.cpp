@@ -187,9 +187,8 @@ TEST_F(FilePropertyDlgTest, AFailedChangeIsReportedAndTheOldAttributesStay)
 TEST_F(FilePropertyDlgTest, TheRowsSpreadOverEveryScreen)
 {
     MakeFile(QStringLiteral("a.wav"), 1);
-    for (const QSize screen :
-         {QSize(240, 320), QSize(480, 800), QSize(480, 640), QSize(320, 240), QSize(800, 480),
-          QSize(1280, 1024)}) {
+    for (const QSize screen : {QSize(240, 320), QSize(480, 800), QSize(480, 640), QSize(320, 240),
+                               QSize(800, 480), QSize(1280, 1024)}) {
         CDialog::SetScreenSize(screen);
         Dlg dialog;
         ASSERT_TRUE(dialog.FillFrom(m_dir.path(), QStringLiteral("a.wav")));

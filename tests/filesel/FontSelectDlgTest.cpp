@@ -150,12 +150,13 @@ TEST_F(FontSelectDlgTest, SizeChecks)
 // A family of several foundries is one name to the user.
 TEST(FontFamilyNamesTest, FoundriesGoAndEachFamilyIsListedOnce)
 {
-    EXPECT_EQ(Dlg::FamilyNames({QStringLiteral("Nimbus Sans [UKWN]"),
-                                QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans [urw]"),
-                                QStringLiteral("Nimbus Sans [URW ]"), QStringLiteral("Noto [x] Serif"),
-                                QStringLiteral("DejaVu Sans"), QStringLiteral("[odd]")}),
-              (QStringList{QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
-                           QStringLiteral("Noto [x] Serif")}));
+    EXPECT_EQ(
+        Dlg::FamilyNames({QStringLiteral("Nimbus Sans [UKWN]"), QStringLiteral("DejaVu Sans"),
+                          QStringLiteral("Nimbus Sans [urw]"), QStringLiteral("Nimbus Sans [URW ]"),
+                          QStringLiteral("Noto [x] Serif"), QStringLiteral("DejaVu Sans"),
+                          QStringLiteral("[odd]")}),
+        (QStringList{QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
+                     QStringLiteral("Noto [x] Serif")}));
 }
 
 // On a small screen a large size still shows the whole sample, in a smaller font of the

@@ -493,8 +493,8 @@ namespace {
 
 TEST_F(SoundSelectDlgTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScreen)
 {
-    for (const QSize screen : {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800),
-                               QSize(1280, 1024)}) {
+    for (const QSize screen :
+         {QSize(240, 320), QSize(320, 240), QSize(480, 640), QSize(480, 800), QSize(1280, 1024)}) {
         const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
         SCOPED_TRACE(size.toStdString());
         CDialog::SetScreenSize(screen);

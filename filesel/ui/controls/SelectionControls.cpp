@@ -18,15 +18,16 @@ void RegisterSelectionControlClasses()
                                          [](const ControlTemplate&, QWidget* parent) -> QWidget* {
                                              return new CFSDComboBox(parent);
                                          });
-    CDialogBuilder::RegisterControlClass(
-        QStringLiteral("CFSDSpinButtonCtrl"),
-        [](const ControlTemplate& c, QWidget* parent) -> QWidget* {
-            // Beside a number box of its own it is only the pair of arrows.
-            return new CFSDSpinButtonCtrl(c.style.contains(QLatin1String("autobuddy"))
-                                              ? CSpinArrows::Look::ArrowsOnly
-                                              : CSpinArrows::Look::SpinBox,
-                                          parent);
-        });
+    CDialogBuilder::RegisterControlClass(QStringLiteral("CFSDSpinButtonCtrl"),
+                                         [](const ControlTemplate& c, QWidget* parent) -> QWidget* {
+                                             // Beside a number box of its own it is only the pair
+                                             // of arrows.
+                                             return new CFSDSpinButtonCtrl(
+                                                 c.style.contains(QLatin1String("autobuddy"))
+                                                     ? CSpinArrows::Look::ArrowsOnly
+                                                     : CSpinArrows::Look::SpinBox,
+                                                 parent);
+                                         });
     CDialogBuilder::RegisterControlClass(
         QStringLiteral("CFSDSliderCtrl"),
         [](const ControlTemplate& c, QWidget* parent) -> QWidget* {

@@ -6,10 +6,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QSet>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cstdlib>
 

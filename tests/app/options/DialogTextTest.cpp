@@ -99,12 +99,12 @@ protected:
         ASSERT_NE(dialog, nullptr) << what;
         QApplication::processEvents();
         const QStringList cut = CutTexts(*dialog);
-        EXPECT_TRUE(cut.isEmpty()) << what << " at " << GetParam().size.width() << "x"
-                                   << GetParam().size.height() << ", text of "
-                                   << GetParam().textPixels << " px: "
-                                   << cut.join(QStringLiteral("; ")).toStdString();
-        if (!CDialog::IsPhoneSized(GetParam().size) &&
-            dialog->TemplateId() != 0 && GetParam().textPixels == 12) {
+        EXPECT_TRUE(cut.isEmpty())
+            << what << " at " << GetParam().size.width() << "x" << GetParam().size.height()
+            << ", text of " << GetParam().textPixels
+            << " px: " << cut.join(QStringLiteral("; ")).toStdString();
+        if (!CDialog::IsPhoneSized(GetParam().size) && dialog->TemplateId() != 0 &&
+            GetParam().textPixels == 12) {
             EXPECT_LT(dialog->width(), GetParam().size.width() / 2) << what << " is stretched";
         }
         dialog->EndDialog(IDCANCEL);
@@ -148,8 +148,8 @@ TEST_P(DialogTextTest, EveryOptionDialogShowsItsTextsWhole)
 
 TEST_P(DialogTextTest, TheFontAndColourChoosersShowTheirTextsWhole)
 {
-    for (int button : {CSetDisplayPanelDlg::IDC_FONT_BUTTON,
-                       CSetDisplayPanelDlg::IDC_FONT_COLOR_BUTTON}) {
+    for (int button :
+         {CSetDisplayPanelDlg::IDC_FONT_BUTTON, CSetDisplayPanelDlg::IDC_FONT_COLOR_BUTTON}) {
         bool opened = false;
         WhenModal([&](QWidget* modal) {
             auto* panel = qobject_cast<CDialog*>(modal);

@@ -67,8 +67,8 @@ TEST_F(NotificationDevicesTest, InitialNumbersFollowTheDeviceCount)
         if (c.vibrator)
             tree.AddLed(QStringLiteral("vibrator"));
         CNotificationDevices devices({tree.SysfsRoot(), tree.DevfsRoot()});
-        const std::string what = std::to_string(c.lights) + " lights" +
-                                 (c.vibrator ? " and a vibrator" : "");
+        const std::string what =
+            std::to_string(c.lights) + " lights" + (c.vibrator ? " and a vibrator" : "");
         EXPECT_EQ(devices.GetLedDeviceCount(), c.lights + (c.vibrator ? 1 : 0)) << what;
         EXPECT_EQ(devices.GetLedDeviceIndex(), c.led) << what;
         EXPECT_EQ(devices.GetVibratorDeviceIndex(), c.vibratorIndex) << what;

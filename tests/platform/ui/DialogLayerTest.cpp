@@ -2,12 +2,12 @@
 // window messages and timers, message boxes through the answerer, and the settings-dialog
 // convention.
 #include "platform/resource/ResourceModule.h"
-#include "res/ResourceIds.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FocusRing.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SettingsDialog.h"
 #include "platform/window/Window.h"
+#include "res/ResourceIds.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QCheckBox>

@@ -322,8 +322,8 @@ TEST(FSDStaticTest, GlyphPicturesAreSharpAtScaleTwo)
     const double plain2 = EdgeWidth(RenderAtScale(2, false));
     ASSERT_GT(scale1, 0.0);
     // Pictures stretched from the logical size would double every edge.
-    EXPECT_LT(scale2, scale1 * 1.4) << "edge width at scale 2 " << scale2 << ", at scale 1 "
-                                    << scale1;
+    EXPECT_LT(scale2, scale1 * 1.4)
+        << "edge width at scale 2 " << scale2 << ", at scale 1 " << scale1;
     EXPECT_LT(scale2, plain2 * 1.4) << "the toolkit's own text at scale 2: " << plain2;
 }
 
