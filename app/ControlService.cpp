@@ -6,12 +6,15 @@
 #include "count/TimerEngine.h"
 #include "panels/PanelBase.h"
 #include "panels/PanelHost.h"
+#include "platform/window/Window.h"
 #include "platform/power/SessionBus.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QStringList>
 
 #include <vector>
@@ -53,6 +56,7 @@ void CControlService::Publish(const QString& busAddress)
     m_mode = Mode();
     m_value = Value();
     m_text = DisplayText();
+    m_alerts = m_host.Count().Engine().GetAlertsPlayed();
     m_bus.registerObject(OBJECT_PATH, this, QDBusConnection::ExportScriptableContents);
     // Asked without waiting: the name is ours once the bus daemon has read the request, and
     // nobody else can hold it while this process holds the single-instance lock.
@@ -87,7 +91,7 @@ void CControlService::RemoveFollower(const QString& busName)
 
 void CControlService::Follow()
 {
-    if (!calledFromDBus())
+    if (!calledFromDBus() || !Admit())
         return;
     if (!m_watchingNames) {
         m_watchingNames = m_bus.connect(
@@ -95,37 +99,63 @@ void CControlService::Follow()
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
             SLOT(OnNameOwnerChanged(QString, QString, QString)));
     }
-    // A caller that is gone already never comes back under the same unique name.
     const QString caller = message().service();
+    if (m_followers.contains(caller))
+        return;
     AddFollower(caller);
-    if (!m_bus.interface()->isServiceRegistered(caller))
-        RemoveFollower(caller);
+    // A caller that left before the watch on names began is never told of by it: the bus
+    // daemon is asked, without waiting for its answer here.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << caller;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, caller](QDBusPendingCallWatcher* call) {
+                const QDBusPendingReply<bool> reply = *call;
+                if (reply.isValid() && !reply.value())
+                    RemoveFollower(caller);
+                call->deleteLater();
+            });
 }
 
 void CControlService::OnNameOwnerChanged(const QString& name, const QString&,
                                          const QString& newOwner)
 {
-    if (newOwner.isEmpty())
+    if (newOwner.isEmpty()) {
         RemoveFollower(name);
+        m_callers.remove(name);
+    }
 }
 
-bool CControlService::IsRunning() const
+void CControlService::CatchUp()
 {
+    CTimerEngine& engine = m_host.Count().Engine();
+    if (engine.IsUpdateDue() && engine.GetTickTimerId() != 0)
+        ::SendMessage(engine.GetOwner(), WM_TIMER, engine.GetTickTimerId(), 0);
+}
+
+bool CControlService::IsRunning()
+{
+    CatchUp();
     return m_host.Count().IsCountBusy(Busy::Counting);
 }
 
-uint CControlService::Mode() const
+uint CControlService::Mode()
 {
+    CatchUp();
     return m_host.Count().GetMode();
 }
 
-uint CControlService::Value() const
+uint CControlService::Value()
 {
+    CatchUp();
     return m_host.Count().GetCountValue() / 1000;
 }
 
-QString CControlService::DisplayText() const
+QString CControlService::DisplayText()
 {
+    CatchUp();
     QString text;
     m_host.Formats().GetDisplayText(text);
     return text;
@@ -153,7 +183,18 @@ bool CControlService::Refuse(const QString& name, const QString& text)
 
 bool CControlService::Admit()
 {
-    if (m_limiter.Allow(m_clock.elapsed()))
+    const int64_t now = m_clock.elapsed();
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    if (m_callers.size() > CALLERS_KEPT) {
+        // A caller idle long enough has its whole budget again, as a new one would.
+        const int64_t refill = int64_t(REQUEST_BURST) * 1000 / REQUESTS_PER_SECOND;
+        m_callers.removeIf([now, refill](const auto& entry) {
+            return now - entry.value().lastMs > refill;
+        });
+    }
+    Caller& entry = m_callers[caller];
+    entry.lastMs = now;
+    if (entry.limiter.Allow(now))
         return true;
     return Refuse(LIMITS_EXCEEDED, QStringLiteral("Too many requests; try again in a moment."));
 }
@@ -257,6 +298,19 @@ void CControlService::OnDisplayShown()
 {
     if (!m_bus.isConnected())
         return;
+    CTimerCount& count = m_host.Count();
+    const bool running = count.IsCountBusy(Busy::Counting);
+    const uint mode = count.GetMode();
+    const uint value = count.GetCountValue() / 1000;
+    QString text;
+    m_host.Formats().GetDisplayText(text);
+    const uint32_t alerts = count.Engine().GetAlertsPlayed();
+    // Without a follower only what a listener cannot work out goes out; the rest waits for
+    // the next signal, or is read when wanted.
+    if (!IsFollowed() && running == m_running && mode == m_mode && alerts == m_alerts &&
+        value / 60 == m_value / 60)
+        return;
+    m_alerts = alerts;
     QVariantMap changed;
     const auto note = [&changed](const char* name, auto& told, auto now) {
         if (told != now) {
@@ -264,10 +318,9 @@ void CControlService::OnDisplayShown()
             changed.insert(QLatin1String(name), QVariant::fromValue(now));
         }
     };
-    note("Running", m_running, IsRunning());
-    note("Mode", m_mode, Mode());
-    note("Value", m_value, Value());
-    const QString text = DisplayText();
+    note("Running", m_running, running);
+    note("Mode", m_mode, mode);
+    note("Value", m_value, value);
     const bool textChanged = text != m_text;
     note("DisplayText", m_text, text);
     if (!changed.isEmpty())

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -16,13 +17,21 @@
 class IPanelHost;
 
 // The running program's count as scripts and status bars reach it: an interface on the
-// session bus under the application id, with Start, Stop and Clear, the state as properties
-// and a signal whenever the display text changes. Requests do what the user does on the
-// panel shown, and are refused with a D-Bus error whenever the user could not do the same
-// (a count runs, a dialog is open, a value the panel does not offer) or a caller floods them.
+// session bus under the application id, with Start, Stop, Clear and Follow, and the state as
+// properties. Requests do what the user does on the panel shown, and are refused with a
+// D-Bus error whenever the user could not do the same (a count runs, a dialog is open, a
+// value the panel does not offer) or a caller floods them: each caller (by its unique bus
+// name) has a budget of its own, so one flood holds up nobody else.
+//
+// The properties are computed when read, so a Get is exact at any moment. While at least one
+// caller follows, PropertiesChanged and DisplayTextChanged go out at every change of the
+// display; with none, only when a count starts, stops or ends, when an alert begins (an end
+// point, a check point) and when the minute of the value changes, so that a count nobody
+// watches wakes no listener every second.
 //
 // Nothing is on the bus until Publish, which asks for the name without waiting for the bus
-// daemon's answer. Used on the user-interface thread only.
+// daemon's answer, and no method waits for a bus round trip. Used on the user-interface
+// thread only. New methods admit their caller with Admit before they act.
 class CControlService : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -40,10 +49,12 @@ public:
     static inline const QString ERROR_FAILED = QStringLiteral("org.tavrel.Tavrel.Error.Failed");
     // The longest count the 32-bit millisecond value holds, in s.
     static constexpr int64_t MAX_DURATION_S = 4294967;
-    // Requests that change the count: a burst of this many, then this many a second. A
-    // request refused for its values or for the state of the count costs nothing.
+    // Requests of one caller: a burst of this many, then this many a second. A request
+    // refused for its values or for the state of the count costs nothing.
     static constexpr int REQUEST_BURST = 10;
     static constexpr int REQUESTS_PER_SECOND = 5;
+    // Callers whose budget is full again are forgotten once more than this many are known.
+    static constexpr int CALLERS_KEPT = 64;
 
     explicit CControlService(IPanelHost& host, QObject* parent = nullptr);
     ~CControlService() override;
@@ -54,7 +65,8 @@ public:
     void Publish(const QString& busAddress = QString());
     bool IsPublished() const { return m_bus.isConnected(); }
 
-    // A panel showed the display text: the changes since the last time go out as signals.
+    // A panel showed the display text: the changes since the last time go out as signals,
+    // every one while somebody follows, else only those that matter without a watcher.
     void OnDisplayShown();
 
     // Whether anyone follows the display text (a status bar through `--status --follow`):
@@ -66,10 +78,12 @@ public:
     void AddFollower(const QString& busName);
     void RemoveFollower(const QString& busName);
 
-    bool IsRunning() const;
-    uint Mode() const;
-    uint Value() const;  // the count value, in s
-    QString DisplayText() const;
+    // The state at this moment: a second of the count that began since the last tick is
+    // ticked first.
+    bool IsRunning();
+    uint Mode();
+    uint Value();  // the count value, in s
+    QString DisplayText();
 
     // "4:05" or "1:02:03".
     static QString FormatDuration(int64_t seconds);
@@ -82,7 +96,9 @@ public slots:
     Q_SCRIPTABLE bool Stop();
     // What the panel's Clear does; refused while a count runs.
     Q_SCRIPTABLE void Clear();
-    // The caller follows the display text until it leaves the bus.
+    // The caller follows the display text until it leaves the bus: while anyone follows,
+    // every change goes out as it is shown, also while nobody sees the window. Each caller
+    // counts once, however often it calls.
     Q_SCRIPTABLE void Follow();
 
 signals:
@@ -93,15 +109,23 @@ private slots:
     void OnNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
-    // False, with the error sent, when the callers have used up the requests.
+    // False, with the error sent, when the caller has used up its requests.
     bool Admit();
+    // Ticks the count when a second of it began since the last tick, so what is read next
+    // is the state of this moment.
+    void CatchUp();
     bool Refuse(const QString& name, const QString& text);
     void EmitPropertiesChanged(const QVariantMap& changed);
 
     IPanelHost& m_host;
     QDBusConnection m_bus;
     QString m_connectionName;  // a private connection's name, for tests
-    CRequestLimiter m_limiter{REQUEST_BURST, REQUESTS_PER_SECOND};
+    struct Caller
+    {
+        CRequestLimiter limiter{REQUEST_BURST, REQUESTS_PER_SECOND};
+        int64_t lastMs = 0;
+    };
+    QHash<QString, Caller> m_callers;  // by unique bus name; empty: a call from this program
     QElapsedTimer m_clock;
     QSet<QString> m_followers;
     bool m_watchingNames = false;
@@ -112,4 +136,5 @@ private:
     uint m_mode = 0;
     uint m_value = 0;
     QString m_text;
+    uint32_t m_alerts = 0;  // the engine's alerts played
 };

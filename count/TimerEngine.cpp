@@ -125,6 +125,7 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
     m_tickTimerId = id;
     m_tickInterval = intervalMs;
     m_running = true;
+    m_updated = false;
     PlanNextTick(0);
     return static_cast<int>(id);
 }
@@ -147,6 +148,13 @@ int64_t CTimerEngine::EndPointMs(uint32_t snoozeOffsetMs) const
 int64_t CTimerEngine::ToUtcMs(int64_t bootMs) const
 {
     return bootMs + (m_clock.NowUtcMs() - m_clock.BootMs());
+}
+
+bool CTimerEngine::IsUpdateDue() const
+{
+    if (!m_running)
+        return false;
+    return !m_updated || m_clock.BootMs() >= NextSecondBoundary(m_lastUpdate);
 }
 
 bool CTimerEngine::PlansTicks() const
@@ -230,6 +238,7 @@ int CTimerEngine::Resume(HWND owner, const EngineState& state, uint32_t interval
     m_tickTimerId = id;
     m_tickInterval = intervalMs;
     m_running = true;
+    m_updated = false;
     PlanNextTick(0);
     return static_cast<int>(id);
 }
@@ -252,6 +261,8 @@ int CTimerEngine::Update(uint32_t& valueMs, bool& pastEnd, uint32_t snoozeOffset
         return 0;
 
     const int64_t now = m_clock.BootMs();
+    m_lastUpdate = now;
+    m_updated = true;
     m_elapsed = ClampToInt32(SecondsSince(m_startTime) * 1000 + m_accumulated);
 
     // The count's whole seconds since its reference: negative while a count up from past

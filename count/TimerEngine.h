@@ -111,6 +111,9 @@ public:
     int64_t NextDueMs(uint32_t snoozeOffsetMs) const;
     // The first boundary of the count's seconds after the boot-time instant bootMs.
     int64_t NextSecondBoundary(int64_t bootMs) const;
+    // Whether a second of the count may have begun since the last Update: a reader that wants
+    // the value of this moment (a property read on the bus) needs a tick only then.
+    bool IsUpdateDue() const;
     // The end point plus the whole seconds of snoozeOffsetMs, on the boot-time clock, in ms.
     int64_t EndPointMs(uint32_t snoozeOffsetMs = 0) const;
     // A boot-time instant as the wall clock reads it now, in ms since 1970.
@@ -206,6 +209,8 @@ private:
     int32_t m_repeatCount = 0;  // Repeat restarts since the last clear
     int64_t m_reference = 0;    // the instant the count is measured from, in ms (boot time)
     int64_t m_duration = 0;     // from the reference to the end point, in s
+    int64_t m_lastUpdate = 0;   // boot-time clock at the last Update of a running count, in ms
+    bool m_updated = false;     // Update has run since the last start
     std::deque<CActionRecord> m_checkPoints;
 
     const IClock& m_clock;

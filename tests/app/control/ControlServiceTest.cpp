@@ -197,19 +197,74 @@ TEST_F(ControlServiceTest, RefusedWhileADialogIsOpenAndOnAPanelThatDoesNotCount)
     EXPECT_FALSE(m_app->Count().Engine().IsRunning());
 }
 
-TEST_F(ControlServiceTest, TheDisplayTextGoesOutOncePerChange)
+// Without a follower the text goes out when the count starts, ends and when its minute
+// changes; while one follows, at every change, once each.
+TEST_F(ControlServiceTest, TheDisplayTextGoesOutPerChangeOnlyWhileFollowed)
 {
     CTextRecorder recorder;
     ASSERT_TRUE(m_client.connect(NAME, PATH, NAME, QStringLiteral("DisplayTextChanged"), &recorder,
                                  SLOT(Changed(QString))));
-    ASSERT_EQ(Start(3, COUNT_MODE_STOP).type(), QDBusMessage::ReplyMessage);
-    // Five ticks a second, one change a second.
+    ASSERT_EQ(Start(62, COUNT_MODE_STOP).type(), QDBusMessage::ReplyMessage);
+    for (int tick = 0; tick < 15; ++tick)
+        Tick(200);
+    EXPECT_TRUE(ProcessUntil([&recorder] { return recorder.texts.size() >= 2; }));
+    ProcessFor(100);
+    // 01:02 at the start, 00:59 as the minute changed; 01:01 and 01:00 went unsent.
+    EXPECT_EQ(recorder.texts, QStringList({QStringLiteral("01:02"), QStringLiteral("00:59")}));
+
+    recorder.texts.clear();
+    EXPECT_EQ(Call(QStringLiteral("Follow")).type(), QDBusMessage::ReplyMessage);
     for (int tick = 0; tick < 10; ++tick)
         Tick(200);
-    EXPECT_TRUE(ProcessUntil([&recorder] { return recorder.texts.size() >= 3; }));
+    EXPECT_TRUE(ProcessUntil([&recorder] { return recorder.texts.size() >= 2; }));
     ProcessFor(100);
-    EXPECT_EQ(recorder.texts, QStringList({QStringLiteral("00:03"), QStringLiteral("00:02"),
-                                           QStringLiteral("00:01")}));
+    EXPECT_EQ(recorder.texts, QStringList({QStringLiteral("00:58"), QStringLiteral("00:57")}));
+}
+
+// A property read is exact at any moment, also between two ticks of a count nobody sees.
+TEST_F(ControlServiceTest, APropertyReadIsTheValueOfThatMoment)
+{
+    ASSERT_EQ(Start(600, COUNT_MODE_STOP).type(), QDBusMessage::ReplyMessage);
+    for (int second = 1; second <= 25; ++second) {
+        m_clock.AdvanceMs(1000);  // no tick comes
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            NAME, PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << NAME << QStringLiteral("Value");
+        QDBusPendingCall pending = m_client.asyncCall(get);
+        ASSERT_TRUE(ProcessUntil([&pending] { return pending.isFinished(); }));
+        const QDBusMessage value = pending.reply();
+        ASSERT_EQ(value.type(), QDBusMessage::ReplyMessage) << value.errorMessage().toStdString();
+        EXPECT_EQ(value.arguments().value(0).value<QDBusVariant>().variant().toUInt(),
+                  uint(600 - second));
+        QString shown;
+        m_app->Formats().GetDisplayText(shown);
+        EXPECT_EQ(shown, CControlService::FormatDuration(600 - second).rightJustified(5, '0'));
+    }
+}
+
+// The budget of requests is each caller's own: one that floods (Follow among them) is
+// refused, another goes on being served.
+TEST_F(ControlServiceTest, TheRequestLimitIsCountedPerCaller)
+{
+    int refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (Call(QStringLiteral("Follow")).errorName() ==
+            QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"))
+            ++refused;
+    }
+    EXPECT_GT(refused, 150);
+    QDBusConnection other =
+        QDBusConnection::connectToBus(Bus()->Address(), QStringLiteral("other-caller"));
+    ASSERT_TRUE(other.isConnected());
+    QDBusMessage call = QDBusMessage::createMethodCall(NAME, PATH, NAME, QStringLiteral("Start"));
+    call.setArguments({qlonglong(60), uint(COUNT_MODE_STOP), qlonglong(0)});
+    QDBusPendingCall pending = other.asyncCall(call);
+    ASSERT_TRUE(ProcessUntil([&pending] { return pending.isFinished(); }));
+    EXPECT_EQ(pending.reply().type(), QDBusMessage::ReplyMessage)
+        << pending.reply().errorMessage().toStdString();
+    EXPECT_TRUE(m_app->Count().Engine().IsRunning());
+    other = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(QStringLiteral("other-caller"));
 }
 
 // A status bar that follows the text is counted until its connection leaves the bus, so the
