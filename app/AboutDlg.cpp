@@ -28,7 +28,8 @@ void CAboutDlg::OnSize(int width, int height)
     if (!IsCreated())
         return;
     const QSize screen = ScreenSize();
-    RelayoutFromTemplate(screen.height() > screen.width() ? IDD_ABOUT_PORTRAIT : IDD_ABOUT_LANDSCAPE);
+    RelayoutFromTemplate(screen.height() > screen.width() ? IDD_ABOUT_PORTRAIT
+                                                          : IDD_ABOUT_LANDSCAPE);
     QWidget* frame = GetDlgItem(IDC_FRAME);
     if (!frame)
         return;

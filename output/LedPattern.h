@@ -35,8 +35,8 @@ QString FormatNumbers(const std::vector<uint16_t>& numbers);
 // slot number out of range.
 std::vector<PatternStep> LoadPattern(const CProfile& profile, int slot);
 
-// The factory patterns and their names (strings IDS_PATTERN_LONG_ONCE to IDS_PATTERN_QUICK_X8, "Pattern <slot>" when the
-// string is missing). slot is 1 to 4.
+// The factory patterns and their names (strings IDS_PATTERN_LONG_ONCE to IDS_PATTERN_QUICK_X8,
+// "Pattern <slot>" when the string is missing). slot is 1 to 4.
 QString DefaultPatternData(int slot);
 QString DefaultPatternName(int slot);
 

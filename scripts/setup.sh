@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools
+  # tests/support/QueuedInput.h: input queued as the window system queues it
+  qt6-base-private-dev
   libsqlite3-dev libpulse-dev libsndfile1-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

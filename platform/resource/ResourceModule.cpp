@@ -478,9 +478,8 @@ std::optional<DialogTemplate> CResourceModule::ParseDialog(const QByteArray& jso
     DialogTemplate dialog;
     int size[2] = {};
     bool ok = object.has_value();
-    ok = ok &&
-         CheckKeys(*object, {"id", "name", "title", "size", "style", "menu", "controls"}, QString(),
-                   fault);
+    ok = ok && CheckKeys(*object, {"id", "name", "title", "size", "style", "menu", "controls"},
+                         QString(), fault);
     ok = ok &&
          ReadIntMember(*object, QStringLiteral("id"), 1, MAX_ID, true, dialog.id, QString(), fault);
     ok = ok && ReadStringMember(*object, QStringLiteral("title"), dialog.title, QString(), fault);
@@ -562,8 +561,8 @@ std::optional<QHash<unsigned, QString>> CResourceModule::ParseStrings(const QByt
         }
         // The program's own table names each string beside its text ({"name", "text"}), for
         // the header written from it; a language module may hold the bare text.
-        const QJsonValue text = it.value().isObject() ? it.value().toObject().value(QLatin1String("text"))
-                                                      : it.value();
+        const QJsonValue text =
+            it.value().isObject() ? it.value().toObject().value(QLatin1String("text")) : it.value();
         const bool entryOk = !it.value().isObject() ||
                              (it.value().toObject().value(QLatin1String("name")).isString() &&
                               CheckKeys(it.value().toObject(), {"name", "text"}, key, fault));

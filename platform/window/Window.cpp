@@ -1,5 +1,6 @@
 #include "platform/window/Window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -184,6 +185,12 @@ bool KillTimer(HWND hwnd, uint32_t id)
 
 void PumpWaitingMessages()
 {
-    if (QCoreApplication::instance() && OnUiThread())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!QCoreApplication::instance() || !OnUiThread())
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    // The glib event dispatcher looks at the window system's queue again only when woken,
+    // so input held back here would wait for the next event of the display; waking it
+    // hands that input over as soon as the wait is over.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }

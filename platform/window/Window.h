@@ -55,6 +55,9 @@ bool PostMessage(HWND hwnd, uint32_t message, WPARAM wParam = 0, LPARAM lParam =
 uint32_t SetTimer(HWND hwnd, uint32_t id, uint32_t ms);
 bool KillTimer(HWND hwnd, uint32_t id);
 
-// Handles the events waiting on the UI thread; the loops that wait for a worker while the
-// worker may report back to the window call this between their pauses.
+// Handles the events waiting on the UI thread except the user's input; the loops that wait
+// for a worker while the worker may report back to the window call this between their
+// pauses. The input stays queued until the wait is over, so a tap that arrives while a
+// try-out is being stopped (or its dialog destroyed) is handled after the stop, never inside
+// it, where it could start the try-out again.
 void PumpWaitingMessages();

@@ -44,8 +44,8 @@ bool IsUsableSlot(const QString& data)
 
 CSetEditActionDlg::CSetEditActionDlg(Environment environment, const CActionRecord& record,
                                      QWidget* parent)
-    : CSetDialogBase(IDD_SET_EDIT_ACTION, parent), m_environment(std::move(environment)), m_record(record),
-      m_alertDevices(*m_environment.devices, *m_environment.profile),
+    : CSetDialogBase(IDD_SET_EDIT_ACTION, parent), m_environment(std::move(environment)),
+      m_record(record), m_alertDevices(*m_environment.devices, *m_environment.profile),
       m_output(CAlertRunner::Context{m_environment.store, m_environment.state, &m_alertDevices,
                                      m_environment.audioServer, m_environment.systemSoundFolder},
                CAlarmOutput::Parts{}),

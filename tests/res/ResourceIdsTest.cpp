@@ -43,8 +43,8 @@ protected:
         EXPECT_TRUE(tool.waitForFinished(60000));
         m_output = QString::fromUtf8(tool.readAllStandardError());
         QFile written(header);
-        m_header = written.open(QIODevice::ReadOnly) ? QString::fromUtf8(written.readAll())
-                                                     : QString();
+        m_header =
+            written.open(QIODevice::ReadOnly) ? QString::fromUtf8(written.readAll()) : QString();
         return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     }
 
@@ -135,9 +135,7 @@ TEST_F(ResourceIdsTest, ClashingOrMissingNamesAreRefused)
           {"menus/6.json", R"({"id": 6, "name": "IDR_B", "items": [
               {"id": 8, "name": "ID_A", "text": "a"}]})"}},
          "ID_A is 8 here but 7"},
-        {"a string without a name",
-         {{"strings/en.json", R"({"1": "bare"})"}},
-         "has no name"},
+        {"a string without a name", {{"strings/en.json", R"({"1": "bare"})"}}, "has no name"},
         {"a command without a name",
          {{"menus/5.json", R"({"id": 5, "name": "IDR_A", "items": [{"id": 7, "text": "a"}]})"}},
          "needs a name beginning with ID_"},
@@ -175,8 +173,8 @@ TEST(ResourceIdsSourceTest, NoIdIsDeclaredOutsideTheGeneratedHeader)
         const QString relative = QDir(root).relativeFilePath(path);
         // Build trees (a folder with a CMakeCache.txt) hold the generated header itself.
         bool inBuildTree = relative.startsWith(QLatin1Char('.'));
-        for (QDir dir = QFileInfo(path).dir(); !inBuildTree && dir.absolutePath() != root &&
-                                               dir.absolutePath().startsWith(root);
+        for (QDir dir = QFileInfo(path).dir();
+             !inBuildTree && dir.absolutePath() != root && dir.absolutePath().startsWith(root);
              dir.cdUp())
             inBuildTree = dir.exists(QStringLiteral("CMakeCache.txt"));
         if (inBuildTree)

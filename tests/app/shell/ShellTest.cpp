@@ -1,7 +1,6 @@
 // The application shell on the offscreen platform: panel templates by screen shape, the
 // start-up and exit sequences on a store of its own, panel switching and menu states.
 #include "app/AboutDlg.h"
-#include "res/ResourceIds.h"
 #include "app/PanelTemplates.h"
 #include "app/StoreNotice.h"
 #include "app/TimerApp.h"
@@ -9,6 +8,7 @@
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
+#include "res/ResourceIds.h"
 #include "settings/ui/SetLEDDeviceWizerd.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeEngineOutput.h"

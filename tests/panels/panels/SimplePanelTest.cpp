@@ -2,8 +2,8 @@
 // list, both layouts, and stored presets that make no sense.
 #include "PanelTestFixture.h"
 
-#include "panels/PanelSimple.h"
 #include "count/TimerCount.h"
+#include "panels/PanelSimple.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,9 +3,9 @@
 // panel when the screen turns.
 #include "PanelTestFixture.h"
 
+#include "count/TimerCount.h"
 #include "panels/PanelTenKey.h"
 #include "panels/PanelTenKeyWide.h"
-#include "count/TimerCount.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QApplication>

@@ -388,12 +388,21 @@ TEST_F(ResourceModuleTest, MainMenuHoldsEveryApplicationCommand)
 
 TEST_F(ResourceModuleTest, PlaceholderPanelMenusReachPanelsAndOptions)
 {
-    const int commands[] = {ID_START_STOP,        ID_STYLE_SIMPLE,      ID_STYLE_TENKEY,
-                            ID_STYLE_CUSTOM_ALARM, ID_STYLE_ALARM_CLOCK, ID_OPTION_GENERAL,
-                            ID_OPTION_END_ACTION,  ID_OPTION_PATTERN,    ID_OPTION_DISPLAY_PANEL,
-                            ID_OPTION_DISPLAY_FORMAT, ID_OPTION_TODAY,  ID_APP_ABOUT,
+    const int commands[] = {ID_START_STOP,
+                            ID_STYLE_SIMPLE,
+                            ID_STYLE_TENKEY,
+                            ID_STYLE_CUSTOM_ALARM,
+                            ID_STYLE_ALARM_CLOCK,
+                            ID_OPTION_GENERAL,
+                            ID_OPTION_END_ACTION,
+                            ID_OPTION_PATTERN,
+                            ID_OPTION_DISPLAY_PANEL,
+                            ID_OPTION_DISPLAY_FORMAT,
+                            ID_OPTION_TODAY,
+                            ID_APP_ABOUT,
                             ID_APP_EXIT};
-    for (int menuId : {IDR_MENUBAR_PLACEHOLDER, IDR_MENUBAR_ALARM_CLOCK, IDR_MENUBAR_CUSTOM_ALARM}) {
+    for (int menuId :
+         {IDR_MENUBAR_PLACEHOLDER, IDR_MENUBAR_ALARM_CLOCK, IDR_MENUBAR_CUSTOM_ALARM}) {
         const std::optional<MenuTemplate> menu = CResourceModule::Builtin()->Menu(menuId);
         ASSERT_TRUE(menu.has_value()) << menuId;
         ASSERT_EQ(menu->items.size(), 2) << menuId;
@@ -424,8 +433,8 @@ TEST_F(ResourceModuleTest, AboutFormsHoldTheSameControlsInsideTheFrame)
         int id;
         QSize size;
     };
-    for (const Form& form : {Form{IDD_ABOUT_PORTRAIT, QSize(240, 320)},
-                             Form{IDD_ABOUT_LANDSCAPE, QSize(320, 240)}}) {
+    for (const Form& form :
+         {Form{IDD_ABOUT_PORTRAIT, QSize(240, 320)}, Form{IDD_ABOUT_LANDSCAPE, QSize(320, 240)}}) {
         const std::optional<DialogTemplate> dialog = CResourceModule::Builtin()->Dialog(form.id);
         ASSERT_TRUE(dialog.has_value()) << form.id;
         EXPECT_EQ(dialog->title, QStringLiteral("About Tavrel"));

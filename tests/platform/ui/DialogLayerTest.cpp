@@ -9,6 +9,7 @@
 #include "platform/window/Window.h"
 #include "res/ResourceIds.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/QueuedInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -465,6 +466,33 @@ TEST_F(DialogLayerTest, MessagesAndTimersReachTheWindowOnTheUiThread)
     const size_t fired = dialog.timers.size();
     QTest::qWait(50);
     EXPECT_EQ(dialog.timers.size(), fired) << "a killed timer fired";
+}
+
+// The loops that stop a try-out and wait for its worker handle the worker's report, but a
+// tap the user gave meanwhile waits until the loop is over: handled inside, it could start
+// the try-out again while it is being stopped or its dialog destroyed.
+TEST_F(DialogLayerTest, AWaitForAWorkerHandlesItsReportAndLeavesATapForAfter)
+{
+    QWidget parent;
+    CRecordingDialog dialog(TEST_DIALOG);
+    parent.resize(200, 400);
+    ASSERT_TRUE(dialog.Create(&parent));
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    const HWND hwnd = dialog.GetSafeHwnd();
+
+    QueueTap(dialog.GetDlgItem(1001));
+    std::thread worker([hwnd] { PostMessage(hwnd, WM_ACTION_FINISHED, 1, 0); });
+    worker.join();
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog.messages.empty() && waited.elapsed() < 5000)
+        PumpWaitingMessages();
+    EXPECT_EQ(dialog.messages, std::vector<uint32_t>{WM_ACTION_FINISHED});
+    EXPECT_TRUE(dialog.commands.empty()) << "the tap was handled inside the wait";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.commands.empty(); }, 5000));
+    EXPECT_EQ(dialog.commands, std::vector<int>{1001});
 }
 
 TEST_F(DialogLayerTest, ADeadHandleTakesNoMessage)

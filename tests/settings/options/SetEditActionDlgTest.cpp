@@ -12,6 +12,7 @@
 #include "tests/support/FakeDeviceTree.h"
 #include "tests/support/MonitorRecorder.h"
 #include "tests/support/PulseTestDaemon.h"
+#include "tests/support/QueuedInput.h"
 #include "tests/support/WaveFile.h"
 
 #include <QCheckBox>
@@ -364,6 +365,33 @@ TEST_F(SetEditActionTryOutTest, OkWhilePlayingStopsTheSoundAndSwitchesEveryDevic
     const double after = double(last - int64_t(atClose)) / CMonitorRecorder::RATE;
     EXPECT_LT(after, 0.3) << "sound went on " << after * 1000 << " ms after OK";
     EXPECT_EQ(m_result.m_playMode, 7u);
+}
+
+// OK stops the try-out and waits for it; a tap on the try-out key that arrives meanwhile is
+// handled after the stop, so it cannot start the try-out again inside it.
+TEST_F(SetEditActionTryOutTest, ATapQueuedWhileOkStopsTheTryOutIsNotHandledInsideTheStop)
+{
+    m_tree.AddLed(QStringLiteral("green:indicator"));
+    CActionRecord record = Record();
+    record.m_soundFilePath = m_long;
+    record.m_repeatCount = 1;
+    int taps = 0;
+    const int result = Run(
+        record,
+        [&](Dlg& dialog) {
+            TapKey(&dialog, CSoftKeyBar::KEY_LEFT);
+            ASSERT_TRUE(dialog.IsPlaying());
+            ASSERT_TRUE(ProcessUntil([&] { return m_recorder->LoudCount() > 1000; }));
+            QAbstractButton* key = dialog.SoftKeyBar().Key(CSoftKeyBar::KEY_LEFT);
+            QObject::connect(key, &QAbstractButton::clicked, [&taps] { ++taps; });
+            QueueTap(key);
+            dialog.OnCommand(IDOK);
+            EXPECT_EQ(taps, 0) << "the tap was handled inside the stop";
+            EXPECT_FALSE(dialog.IsPlaying());
+        },
+        m_daemon.Server());
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(m_state.m_outputActive.load());
 }
 
 TEST_F(SetEditActionTryOutTest, TheSoftKeyReadsPlayActionAgainWhenTheTryOutEnds)

@@ -316,8 +316,8 @@ TEST_F(SoftKeyBarTest, UpdatePassSetsTheStatesTheOwnerGives)
 
     // Every command item of the pop-up is offered once, in order; separators and the
     // sub-pop-up are not.
-    EXPECT_EQ(owner.updates,
-              (std::vector<int>{CMD_SIMPLE, CMD_TENKEY, CMD_GRAYED, CMD_CHECKED, CMD_RENAMED, CMD_EXIT}));
+    EXPECT_EQ(owner.updates, (std::vector<int>{CMD_SIMPLE, CMD_TENKEY, CMD_GRAYED, CMD_CHECKED,
+                                               CMD_RENAMED, CMD_EXIT}));
     EXPECT_FALSE(ActionOf(popup, CMD_SIMPLE)->isEnabled());
     EXPECT_TRUE(ActionOf(popup, CMD_TENKEY)->isChecked());
     EXPECT_TRUE(ActionOf(popup, CMD_GRAYED)->isEnabled());
