@@ -42,7 +42,7 @@ bool IsNavigationKey(int key)
 CSetDisplayFormat::CSetDisplayFormat(CProfile& profile, int currentIndex, int languageId,
                                      QWidget* parent, const IClock* clock)
     : CSetDialogBase(IDD_SET_DISPLAY_FORMAT, parent), m_profile(profile), m_languageId(languageId),
-      m_engine(clock ? *clock : CSystemClock::Instance(), nullptr)
+      m_preview(clock ? *clock : CSystemClock::Instance())
 {
     CFSDStatic::RegisterControlClass();
     m_formats.SetCurrent(-1);
@@ -50,10 +50,7 @@ CSetDisplayFormat::CSetDisplayFormat(CProfile& profile, int currentIndex, int la
     m_initialIndex = std::max(currentIndex, 0);
 }
 
-CSetDisplayFormat::~CSetDisplayFormat()
-{
-    StopPreview();
-}
+CSetDisplayFormat::~CSetDisplayFormat() = default;
 
 QLineEdit* CSetDisplayFormat::Edit() const
 {
@@ -127,12 +124,7 @@ bool CSetDisplayFormat::OnInitDialog()
                           IDC_FORMATS, IDC_FORMATS, IDC_FORMATS,          //
                       });
 
-    // The preview counts on an engine of its own that never wakes the machine.
-    m_engine.SetNoWakeUp(true);
-    m_engine.SetNotifyOwner(false);
-    m_engine.SetAccumulated(PREVIEW_ACCUMULATED_MS);
-    m_engine.Start(GetSafeHwnd(), PREVIEW_COUNT_MS, PREVIEW_COUNT_MS, CountDirection::Down,
-                   ValueSide::BeforeEnd, Period::Once, PREVIEW_INTERVAL_MS, PREVIEW_TIMER_ID);
+    m_preview.Start(GetSafeHwnd());
 
     if (auto* preview = qobject_cast<CFSDStatic*>(GetDlgItem(IDC_PREVIEW))) {
         COLORREF font = 0;
@@ -143,7 +135,6 @@ bool CSetDisplayFormat::OnInitDialog()
             preview->SetBkColor(background);
             preview->SetFitMode(fit);
         }
-        m_previewText = preview->GetText();
     }
     SetModified(false);
     if (edit)
@@ -444,32 +435,14 @@ bool CSetDisplayFormat::OnApply()
 
 void CSetDisplayFormat::OnTimer(uint32_t id)
 {
-    if (id == PREVIEW_TIMER_ID)
+    if (id == CFormatPreview::TIMER_ID)
         UpdatePreview();
 }
 
 void CSetDisplayFormat::UpdatePreview()
 {
-    auto* preview = qobject_cast<CFSDStatic*>(GetDlgItem(IDC_PREVIEW));
-    if (!preview || !m_engine.IsRunning())
-        return;
-    uint32_t value = 0;
-    bool pastEnd = false;
-    if (m_engine.Update(value, pastEnd, 0) != 0)
-        value = PREVIEW_COUNT_MS;
-    const QString format = GetDlgItemText(IDC_FORMAT_EDIT);
-    ExpandDisplayFormat(m_engine, m_expanded, format, value);
-    if (m_expanded == m_previewText)
-        return;
-    std::swap(m_previewText, m_expanded);
-    preview->SetText(m_previewText);
-    preview->Redraw();
-}
-
-void CSetDisplayFormat::StopPreview()
-{
-    if (m_engine.IsRunning())
-        m_engine.Stop(false);
+    m_preview.Update(qobject_cast<CFSDStatic*>(GetDlgItem(IDC_PREVIEW)),
+                     GetDlgItemText(IDC_FORMAT_EDIT));
 }
 
 void CSetDisplayFormat::OnSize(int width, int height)
@@ -504,7 +477,7 @@ void CSetDisplayFormat::OnSize(int width, int height)
 
 void CSetDisplayFormat::done(int result)
 {
-    StopPreview();
+    m_preview.Stop();
     if (!m_destroyed) {
         m_destroyed = true;
         m_profile.WriteProfileInt(Section(),

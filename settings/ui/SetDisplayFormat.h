@@ -1,8 +1,8 @@
 #pragma once
 
-#include "count/TimerEngine.h"
 #include "res/ResourceIds.h"
 #include "settings/DisplayFormatEdit.h"
+#include "settings/ui/FormatPreview.h"
 #include "settings/ui/SetDialogBase.h"
 
 #include <QFont>
@@ -37,12 +37,6 @@ public:
         IDC_FORMATS = 1045,
         IDC_PREVIEW = 1000,
     };
-    // The preview: a count-down of two hours less some seconds with an hour of earlier
-    // running, so every keyword shows a value of its own.
-    static constexpr uint32_t PREVIEW_INTERVAL_MS = 500;
-    static constexpr int32_t PREVIEW_ACCUMULATED_MS = 3585000;
-    static constexpr uint32_t PREVIEW_COUNT_MS = 7215000;
-    static constexpr uint32_t PREVIEW_TIMER_ID = 1;
     // Space between the list and the control above it, in pixels.
     static constexpr int LIST_GAP = 5;
 
@@ -54,7 +48,7 @@ public:
 
     const CDisplayFormatEdit& Formats() const { return m_formats; }
     bool KeywordOptionsShown() const { return m_optionsShown; }
-    const CTimerEngine& PreviewEngine() const { return m_engine; }
+    const CTimerEngine& PreviewEngine() const { return m_preview.Engine(); }
 
     void OnUpdateCommand(CCmdUI& cmdUI) override;
     void OnCommand(int id) override;
@@ -87,7 +81,6 @@ private:
     void DeleteFormat();
     void MoveFormat(bool up);
     void UpdatePreview();
-    void StopPreview();
 
     CProfile& m_profile;
     int m_languageId;
@@ -98,9 +91,7 @@ private:
     int m_savedStart = 0;
     int m_savedEnd = 0;
     bool m_filling = false;  // the code, not the user, changes the list or the edit box
-    CTimerEngine m_engine;
+    CFormatPreview m_preview;
     std::unique_ptr<QFont> m_previewFont;
-    QString m_previewText;
-    QString m_expanded;
     bool m_destroyed = false;
 };

@@ -46,17 +46,14 @@ void WidenList(QComboBox* box)
 CSetDisplayPanelDlg::CSetDisplayPanelDlg(CProfile& profile, const CDisplayFormatList* formats,
                                          QWidget* parent, const IClock* clock)
     : CSetDialogBase(IDD_SET_DISPLAY_PANEL, parent), m_profile(profile), m_formats(formats),
-      m_engine(clock ? *clock : CSystemClock::Instance(), nullptr)
+      m_preview(clock ? *clock : CSystemClock::Instance())
 {
     CFSDStatic::RegisterControlClass();
     CFSDColorSwatch::RegisterControlClass();
     RegisterSelectionControlClasses();
 }
 
-CSetDisplayPanelDlg::~CSetDisplayPanelDlg()
-{
-    StopPreview();
-}
+CSetDisplayPanelDlg::~CSetDisplayPanelDlg() = default;
 
 CFSDStatic* CSetDisplayPanelDlg::Preview() const
 {
@@ -138,12 +135,7 @@ bool CSetDisplayPanelDlg::OnInitDialog()
     SetupFocusGrid(1, {IDC_FONT_BUTTON, IDC_FONT_COLOR_BUTTON, IDC_BACKGROUND_BUTTON, IDC_ALIGN,
                        IDC_FIT_FONT, IDC_DISPLAY});
 
-    // The preview counts on an engine of its own that never wakes the machine.
-    m_engine.SetNoWakeUp(true);
-    m_engine.SetNotifyOwner(false);
-    m_engine.SetAccumulated(PREVIEW_ACCUMULATED_MS);
-    m_engine.Start(GetSafeHwnd(), PREVIEW_COUNT_MS, PREVIEW_COUNT_MS, CountDirection::Down,
-                   ValueSide::BeforeEnd, Period::Once, PREVIEW_INTERVAL_MS, PREVIEW_TIMER_ID);
+    m_preview.Start(GetSafeHwnd());
     UpdatePreview();
 
     OnSize(width(), height());
@@ -322,33 +314,14 @@ bool CSetDisplayPanelDlg::OnApply()
 
 void CSetDisplayPanelDlg::OnTimer(uint32_t id)
 {
-    if (id == PREVIEW_TIMER_ID)
+    if (id == CFormatPreview::TIMER_ID)
         UpdatePreview();
 }
 
 void CSetDisplayPanelDlg::UpdatePreview()
 {
-    CFSDStatic* preview = Preview();
-    if (!preview || !m_engine.IsRunning())
-        return;
-    uint32_t value = 0;
-    bool pastEnd = false;
-    if (m_engine.Update(value, pastEnd, 0) != 0)
-        value = PREVIEW_COUNT_MS;
     const QString* format = m_formats ? m_formats->GetDisplayFormat(m_formatIndex) : nullptr;
-    ExpandDisplayFormat(m_engine, m_expanded,
-                        format && !format->isEmpty() ? *format : PREVIEW_FALLBACK_FORMAT, value);
-    if (m_expanded == m_previewText)
-        return;
-    std::swap(m_previewText, m_expanded);
-    preview->SetText(m_previewText);
-    preview->Redraw();
-}
-
-void CSetDisplayPanelDlg::StopPreview()
-{
-    if (m_engine.IsRunning())
-        m_engine.Stop(false);
+    m_preview.Update(Preview(), format && !format->isEmpty() ? *format : PREVIEW_FALLBACK_FORMAT);
 }
 
 bool CSetDisplayPanelDlg::PreviewShown() const
@@ -389,6 +362,6 @@ void CSetDisplayPanelDlg::OnSize(int width, int height)
 
 void CSetDisplayPanelDlg::done(int result)
 {
-    StopPreview();
+    m_preview.Stop();
     CSetDialogBase::done(result);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "count/TimerEngine.h"
 #include "res/ResourceIds.h"
 #include "settings/ui/FSDStatic.h"
+#include "settings/ui/FormatPreview.h"
 #include "settings/ui/SetDialogBase.h"
 
 #include <QFont>
@@ -40,11 +40,6 @@ public:
         IDC_FIT_FONT_LABEL = 1142,
         IDC_PREVIEW_LABEL = 1153,
     };
-    // The preview: the count of the Display Format dialog's preview, ticking twice a second.
-    static constexpr uint32_t PREVIEW_INTERVAL_MS = 500;
-    static constexpr int32_t PREVIEW_ACCUMULATED_MS = 3585000;
-    static constexpr uint32_t PREVIEW_COUNT_MS = 7215000;
-    static constexpr uint32_t PREVIEW_TIMER_ID = 1;
     // Below this screen height the preview, its label and the Display button are hidden.
     static constexpr int PREVIEW_MIN_SCREEN_HEIGHT = 320;
     // The mode value the choosers are opened with.
@@ -67,7 +62,7 @@ public:
     COLORREF BackgroundColor() const { return m_backgroundColor; }
     int Alignment() const { return m_align; }
     int PreviewFormatIndex() const { return m_formatIndex; }
-    const CTimerEngine& PreviewEngine() const { return m_engine; }
+    const CTimerEngine& PreviewEngine() const { return m_preview.Engine(); }
     CFSDStatic* Preview() const;
 
 protected:
@@ -90,7 +85,6 @@ private:
     void NextFormat();
     void UpdatePreview();
     void UpdateSwatches();
-    void StopPreview();
     bool PreviewShown() const;
 
     CProfile& m_profile;
@@ -104,7 +98,5 @@ private:
     int m_align = SS_CENTER;
     std::unique_ptr<QFont> m_previewFont;
     int m_formatIndex = -1;
-    CTimerEngine m_engine;
-    QString m_previewText;
-    QString m_expanded;
+    CFormatPreview m_preview;
 };

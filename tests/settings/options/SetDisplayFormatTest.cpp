@@ -386,7 +386,7 @@ TEST_F(SetDisplayFormatTest, ThePreviewCountsDownOnItsOwnEngine)
         EXPECT_TRUE(QTest::qWaitFor([&] { return preview->GetText() == "02h00"; }))
             << preview->GetText().toStdString();
         // Past the end point it shows the whole count again.
-        m_clock.AdvanceMs(int64_t(Dlg::PREVIEW_COUNT_MS));
+        m_clock.AdvanceMs(int64_t(CFormatPreview::COUNT_MS));
         Type(&dialog, Dlg::IDC_FORMAT_EDIT, QStringLiteral("%0TS%"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return preview->GetText() == "7215"; }))
             << preview->GetText().toStdString();

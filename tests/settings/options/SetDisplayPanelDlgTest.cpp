@@ -57,7 +57,7 @@ protected:
     void Tick(Dlg& dialog)
     {
         m_clock.AdvanceMs(500);
-        dialog.WindowProc(WM_TIMER, Dlg::PREVIEW_TIMER_ID, 0);
+        dialog.WindowProc(WM_TIMER, CFormatPreview::TIMER_ID, 0);
     }
     std::optional<QString> StoredText(const char* name) const
     {
