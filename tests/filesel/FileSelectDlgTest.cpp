@@ -1103,3 +1103,63 @@ TEST_F(FileSelectDlgTest, PaneMenusFollowTheListState)
 }
 
 }  // namespace
+
+namespace {
+
+// The tree and the list name the folder that is on disk now, whatever changed since they read
+// it, and follow what other programs make and remove.
+class ChooserFollowsTheDiskTest : public FileSelectDlgTest
+{
+};
+
+TEST_F(ChooserFollowsTheDiskTest, AFolderMadeOrRemovedSinceTheTreeReadItIsNamedRight)
+{
+    MakeFolder("sub2");
+    MakeFolder("gone");
+    Make("gone/x.wav");
+    Choose(0, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFolderTree& tree = *dialog.Tree();
+        tree.ItemOfPath(m_folder)->setExpanded(true);
+        ASSERT_NE(tree.ItemOfPath(m_folder + "sub2/"), nullptr);
+        // A folder of the exact name made after the read is the one opened, not the other
+        // case.
+        MakeFolder("SUB2");
+        tree.SelectPath(m_folder + "SUB2");
+        EXPECT_EQ(tree.CurrentPath(), m_folder + "SUB2/");
+        EXPECT_EQ(dialog.List()->Folder(), m_folder + "SUB2/");
+
+        // A folder that is gone is not selected: its item leaves, its parent is shown.
+        QTreeWidgetItem* gone = tree.ItemOfPath(m_folder + "gone/");
+        ASSERT_NE(gone, nullptr);
+        ASSERT_TRUE(QDir(m_folder + "gone").removeRecursively());
+        tree.setCurrentItem(gone);
+        EXPECT_EQ(tree.CurrentPath(), m_folder);
+        EXPECT_EQ(dialog.List()->Folder(), m_folder);
+        EXPECT_EQ(tree.ItemOfPath(m_folder + "gone/"), nullptr);
+    });
+}
+
+TEST_F(ChooserFollowsTheDiskTest, WhatOtherProgramsMakeAndRemoveShows)
+{
+    MakeFolder("sub");
+    Make("a.wav");
+    Choose(0, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFolderTree& tree = *dialog.Tree();
+        CFSDFileList& list = *dialog.List();
+        Make("b.wav");
+        MakeFolder("new");
+        tree.ItemOfPath(m_folder)->setExpanded(true);
+        EXPECT_TRUE(ProcessUntil([&] { return Shown(list).contains(QStringLiteral("b.wav")); }));
+        EXPECT_TRUE(ProcessUntil([&] { return tree.ItemOfPath(m_folder + "new/") != nullptr; }));
+        // The folder shown is removed: the chooser shows the one above it.
+        tree.SelectPath(m_folder + "sub");
+        ASSERT_EQ(tree.CurrentPath(), m_folder + "sub/");
+        ASSERT_TRUE(QDir(m_folder + "sub").removeRecursively());
+        EXPECT_TRUE(ProcessUntil([&] { return tree.CurrentPath() == m_folder; }));
+        EXPECT_EQ(list.Folder(), m_folder);
+        ASSERT_TRUE(QFile::remove(m_folder + "a.wav"));
+        EXPECT_TRUE(ProcessUntil([&] { return !Shown(list).contains(QStringLiteral("a.wav")); }));
+    });
+}
+
+}  // namespace

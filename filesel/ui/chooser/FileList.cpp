@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QTreeView>
 
@@ -281,6 +282,29 @@ uint32_t CFSDFileList::ListPattern(const QString& patternPath)
     Populate(std::move(records));
     QApplication::restoreOverrideCursor();
     return status;
+}
+
+void CFSDFileList::SyncWithDisk()
+{
+    if (!m_populate)
+        return;
+    std::vector<CFileRecord> records;
+    try {
+        FileListing::ReadFolder(m_folder, ListingOptions(), records);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    QSet<QString> onDisk;
+    for (const CFileRecord& record : records)
+        onDisk.insert(record.name);
+    for (int row = m_model.Count() - 1; row >= 0; --row) {
+        if (!onDisk.contains(m_model.Record(row).name))
+            m_model.Remove(row);
+    }
+    for (CFileRecord& record : records) {
+        if (m_model.FindName(record.name) < 0)
+            m_model.Put(-1, std::move(record));
+    }
 }
 
 void CFSDFileList::AddOrUpdate(const QString& name)

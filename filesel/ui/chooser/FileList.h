@@ -75,6 +75,9 @@ public:
     bool SetFolder(const QString& path);
     const QString& Folder() const { return m_folder; }
     uint32_t Refresh();
+    // Follows a change on disk without building the list anew: items whose files are gone
+    // leave, new files are added, and the selection and ghost marks of the others stay.
+    void SyncWithDisk();
     uint32_t ListPattern(const QString& patternPath);
     // Reads folder + name again and puts it in place of the item of that name, or at the
     // end; the item is selected.

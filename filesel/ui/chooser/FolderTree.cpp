@@ -21,8 +21,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// How long the tree waits after a change on disk for more before it reads the folders again,
+// in milliseconds.
+constexpr int SYNC_DELAY_MS = 150;
+
+bool LessByName(const QString& a, const QString& b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
 
 // The subfolders of a folder (hidden ones too, and links to folders), sorted by name
 // ignoring case, with the exact order for names that differ in case only.
@@ -49,10 +60,7 @@ QStringList Subfolders(const QString& path)
         names << name;
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), LessByName);
     return names;
 }
 
@@ -82,6 +90,15 @@ CFSDFolderTree::CFSDFolderTree(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemSelectionChanged, this, &CFSDFolderTree::OnSelectionChanged);
     m_hold = new CTapAndHold(viewport(), [this](QPoint at) { ShowContextMenu(at); });
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EndLabelEdit(); });
+    // The tree and the list follow the disk: folders that other programs (or this one) make,
+    // remove or rename show, and a folder that is gone is never acted on.
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &CFSDFolderTree::OnFolderChanged);
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setSingleShot(true);
+    m_syncTimer->setInterval(SYNC_DELAY_MS);
+    connect(m_syncTimer, &QTimer::timeout, this, &CFSDFolderTree::SyncChanged);
     // Scrolling the tree by either scroll bar first gives it the focus.
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
         connect(bar, &QScrollBar::actionTriggered, this, [this] { setFocus(); });
@@ -207,6 +224,106 @@ void CFSDFolderTree::OnExpanded(QTreeWidgetItem* item)
     ReadChildren(item);
     if (item->parent())
         item->setIcon(0, m_images[1]);
+    UpdateWatches();
+}
+
+void CFSDFolderTree::UpdateWatches()
+{
+    QStringList wanted;
+    QList<QTreeWidgetItem*> open{topLevelItem(0)};
+    while (!open.isEmpty()) {
+        QTreeWidgetItem* item = open.takeFirst();
+        if (!item || HasPlaceholder(item))
+            continue;
+        wanted << PathOf(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            open << item->child(i);
+    }
+    if (!m_currentPath.isEmpty() && !wanted.contains(m_currentPath))
+        wanted << m_currentPath;
+    const QStringList watched = m_watcher->directories();
+    QStringList gone;
+    for (const QString& path : watched) {
+        if (!wanted.contains(path))
+            gone << path;
+    }
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString& path : std::as_const(wanted)) {
+        if (!watched.contains(path))
+            added << path;
+    }
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
+}
+
+void CFSDFolderTree::OnFolderChanged(const QString& path)
+{
+    m_changed.insert(PathRules::WithSlash(path));
+    m_syncTimer->start();
+}
+
+void CFSDFolderTree::SyncChanged()
+{
+    // A label edit keeps its item: the sync waits until it ends.
+    if (m_editing) {
+        m_syncTimer->start();
+        return;
+    }
+    const QSet<QString> changed = std::exchange(m_changed, {});
+    for (const QString& path : changed) {
+        if (QTreeWidgetItem* item = ItemOfPath(path))
+            SyncItem(item);
+    }
+    if (m_list && changed.contains(m_list->Folder()) && m_list->Folder() == m_currentPath)
+        m_list->SyncWithDisk();
+    UpdateWatches();
+}
+
+void CFSDFolderTree::SyncItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString path = PathOf(item);
+    if (item->parent() && !PathRules::IsFolder(path)) {
+        QTreeWidgetItem* parent = item->parent();
+        SyncItem(parent);
+        return;
+    }
+    if (HasPlaceholder(item))
+        return;
+    const QStringList names = Subfolders(path);
+    QTreeWidgetItem* current = currentItem();
+    for (int i = item->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (names.contains(child->text(0)))
+            continue;
+        bool holdsCurrent = false;
+        for (QTreeWidgetItem* at = current; at; at = at->parent())
+            holdsCurrent = holdsCurrent || at == child;
+        if (holdsCurrent) {
+            // The folder shown is gone: its parent, which is there, is shown instead.
+            setCurrentItem(item);
+            current = item;
+        }
+        delete item->takeChild(i);
+    }
+    for (const QString& name : names) {
+        int at = 0;
+        bool present = false;
+        for (; at < item->childCount(); ++at) {
+            const QString text = item->child(at)->text(0);
+            if (text == name) {
+                present = true;
+                break;
+            }
+            if (LessByName(name, text))
+                break;
+        }
+        if (!present)
+            item->insertChild(at, MakeFolderItem(name));
+    }
 }
 
 void CFSDFolderTree::OnCollapsed(QTreeWidgetItem* item)
@@ -228,6 +345,7 @@ void CFSDFolderTree::OnCollapsed(QTreeWidgetItem* item)
     AddPlaceholder(item);
     if (item->parent())
         item->setIcon(0, m_images[0]);
+    UpdateWatches();
 }
 
 void CFSDFolderTree::OnSelectionChanged()
@@ -235,7 +353,18 @@ void CFSDFolderTree::OnSelectionChanged()
     QTreeWidgetItem* item = currentItem();
     if (!item)
         return;
+    // A folder that is gone since the tree read it is never shown or acted on: its item
+    // leaves and the nearest folder above that is still there is selected.
+    if (item->parent() && !PathRules::IsFolder(PathOf(item))) {
+        QTreeWidgetItem* parent = item->parent();
+        while (parent->parent() && !PathRules::IsFolder(PathOf(parent)))
+            parent = parent->parent();
+        SyncItem(parent);
+        setCurrentItem(parent);
+        return;
+    }
     m_currentPath = PathOf(item);
+    UpdateWatches();
     if (!item->parent())
         item->setIcon(0, m_images[3]);
     else if (QTreeWidgetItem* root = topLevelItem(0))
@@ -264,14 +393,28 @@ uint32_t CFSDFolderTree::SelectPath(const QString& path)
     }
     for (const QString& component : components) {
         ReadChildren(at);
-        // Linux names differ in case: the exact name wins over one equal ignoring case.
+        // Linux names differ in case: the exact name wins over one equal ignoring case, and
+        // the other case is taken only when no folder of the exact name is there now. The
+        // children are read again when the disk has the exact folder and the tree does not
+        // (made since the tree read them) or when the tree has a folder that is gone.
+        const QString exactPath = PathOf(at) + component;
+        const bool exactOnDisk = PathRules::IsFolder(exactPath);
         QTreeWidgetItem* found = nullptr;
         for (int i = 0; i < at->childCount() && !found; ++i) {
             if (at->child(i)->text(0) == component)
                 found = at->child(i);
         }
-        for (int i = 0; i < at->childCount() && !found; ++i) {
-            if (at->child(i)->text(0).compare(component, Qt::CaseInsensitive) == 0)
+        if (found != nullptr ? !exactOnDisk : exactOnDisk) {
+            SyncItem(at);
+            found = nullptr;
+            for (int i = 0; i < at->childCount() && !found; ++i) {
+                if (at->child(i)->text(0) == component)
+                    found = at->child(i);
+            }
+        }
+        for (int i = 0; i < at->childCount() && !found && !exactOnDisk; ++i) {
+            if (at->child(i)->text(0).compare(component, Qt::CaseInsensitive) == 0 &&
+                PathRules::IsFolder(PathOf(at->child(i))))
                 found = at->child(i);
         }
         if (!found)

@@ -4,6 +4,9 @@
 #include "platform/window/Window.h"
 #include "res/ResourceIds.h"
 
+#include <QFileSystemWatcher>
+#include <QSet>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -85,6 +88,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // Reads an item's folder again: children whose folder is gone leave (the item is selected
+    // when one of them was), folders made since are added in their place, the rest keep their
+    // state. An item whose own folder is gone is removed, and its parent is synced instead.
+    void SyncItem(QTreeWidgetItem* item);
+    // The folders changed on disk that the next sync reads: changes come in bursts (a paste of
+    // many files), and one sync serves them all.
+    void OnFolderChanged(const QString& path);
+    void SyncChanged();
+    // Watches the folders the tree shows open and the current one.
+    void UpdateWatches();
     void OnExpanded(QTreeWidgetItem* item);
     void OnCollapsed(QTreeWidgetItem* item);
     void OnSelectionChanged();
@@ -104,6 +117,9 @@ private:
     QString m_currentPath = QStringLiteral("/");
     HWND m_owner = 0;
     QIcon m_images[4];
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_syncTimer = nullptr;
+    QSet<QString> m_changed;
     QTreeWidgetItem* m_editing = nullptr;
     QString m_editPath;  // the folder's path when its edit began
     QString m_editName;
