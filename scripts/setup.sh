@@ -29,6 +29,9 @@ packages=(
   qt6-wayland libwayland-dev wayland-protocols weston sway
   # a real notification server for tests/app/notify
   dunst
+  # data/: the icons drawn from the SVG and the manual page from its scdoc source;
+  # tests/data: man's check of the page and the real udevadm for the udev rule
+  librsvg2-bin scdoc man-db udev
 )
 
 missing=()
