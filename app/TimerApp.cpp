@@ -18,6 +18,7 @@
 #include "output/VolumeOverride.h"
 #include "panels/PanelBase.h"
 #include "platform/clock/SystemClock.h"
+#include "platform/install/InstallPaths.h"
 #include "platform/opener/Opener.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
@@ -88,10 +89,9 @@ CTimerApp::~CTimerApp()
 
 QString CTimerApp::DefaultHelpPage()
 {
-    // Installed beside the program as share/tavrel/help; in a build tree, the source's.
-    const QString bin = QCoreApplication::applicationDirPath();
+    // Installed in the program's data folder; in a build tree, the source's.
     const QStringList candidates = {
-        bin + QStringLiteral("/../share/tavrel/help/Vantor.htm"),
+        InstallPaths::DataFolder() + QStringLiteral("/help/Vantor.htm"),
         QStringLiteral(TAVREL_SOURCE_DIR) + QStringLiteral("/data/help/Vantor.htm"),
     };
     for (const QString& candidate : candidates) {

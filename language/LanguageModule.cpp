@@ -2,6 +2,7 @@
 
 #include "language/DesktopLanguage.h"
 
+#include "platform/install/InstallPaths.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
 #include "res/ResourceIds.h"
@@ -12,10 +13,6 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
-
-#ifndef TAVREL_LANGUAGE_INSTALL_DIR
-#define TAVREL_LANGUAGE_INSTALL_DIR ""
-#endif
 
 namespace {
 
@@ -101,9 +98,9 @@ QStringList LanguageFolders()
     if (!g_testFolders.isEmpty())
         return g_testFolders;
     QStringList folders;
-    folders << QCoreApplication::applicationDirPath() + QLatin1String("/Language");
-    const QString installed = QString::fromUtf8(TAVREL_LANGUAGE_INSTALL_DIR);
-    if (!installed.isEmpty() && Canonical(installed) != Canonical(folders.front()))
+    folders << InstallPaths::ProgramFolder() + QLatin1String("/Language");
+    const QString installed = InstallPaths::LanguageFolder();
+    if (Canonical(installed) != Canonical(folders.front()))
         folders << installed;
     return folders;
 }

@@ -55,8 +55,8 @@ inline constexpr const char* BUILTIN_STR_RESOURCE = "STRRESOURCE.TXT";
 inline constexpr const char* MODULE_SUFFIX = ".so";
 }  // namespace LanguageContract
 
-// The folders modules are loaded from: "Language" beside the program, then the installed
-// folder of the program's prefix. Only a module in one of them is ever loaded, whatever a
+// The folders modules are loaded from: "Language" beside the program (a build folder), then
+// the install's language folder found from the program's own path (platform/install). Only a module in one of them is ever loaded, whatever a
 // stored path says.
 QStringList LanguageFolders();
 // Replaces the folders (and the program path taken as the built-in entry) for tests; an

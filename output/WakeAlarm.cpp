@@ -1,8 +1,8 @@
 #include "output/WakeAlarm.h"
 
+#include "platform/install/InstallPaths.h"
 #include "wakealarm/WakeAlarmStatus.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -212,13 +212,10 @@ int CWakeAlarm::Check(const QString& helperPath)
 
 QString CWakeAlarm::DefaultHelperPath()
 {
-    const QString self = QCoreApplication::instance()
-                             ? QCoreApplication::applicationFilePath()
-                             : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QDir folder = QFileInfo(self).absoluteDir();
+    const QDir folder(InstallPaths::ProgramFolder());
     for (const QString& candidate :
          {folder.filePath(QLatin1String(HELPER_NAME)),
-          folder.filePath(QStringLiteral("../libexec/tavrel/") + QLatin1String(HELPER_NAME))}) {
+          QDir(InstallPaths::HelperFolder()).filePath(QLatin1String(HELPER_NAME))}) {
         const QFileInfo info(candidate);
         if (info.isFile() && info.isExecutable())
             return info.absoluteFilePath();

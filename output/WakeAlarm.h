@@ -44,8 +44,8 @@ public:
     // Whether the helper can arm an alarm on this machine: 0, or the status that says why
     // not (the helper's "--check").
     static int Check(const QString& helperPath);
-    // The helper next to the running program (the build folder), or in the install's
-    // libexec folder; empty when neither exists.
+    // The helper next to the running program (the build folder), or in the install's helper
+    // folder found from the program's own path (platform/install); empty when neither exists.
     static QString DefaultHelperPath();
     // One line that says what a status means to the user.
     static QString StatusText(int status);
