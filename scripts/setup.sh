@@ -32,6 +32,9 @@ packages=(
   # data/: the icons drawn from the SVG and the manual page from its scdoc source;
   # tests/data: man's check of the page and the real udevadm for the udev rule
   librsvg2-bin scdoc man-db udev
+  # scripts/package-deb.sh and tests/package: the Debian package, lintian, and the throw-away
+  # Debian root the package is installed into
+  dpkg-dev debhelper lintian mmdebstrap
 )
 
 missing=()

@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Sets up and builds Tavrel with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the whole test suite, then runs the alert tests again under ThreadSanitizer.
+# the whole test suite and the Debian package's tests, then runs the alert tests again under
+# ThreadSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 jobs=$(nproc)
 
+# The Debian package's tests (label package) build a package of their own; they run where
+# dpkg-buildpackage is installed, after the suite, one at a time.
+package_tests=OFF
+if command -v dpkg-buildpackage >/dev/null; then package_tests=ON; fi
+
 build="$top/build-test"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON \
+      -DTAVREL_PACKAGE_TESTS=$package_tests
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE package
+if [ "$package_tests" = ON ]; then
+  ctest --test-dir "$build" --output-on-failure -L package
+else
+  echo "test.sh: dpkg-buildpackage is missing, so the package tests do not run"
+fi
 
 if [ "${TAVREL_SKIP_TSAN:-0}" != 1 ]; then
   tsan="$top/build-tsan"
