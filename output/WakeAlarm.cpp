@@ -1,3 +1,5 @@
+// pipe2 is declared under _GNU_SOURCE by glibc and musl, which the C++ compiler sets anyway.
+#define _GNU_SOURCE 1
 #include "output/WakeAlarm.h"
 
 #include "platform/install/InstallPaths.h"

@@ -35,6 +35,8 @@ packages=(
   # scripts/package-deb.sh and tests/package: the Debian package, lintian, and the throw-away
   # Debian root the package is installed into
   dpkg-dev debhelper lintian mmdebstrap
+  # scripts/check-portable.sh: the wake-alarm helper built with musl
+  musl-tools
 )
 
 missing=()

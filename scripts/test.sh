@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up and builds Tavrel with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the whole test suite and the Debian package's tests, then runs the alert tests again under
-# ThreadSanitizer.
+# Sets up and builds Tavrel with AddressSanitizer and UndefinedBehaviorSanitizer, checks that
+# the sources build without GNU-only calls, runs the whole test suite and the Debian package's
+# tests, then runs the alert tests again under ThreadSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -16,6 +16,8 @@ build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON \
       -DTAVREL_PACKAGE_TESTS=$package_tests
 cmake --build "$build" -j "$jobs"
+# No call that only the GNU C library has, where a musl system would not build.
+"$top/scripts/check-portable.sh" "$build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE package
 if [ "$package_tests" = ON ]; then
   ctest --test-dir "$build" --output-on-failure -L package

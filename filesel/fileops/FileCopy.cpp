@@ -77,7 +77,7 @@ std::string TemporaryName()
 
 // Whether files without a name can be given one later: that needs /proc, through which a
 // process without privileges links such a file into a folder.
-bool CanLinkUnnamedFiles()
+[[maybe_unused]] bool CanLinkUnnamedFiles()
 {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0;
     return can;
@@ -94,6 +94,8 @@ std::string ProcPath(int fd)
 int CreateTemporary(int folder, CDescriptor& out, std::string& temporary)
 {
     temporary.clear();
+#ifdef O_TMPFILE
+    // An unnamed file is Linux's (O_TMPFILE, which its C libraries declare under _GNU_SOURCE).
     if (CanLinkUnnamedFiles()) {
         const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -103,6 +105,7 @@ int CreateTemporary(int folder, CDescriptor& out, std::string& temporary)
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
             return errno;
     }
+#endif
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = TemporaryName();
         const int fd = ::openat(folder, temporary.c_str(),
@@ -132,11 +135,14 @@ int RenameInto(int fromFolder, const std::string& from, int toFolder, const std:
 {
     if (replace == Replace::Allowed)
         return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+#ifdef TAVREL_HAVE_RENAMEAT2
     if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)
         return errno;
-    // A file system without the no-replace form: look, then rename.
+#endif
+    // A file system without the no-replace form, or a C library without renameat2 (a Linux
+    // call): look, then rename.
     if (InspectAt(toFolder, to).exists)
         return EEXIST;
     return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
@@ -195,26 +201,31 @@ int WriteAll(int fd, const char* data, size_t size)
     return 0;
 }
 
-bool OffloadUnsupported(int error)
+[[maybe_unused]] bool OffloadUnsupported(int error)
 {
     return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
            error == EPERM || error == ETXTBSY || error == EBADF;
 }
 
-// Copies the rest of in to out: the kernel's copy offload first, read and write where the
-// kernel cannot offload between these two files. writeBack starts the disk's write of each
+// Copies the rest of in to out: the kernel's copy offload first (copy_file_range, where the C
+// library has it), read and write where the kernel cannot offload between these two files. writeBack starts the disk's write of each
 // piece at once, so that the flush of a large file does not wait for all of it at the end.
 int CopyData(int in, int out, const ByteProgress& progress, bool writeBack)
 {
-    bool offload = true;
-    off64_t written = 0;
+    int64_t written = 0;
     const auto done = [&](ssize_t bytes) {
+        // Without sync_file_range (a Linux call) the flush at the end does all the writing.
+#ifdef TAVREL_HAVE_SYNC_FILE_RANGE
         if (writeBack)
             ::sync_file_range(out, written, bytes, SYNC_FILE_RANGE_WRITE);
+#else
+        (void)writeBack;
+#endif
         written += bytes;
         return !progress || progress(static_cast<uint64_t>(bytes));
     };
-    while (offload) {
+#ifdef TAVREL_HAVE_COPY_FILE_RANGE
+    for (;;) {
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, CHUNK, 0);
         if (copied == 0)
             return 0;
@@ -225,12 +236,12 @@ int CopyData(int in, int out, const ByteProgress& progress, bool writeBack)
             // the file positions stand.
             if (!OffloadUnsupported(errno))
                 return errno;
-            offload = false;
             break;
         }
         if (!done(copied))
             return ECANCELED;
     }
+#endif
     std::vector<char> buffer(CHUNK);
     for (;;) {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
@@ -349,6 +360,22 @@ CCopyBatch::~CCopyBatch()
         Discard(pending.folder.Get(), pending.file, pending.temporary);
 }
 
+namespace {
+
+// Flushes the whole file system of fd; false where that fails, or where the C library has no
+// syncfs (a Linux call) and the files are flushed one by one instead.
+bool SyncFileSystem(int fd)
+{
+#ifdef TAVREL_HAVE_SYNCFS
+    return ::syncfs(fd) == 0;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool CCopyBatch::Full() const
 {
     return m_pending.size() >= BATCH_FILES || m_bytes >= BATCH_BYTES;
@@ -360,7 +387,7 @@ void CCopyBatch::Commit(std::vector<Failure>& failures)
         return;
     // One flush of the file system for the data of all the files; where it fails, each file is
     // flushed on its own, so that the failure is told about the file it concerns.
-    if (::syncfs(m_pending.front().file.Get()) != 0) {
+    if (!SyncFileSystem(m_pending.front().file.Get())) {
         for (Pending& pending : m_pending) {
             if (pending.file.IsOpen() && ::fsync(pending.file.Get()) != 0) {
                 failures.push_back({pending.path, errno});
@@ -590,13 +617,16 @@ int RenameNoReplace(const std::string& source, const std::string& target)
         return ENOENT;
     if (to.exists && !(to.device == from.device && to.inode == from.inode))
         return EEXIST;
+#ifdef TAVREL_HAVE_RENAMEAT2
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(),
                     to.exists ? 0 : RENAME_NOREPLACE) == 0)
         return 0;
-    // A file system without the no-replace form: the check above has been made already.
-    if (errno == EINVAL && !to.exists)
-        return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
-    return errno;
+    if (errno != EINVAL || to.exists)
+        return errno;
+#endif
+    // A file system without the no-replace form, or a C library without renameat2: the check
+    // above has been made already.
+    return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 int SetModeAt(int folder, const std::string& name, mode_t mode)
@@ -688,11 +718,33 @@ void RemoveDeadTemporaries(int folder)
     }
 }
 
+namespace {
+
+// strerror_r comes in two forms: the XSI one (musl, and glibc without _GNU_SOURCE) returns 0
+// and writes the text into the buffer; the GNU one returns the text, which may or may not be
+// in the buffer. The overload that matches the C library's declaration takes its result.
+[[maybe_unused]] const char* StrerrorText(int result, const char* buffer, int error,
+                                          char* fallback, size_t size)
+{
+    if (result == 0)
+        return buffer;
+    std::snprintf(fallback, size, "error %d", error);
+    return fallback;
+}
+
+[[maybe_unused]] const char* StrerrorText(const char* result, const char*, int, char*, size_t)
+{
+    return result;
+}
+
+}  // namespace
+
 std::string ErrorText(int error)
 {
-    char buffer[256];
-    // The GNU strerror_r returns the text, which may or may not be in buffer.
-    return std::string(::strerror_r(error, buffer, sizeof buffer));
+    char buffer[256] = {};
+    char fallback[32];
+    return std::string(StrerrorText(::strerror_r(error, buffer, sizeof buffer), buffer, error,
+                                    fallback, sizeof fallback));
 }
 
 }  // namespace filecopy

@@ -1,3 +1,6 @@
+// The peer's credentials (SO_PEERCRED, struct ucred) and accept4 are Linux's; glibc and musl
+// declare them under _GNU_SOURCE, which the C++ compiler sets anyway.
+#define _GNU_SOURCE 1
 #include "platform/instance/SingleInstance.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// syscall() is no POSIX call; glibc and musl declare it under _DEFAULT_SOURCE.
+#define _DEFAULT_SOURCE 1
 #include "platform/opener/Opener.h"
 
 #include <QCoreApplication>
@@ -7,11 +9,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 extern char** environ;
 
@@ -24,6 +29,30 @@ constexpr int POLL_MS = 250;
 // Watches one started opener until it ends, reaps it, and reports a failure status. Lives as
 // a child of the caller's context (or of the application), so it goes with it; it never
 // signals the opener.
+// Has the child close every descriptor above stderr. glibc does it in one action; elsewhere
+// (musl) each descriptor open now that would survive the exec gets an action of its own.
+void CloseOthersInChild(posix_spawn_file_actions_t* actions)
+{
+#ifdef TAVREL_HAVE_ADDCLOSEFROM_NP
+    posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+#else
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return;
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != 0 || fd <= STDERR_FILENO || fd == own)
+            continue;
+        const int flags = ::fcntl(int(fd), F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            posix_spawn_file_actions_addclose(actions, int(fd));
+    }
+    ::closedir(folder);
+#endif
+}
+
 class COpenerWatch : public QObject
 {
 public:
@@ -103,7 +132,7 @@ bool OpenWithDesktop(const QString& pathOrUrl, QObject* context, std::function<v
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    CloseOthersInChild(&actions);
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

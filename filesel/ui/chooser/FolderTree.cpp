@@ -48,8 +48,12 @@ QStringList Subfolders(const QString& path)
         const char* raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
+#ifdef DT_DIR
+        // The entry's type (no POSIX field, but Linux's C libraries fill it) spares the stat
+        // of a plain file.
         if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
             continue;
+#endif
         struct stat info = {};
         if (::fstatat(fd, raw, &info, 0) != 0 || !S_ISDIR(info.st_mode))
             continue;
