@@ -131,6 +131,35 @@ constexpr const char* FITS_ITEMS = "tavrelFitsItems";
 // How far, in pixels, a label's text may reach past its place before its font is made smaller.
 constexpr int TEXT_EDGE_SLACK = 2;
 
+// base, or base made smaller (down to smallestShare of its size) until widest(font), the
+// width its text takes in that font, is at most room pixels.
+QFont FontThatFits(const QFont& base, qreal smallestShare, int room,
+                   const std::function<int(const QFont&)>& widest)
+{
+    QFont font = base;
+    const int needed = widest(base);
+    if (room <= 0 || needed <= room)
+        return font;
+    // The text's width does not follow the size exactly (hinting, whole pixels), so the size
+    // comes down in small steps from the proportional one until the text fits.
+    const bool points = base.pointSizeF() > 0;
+    const qreal baseSize = points ? base.pointSizeF() : qreal(base.pixelSize());
+    const qreal smallest = baseSize * smallestShare;
+    qreal size = std::max(smallest, baseSize * room / needed);
+    const auto setSize = [&](qreal value) {
+        if (points)
+            font.setPointSizeF(value);
+        else
+            font.setPixelSize(std::max(1, int(value)));
+    };
+    setSize(size);
+    while (size > smallest && widest(font) > room) {
+        size = std::max(smallest, size - baseSize / 40);
+        setSize(size);
+    }
+    return font;
+}
+
 // A label of one line whose text is wider than its place (a small screen, a longer language)
 // takes a smaller font, down to three quarters of the dialog's, rather than losing the end of
 // its text; one that fits keeps the dialog's font. Labels of a class of their own, labels that
@@ -166,27 +195,7 @@ void FitLabelText(QWidget* widget)
         }
         return width;
     };
-    const int needed = widest(base);
-    QFont font = base;
-    if (room > 0 && needed > room) {
-        // The text's width does not follow the size exactly (hinting, whole pixels), so the
-        // size comes down in small steps from the proportional one until the text fits.
-        const bool points = base.pointSizeF() > 0;
-        const qreal baseSize = points ? base.pointSizeF() : qreal(base.pixelSize());
-        const qreal smallest = baseSize * MIN_LABEL_SCALE;
-        qreal size = std::max(smallest, baseSize * room / needed);
-        const auto setSize = [&](qreal value) {
-            if (points)
-                font.setPointSizeF(value);
-            else
-                font.setPixelSize(std::max(1, int(value)));
-        };
-        setSize(size);
-        while (size > smallest && widest(font) > room) {
-            size = std::max(smallest, size - baseSize / 40);
-            setSize(size);
-        }
-    }
+    const QFont font = FontThatFits(base, MIN_LABEL_SCALE, room, widest);
     label->setFont(font);
     label->setProperty(FITTED_FONT, font);
 }
@@ -242,25 +251,7 @@ void FitItemText(QWidget* widget)
         return width;
     };
     const QFont base = widget->font();
-    QFont font = base;
-    const int needed = widest(base);
-    if (room > 0 && needed > room) {
-        const bool points = base.pointSizeF() > 0;
-        const qreal baseSize = points ? base.pointSizeF() : qreal(base.pixelSize());
-        const qreal smallest = baseSize * MIN_ITEM_SCALE;
-        qreal size = std::max(smallest, baseSize * room / needed);
-        const auto setSize = [&](qreal value) {
-            if (points)
-                font.setPointSizeF(value);
-            else
-                font.setPixelSize(std::max(1, int(value)));
-        };
-        setSize(size);
-        while (size > smallest && widest(font) > room) {
-            size = std::max(smallest, size - baseSize / 40);
-            setSize(size);
-        }
-    }
+    const QFont font = FontThatFits(base, MIN_ITEM_SCALE, room, widest);
     widget->setFont(font);
     widget->setProperty(FITTED_FONT, font);
     if (combo) {
