@@ -149,7 +149,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             argument == QLatin1String("--snooze") || argument == QLatin1String("--panel");
         const bool plain =
             argument == QLatin1String("--stop") || argument == QLatin1String("--clear") ||
-            argument == QLatin1String("--status") || argument == QLatin1String("--follow");
+            argument == QLatin1String("--status") || argument == QLatin1String("--follow") ||
+            argument == QLatin1String("--resume");
         if (!withValue && !plain) {
             // Qt's own options ("-platform", "-style", ...) have been taken out by
             // QApplication before the arguments reach us; anything left is unknown.
@@ -199,6 +200,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             action = Action::ClearCount;
         } else if (argument == QLatin1String("--status")) {
             action = Action::Status;
+        } else if (argument == QLatin1String("--resume")) {
+            result.resume = true;
         } else {
             result.follow = true;
         }
@@ -212,6 +215,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
         return fail(QStringLiteral("%1 goes with --start").arg(mode ? "--mode" : "--snooze"), true);
     if (!result.panel.isEmpty() && result.action != Action::Run)
         return fail(QStringLiteral("--panel goes with no other action"), true);
+    if (result.resume && (result.action != Action::Run || !result.panel.isEmpty()))
+        return fail(QStringLiteral("--resume goes with no other option"), true);
     if (result.follow && result.action != Action::Status)
         return fail(QStringLiteral("--follow goes with --status"), true);
     if (result.action == Action::StartCount) {
@@ -264,6 +269,9 @@ QString CommandLine::Usage()
         "\n"
         "  --panel PANEL           show the panel PANEL, simple or tenkey, whether Tavrel\n"
         "                          starts now or already runs\n"
+        "  --resume                go on quietly with a count stored when Tavrel ended\n"
+        "                          (the login's autostart entry); nothing when Tavrel\n"
+        "                          runs or no count is stored\n"
         "  --help                  show this help and exit\n"
         "  --version               show the version and exit\n"
         "\n"

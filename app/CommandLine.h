@@ -37,6 +37,9 @@ struct CommandLine
     bool follow = false;  // for Status: one line per change until the program ends
     // For Run: the panel to show, "simple" or "tenkey" (empty: the one shown last).
     QString panel;
+    // For Run: a quiet start that only goes on with a stored count (the login's autostart
+    // entry): nothing when Tavrel runs already or no count is stored, and no window raised.
+    bool resume = false;
 
     static CommandLine Parse(const QStringList& arguments);
     static QString Usage();

@@ -134,6 +134,9 @@ int RunProgram(int argc, char* argv[], int64_t launchedMs)
         }
         return std::nullopt;
     };
+    // A quiet start at login leaves a running Tavrel alone: no window comes to the front.
+    if (rawCommandLine.resume && instance.IsAnswering())
+        return 0;
     if (plainRun) {
         if (const std::optional<int> status = becomeInstance())
             return *status;
@@ -183,6 +186,7 @@ int RunProgram(int argc, char* argv[], int64_t launchedMs)
 
     CAppEnvironment environment;
     environment.store = store.get();
+    environment.startMinimized = commandLine.resume;
     PanelScreenshot::ApplyEnvironment(environment);
     CTimerApp app(environment);
     // The end of the desktop session ends the program through the same path.
@@ -191,6 +195,13 @@ int RunProgram(int argc, char* argv[], int64_t launchedMs)
 
     if (!app.InitInstance())
         return 1;
+    // Nothing stored to go on with: the quiet start ends as it came.
+    if (commandLine.resume && !app.Count().IsCountBusy(Busy::Counting)) {
+        if (qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS"))
+            QTextStream(stderr) << "tavrel: nothing to resume\n";
+        instance.StopListening();
+        return app.ExitInstance();
+    }
     if (!commandLine.panel.isEmpty())
         app.ShowPanelByName(commandLine.panel);
     PanelScreenshot::Arm(app);

@@ -138,7 +138,12 @@ bool CTimerApp::InitInstance()
     PrepareCount();
     CreateMainFrame();
     if (m_environment.showWindow) {
-        m_mainFrame->show();
+        // A quiet start at login raises nothing: the window waits minimised until the count
+        // it goes on with comes to the front at its end point.
+        if (m_environment.startMinimized)
+            m_mainFrame->showMinimized();
+        else
+            m_mainFrame->show();
         FitFrameToScreen();
     }
     ChoosePanelFont();
@@ -231,7 +236,7 @@ void CTimerApp::PrepareCount()
 {
     // The count starts in the Stop mode without a snooze.
     m_count.SetCountMode(COUNT_MODE_STOP, 0);
-    // The time-change detector: the count stops when the system time is set.
+    // The time-change detector: a running count is written again with the clock as set now.
     m_watch.StartWorker();
     m_count.SetChangeHandler([this] { StoreRunningCount(); });
     m_runningCountRetry.setInterval(RUNNING_COUNT_RETRY_MS);
@@ -253,6 +258,29 @@ void CTimerApp::StoreRunningCount()
         m_runningCountRetry.stop();
     else if (!m_runningCountRetry.isActive())
         m_runningCountRetry.start();
+    KeepResumeAtLogin(m_engine.IsRunning());
+}
+
+void CTimerApp::KeepResumeAtLogin(bool countStored)
+{
+    // While a count is stored, the desktop starts the program quietly at the next login,
+    // which then goes on with it: a reboot or a logout loses the user's run-at-time timer.
+    if (m_autostartWanted == countStored)
+        return;
+    m_autostartWanted = countStored;
+    QString why;
+    const bool done = countStored
+                          ? m_autostart.Keep(QStringLiteral("Tavrel (a running count)"),
+                                             QCoreApplication::applicationFilePath(),
+                                             {QStringLiteral("--resume")}, &why)
+                          : m_autostart.Remove(&why);
+    if (!done) {
+        QTextStream(stderr) << "tavrel: " << why
+                            << (countStored ? " (the count will not go on after a logout)\n"
+                                            : "\n");
+        // Tried again at the next change.
+        m_autostartWanted.reset();
+    }
 }
 
 void CTimerApp::OnAlertEvent(AlertEvent event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AlertNotifications.h"
+#include "app/ApplicationId.h"
 #include "app/ControlService.h"
 #include "app/MainFrame.h"
 #include "app/StoreNotice.h"
@@ -21,6 +22,7 @@
 #include "panels/PanelSimple.h"
 #include "panels/PanelTenKey.h"
 #include "panels/PanelTenKeyWide.h"
+#include "platform/autostart/AutostartEntry.h"
 #include "platform/power/DevicePower.h"
 #include "platform/power/IdleInhibitor.h"
 #include "platform/store/Profile.h"
@@ -50,6 +52,7 @@ struct CAppEnvironment
     IEngineOutput* output = nullptr;  // null: the machine's real alarm output
     QSize windowSize;                 // empty: the default window size
     bool showWindow = true;           // false leaves the frame hidden (tests)
+    bool startMinimized = false;      // the frame is shown minimised (a quiet start at login)
     QString helpPage;                 // empty: the installed help page
     DeviceRoots deviceRoots;          // where the LEDs, vibrators and backlight are found
 };
@@ -188,6 +191,8 @@ private:
     void ResumeRunningCount();
     // The running count in the store, or none when it stands still.
     void StoreRunningCount();
+    // Keeps the autostart entry that resumes the count at login while one is stored.
+    void KeepResumeAtLogin(bool countStored);
     void RecoverVolumeOnceShown();
 
     // The five panels, Simple first, whether or not they were created.
@@ -267,6 +272,8 @@ private:
     // count, the engine and the records in place.
     CDevicePower m_power;
     CWakeUpScheduler m_wakeUp;
+    CAutostartEntry m_autostart{ApplicationId() + QStringLiteral("-resume.desktop")};
+    std::optional<bool> m_autostartWanted;  // what the entry was last made to be
     CIdleInhibitor m_idle;
     CBacklightControl m_backlight;
     CNotificationAlertDevices m_alertDevices;

@@ -108,7 +108,8 @@ protected:
     }
 
     // Starts the program and waits for its first panel; the program's stderr so far.
-    QString Start(QProcess& program, const QString& steps = QString())
+    QString Start(QProcess& program, const QString& steps = QString(),
+                  const QStringList& arguments = {})
     {
         QProcessEnvironment env = m_env;
         if (!steps.isEmpty()) {
@@ -117,7 +118,7 @@ protected:
             env.insert(QStringLiteral("TAVREL_SCREENSHOT_STEPS"), steps);
         }
         program.setProcessEnvironment(env);
-        program.start(Binary(), {});
+        program.start(Binary(), arguments);
         EXPECT_TRUE(program.waitForStarted());
         QString log;
         EXPECT_TRUE(WaitFor(program, "first panel shown", log)) << log.toStdString();
@@ -287,6 +288,51 @@ TEST_F(ResumeTest, SecondStartAtTheEndPointRingsOnce)
     Collect(running, log, 1000);
     EXPECT_EQ(log.count(QLatin1String("alert started")), 1) << log.toStdString();
     Kill(running);
+}
+
+// SIGTERM (the end of a session) leaves a running count its wake-up and the autostart entry
+// that resumes it at login; `--resume` goes on with it quietly, and Stop withdraws both.
+TEST_F(ResumeTest, SigtermKeepsTheWakeUpAndTheAutostartEntry)
+{
+    const QString entry =
+        m_dir.path() + QStringLiteral("/config/autostart/org.tavrel.Tavrel-resume.desktop");
+    QProcess first;
+    Start(first, QStringLiteral("1006,1004,wait:600000"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(entry) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(entry));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(" --resume\n"));
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(Stored());
+    for (const QString& call : Calls())
+        EXPECT_FALSE(call.startsWith(QLatin1String("systemctl --user stop"))) << call.toStdString();
+
+    // The login's quiet start goes on with it, and Stop ends it with its entry and timer.
+    QProcess second;
+    QString log = Start(second, QStringLiteral("1004,wait:600000"), {QStringLiteral("--resume")});
+    EXPECT_TRUE(log.contains(QLatin1String("count resumed"))) << log.toStdString();
+    waited.restart();
+    while (QFile::exists(entry) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_TRUE(StoredText().isEmpty());
+    EXPECT_TRUE(Calls().last().startsWith(QLatin1String("systemctl --user stop")))
+        << Calls().join('\n').toStdString();
+    Kill(second);
+
+    // With nothing stored, the quiet start ends at once and shows nothing.
+    QProcess third;
+    third.setProcessEnvironment(m_env);
+    third.start(Binary(), {QStringLiteral("--resume")});
+    ASSERT_TRUE(third.waitForFinished(20000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_TRUE(third.readAllStandardError().contains("nothing to resume"));
 }
 
 }  // namespace
