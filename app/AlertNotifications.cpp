@@ -69,6 +69,7 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
         // The end of an alert that a newer one replaced arrives while the newer one plays.
         if (m_state == State::Alerting && !m_host.Count().Engine().IsOutputActive())
             ShowMissed();
+        m_soundReplaced.clear();
         return;
     }
 }
@@ -104,6 +105,8 @@ void CAlertNotifications::ShowMissed()
     notice.summary = QStringLiteral("Tavrel");
     notice.body = LoadResString(IDS_MISSED, QStringLiteral("Missed alert at %s"))
                       .replace(QStringLiteral("%s"), time);
+    if (!m_soundReplaced.isEmpty())
+        notice.body += QStringLiteral("\n") + m_soundReplaced;
     notice.icon = ApplicationId();
     notice.desktopEntry = ApplicationId();
     notice.urgency = CDesktopNotifier::Urgency::Low;

@@ -32,6 +32,9 @@ public:
     ~CAlertNotifications() override;
 
     void OnAlertEvent(AlertEvent event);
+    // The alert about to end rang the built-in sound in place of the chosen one: its notice
+    // of an alert nobody answered says so (text names the file and why).
+    void OnSoundReplaced(const QString& text) { m_soundReplaced = text; }
 
     // What is on the desktop now.
     enum class State
@@ -54,4 +57,5 @@ private:
     CDesktopNotifier m_notifier;
     State m_state = State::None;
     int64_t m_alertUtc = 0;  // when the alert shown began, in s of the count's clock
+    QString m_soundReplaced;  // told of the alert that is ending; empty: its sound rang
 };

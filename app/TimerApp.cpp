@@ -75,7 +75,7 @@ CTimerApp::CTimerApp(CAppEnvironment environment)
       m_power(m_environment.deviceRoots.sysfsRoot), m_wakeUp(MakeWakeUpSettings(*m_clock, m_power)),
       m_backlight(m_environment.store, m_power, &m_wakeUp), m_alertDevices(m_devices, m_profile),
       m_alarmOutput(CAlertRunner::Context{m_environment.store, &COutputState::Process(),
-                                          &m_alertDevices, std::string(), QString()},
+                                          &m_alertDevices, std::string(), QString(), {}},
                     CAlarmOutput::Parts{&m_backlight, &m_wakeUp, &m_idle})
 {
 }
@@ -289,6 +289,13 @@ void CTimerApp::OnAlertEvent(AlertEvent event)
     if (diagnostics && event == AlertEvent::Started)
         QTextStream(stderr) << "tavrel: alert started\n";
     m_alertNotifications.OnAlertEvent(event);
+}
+
+void CTimerApp::OnAlertSoundReplaced(const QString& text)
+{
+    QTextStream(stderr) << "tavrel: " << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                        << "\n";
+    m_alertNotifications.OnSoundReplaced(text);
 }
 
 void CTimerApp::ResumeRunningCount()

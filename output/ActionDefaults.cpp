@@ -1,6 +1,7 @@
 #include "output/ActionDefaults.h"
 
 #include "output/ActionRecord.h"
+#include "platform/audio/BuiltinSound.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/RegistryStore.h"
 #include "res/ResourceIds.h"
@@ -52,7 +53,7 @@ void GiveEndActionDefaults(CActionRecord& record, const ActionDeviceFacts& devic
     record.m_vibrationCount = 1;
     record.m_repeatCount = 3;
     record.m_soundType = CActionRecord::SOUND_BUILTIN;
-    record.m_soundFilePath = QStringLiteral("CHIME2");
+    record.m_soundFilePath = QString::fromLatin1(DEFAULT_BUILTIN_SOUND);
     record.m_playVolume = DEFAULT_PLAY_VOLUME;
     record.m_backColor = 0xFFFFFF;
     record.m_fontColor = 0;

@@ -114,7 +114,8 @@ void CAlertRunner::FinishAlert(COutputState& state, const AlertEnd& end, CNamedM
     if (heldMutex)
         heldMutex->Unlock();
     if (tell && end.notifyOwner && IsWindow(end.owner))
-        SendMessage(end.owner, WM_ACTION_FINISHED, end.soundFailure, 0);
+        SendMessage(end.owner, WM_ACTION_FINISHED, end.soundFailure,
+                    end.replacement ? reinterpret_cast<LPARAM>(&*end.replacement) : 0);
 }
 
 uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND owner,
@@ -137,7 +138,7 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
         return RESULT_ALREADY_RUNNING;
     }
 
-    const AlertEnd end{state.BeginAlert(owner), owner, notifyOwner, SOUND_FAILURE_NONE};
+    const AlertEnd end{state.BeginAlert(owner), owner, notifyOwner, SOUND_FAILURE_NONE, {}};
     auto alert = std::make_unique<Alert>();
     auto addWorker = [&](std::function<void()> body) {
         try {
@@ -155,7 +156,8 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
                                       &m_audio,
                                       m_context.audioServer,
                                       m_context.systemSoundFolder,
-                                      m_keptConnection.Take()};
+                                      m_keptConnection.Take(),
+                                      m_context.soundFileCalls};
         auto worker = std::make_shared<CSoundWorker>(std::move(context), record);
         if (addWorker([worker] { worker->Run(); }))
             alert->sound = worker;
@@ -187,8 +189,10 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
             for (auto& worker : running->workers)
                 worker->Join();
             AlertEnd ended = end;
-            if (running->sound)
+            if (running->sound) {
                 ended.soundFailure = running->sound->Failure();
+                ended.replacement = running->sound->Replacement();
+            }
             FinishAlert(state, ended, nullptr);
             running->done = true;
         });

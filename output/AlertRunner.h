@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/SoundFailure.h"
+#include "platform/audio/SoundFileLoad.h"
 #include "platform/audio/AudioUpdate.h"
 #include "platform/audio/KeptPulseConnection.h"
 #include "platform/window/Window.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +28,9 @@ class IAlertDevices;
 // so that the list is complete before any of them runs, and a waiter that resumes them, waits
 // for all of them and then tells the owner window with WM_ACTION_FINISHED. The message's first
 // parameter is the SoundFailure of the alert's sound (0 when it was heard, stopped or not
-// asked for), so that an end point whose sound could not play still reaches the user. Every
+// asked for), so that an end point whose sound could not play still reaches the user; with
+// SOUND_FAILURE_REPLACED the second parameter points to the SoundReplacement that says which
+// sound failed, valid while the message is handled (the send is synchronous). Every
 // engine has one runner; what says whether an alert runs is the process-wide COutputState
 // they share.
 class CAlertRunner
@@ -45,6 +49,7 @@ public:
         IAlertDevices* devices = nullptr;  // the LED and vibrator; null: the machine has none
         std::string audioServer;           // PulseAudio server; empty: the environment's
         QString systemSoundFolder;  // where system sounds (type 1) are found; empty: the desktop's
+        SoundFileLoad::Calls soundFileCalls;  // how chosen files are read; empty: the system's
     };
 
     explicit CAlertRunner(Context context);
@@ -88,6 +93,7 @@ private:
         HWND owner = 0;
         bool notifyOwner = false;
         SoundFailure soundFailure = SOUND_FAILURE_NONE;
+        std::optional<SoundReplacement> replacement;  // with SOUND_FAILURE_REPLACED
     };
 
     void ReapFinished();

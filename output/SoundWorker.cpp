@@ -6,6 +6,7 @@
 #include "platform/audio/AudioUpdate.h"
 #include "platform/audio/BuiltinSound.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/audio/SoundSource.h"
 
 #include <optional>
 
@@ -32,6 +33,58 @@ SoundFailure FailureOf(CSoundPlayer::Result result)
 
 }  // namespace
 
+void CSoundWorker::Replace(ChosenSound& chosen, const QString& sound, const QString& reason)
+{
+    m_replacement = SoundReplacement{sound.trimmed(), reason};
+    chosen.image = LoadBuiltinSound(QString::fromLatin1(DEFAULT_BUILTIN_SOUND));
+    chosen.anyFormat = false;
+}
+
+CSoundWorker::ChosenSound CSoundWorker::PrepareSound()
+{
+    ChosenSound chosen;
+    const QString& name = m_record.m_soundFilePath;
+    switch (m_record.m_soundType) {
+    case CActionRecord::SOUND_NONE:
+        return chosen;
+    case CActionRecord::SOUND_BUILTIN:
+        chosen.image = LoadBuiltinSound(name);
+        if (chosen.image.isEmpty())
+            Replace(chosen, name, QStringLiteral("no built-in sound has that name"));
+        return chosen;
+    default:
+        break;
+    }
+    const QString file =
+        ResolveSoundPath(m_record.m_soundType, name, m_context.systemSoundFolder);
+    if (file.isEmpty()) {
+        Replace(chosen, name, m_record.m_soundType == CActionRecord::SOUND_SYSTEM
+                                  ? QStringLiteral("no system sound has that name")
+                                  : QStringLiteral("no file is named"));
+        return chosen;
+    }
+    // The chosen file is read ahead, within a time limit, so that a file that blocks (a
+    // FIFO, a stalled mount) can never hold the alarm up: the built-in sound rings instead.
+    const SoundFileLoad load = SoundFileLoad::Load(file, SoundFileLoad::START_LIMIT,
+                                                   &m_context.state->m_stopRequested,
+                                                   m_context.fileCalls);
+    if (load.status == SoundFileLoad::Status::STOPPED) {
+        chosen.stopped = true;
+        return chosen;
+    }
+    if (load.status != SoundFileLoad::Status::LOADED) {
+        Replace(chosen, file, SoundFileLoad::Describe(load));
+        return chosen;
+    }
+    if (!CSoundSource::OpenFileImage(load.bytes)) {
+        Replace(chosen, file, QStringLiteral("not a sound that can be played"));
+        return chosen;
+    }
+    chosen.image = load.bytes;
+    chosen.anyFormat = true;
+    return chosen;
+}
+
 CSoundWorker::CSoundWorker(Context context, const CActionRecord& record)
     : m_context(std::move(context)), m_record(record)
 {
@@ -52,31 +105,35 @@ int CSoundWorker::Run()
         volume.OverrideVolume(m_record.m_playVolume);
 
     int result = 0;
-    QByteArray image;
-    QString file;
-    if (m_record.m_soundType == CActionRecord::SOUND_BUILTIN) {
-        image = LoadBuiltinSound(m_record.m_soundFilePath);
-        if (image.isEmpty()) {
-            result = -1;
-            m_failure = SOUND_FAILURE_UNPLAYABLE;
-        }
+    ChosenSound chosen = PrepareSound();
+    if (chosen.stopped) {
+        // Stopped while the file was still being read: nothing was asked to be heard.
     } else {
-        file = ResolveSoundPath(m_record.m_soundType, m_record.m_soundFilePath,
-                                m_context.systemSoundFolder);
-    }
-
-    if (result == 0) {
         // The sink carries the action's volume during an override, so the stream plays at
         // full scale: the level heard is the level chosen, not its square.
         CSoundPlayer player(m_context.audioServer, m_context.connection);
         bool heard = false;
         SoundFailure firstFailure = SOUND_FAILURE_NONE;
-        for (uint32_t i = 0; i < m_record.m_repeatCount; ++i) {
+        for (uint32_t i = 0; i < m_record.m_repeatCount && !chosen.image.isEmpty(); ++i) {
+            std::unique_ptr<CSoundSource> source = chosen.anyFormat
+                                                       ? CSoundSource::OpenFileImage(chosen.image)
+                                                       : CSoundSource::OpenMemory(chosen.image);
+            // An alarm is heard when its first sound is; the rhythm between repeats is the
+            // sound's own.
+            if (source && i == 0)
+                source->SkipLeadingSilence(CSoundSource::SILENCE_THRESHOLD,
+                                           CSoundSource::MAX_SILENCE_SKIP_MS);
             const CSoundPlayer::Result played =
-                !image.isEmpty()
-                    ? player.PlayMemory(image, CSoundPlayer::FULL_VOLUME, &state.m_stopRequested)
-                    : player.PlayFile(file, CSoundPlayer::FULL_VOLUME, &state.m_stopRequested);
+                source ? player.Play(*source, CSoundPlayer::FULL_VOLUME, &state.m_stopRequested)
+                       : CSoundPlayer::Result::UNPLAYABLE;
             const SoundFailure failure = FailureOf(played);
+            if (failure == SOUND_FAILURE_UNPLAYABLE && !m_replacement) {
+                // The server would not take the chosen sound's format: the built-in rings.
+                Replace(chosen, m_record.m_soundFilePath,
+                        QStringLiteral("the sound server cannot play its format"));
+                --i;
+                continue;
+            }
             if (failure == SOUND_FAILURE_NONE)
                 heard = true;
             else if (firstFailure == SOUND_FAILURE_NONE)
@@ -87,7 +144,11 @@ int CSoundWorker::Run()
         // A sound heard once has reached the user, a stop is the user's own choice, and an
         // action without a sound chosen has nothing that failed.
         if (!heard && !state.m_stopRequested && m_record.m_soundType != CActionRecord::SOUND_NONE)
-            m_failure = firstFailure;
+            m_failure = chosen.image.isEmpty() ? SOUND_FAILURE_UNPLAYABLE : firstFailure;
+        else if (m_replacement && m_record.m_repeatCount > 0)
+            m_failure = SOUND_FAILURE_REPLACED;
+        if (m_replacement && chosen.image.isEmpty())
+            result = -1;
     }
 
     if (state.m_volumeOverridden)

@@ -2,10 +2,12 @@
 
 #include "output/ActionRecord.h"
 #include "output/SoundFailure.h"
+#include "platform/audio/SoundFileLoad.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CAudioUpdate;
@@ -16,8 +18,10 @@ class CRegistryStore;
 // The sound side of an alert: imposes the action's volume (unless its play volume is 1),
 // plays its sound repeat-count times one after the other, stopping after any play once a stop
 // is requested (a stop also cuts the play in progress short), and gives the user's volume
-// back. Runs on a worker thread of its own. When not one play was heard and no stop was asked
-// for, it keeps the reason, which the alert's end reports to the owner window.
+// back. Runs on a worker thread of its own. A chosen sound that cannot be played is replaced
+// by the built-in default at the same volume, so the alarm always rings; what failed is kept
+// for the alert's end to report. When not one play was heard and no stop was asked for, it
+// keeps the reason, which the alert's end reports to the owner window.
 class CSoundWorker
 {
 public:
@@ -31,17 +35,32 @@ public:
         // The connection opened ahead of this sound, or none: the sound then connects itself.
         // The volume override and the plays use it while it works.
         std::shared_ptr<CPulseConnection> connection;
+        // How a chosen file is opened and read; the system's own calls when empty.
+        SoundFileLoad::Calls fileCalls;
     };
 
     CSoundWorker(Context context, const CActionRecord& record);
 
-    // 0, or -1 when a built-in sound of that name does not exist.
+    // 0, or -1 when neither the chosen sound nor the built-in default could be found.
     int Run();
     // Why the sound was not heard; read once Run has returned.
     SoundFailure Failure() const { return m_failure; }
+    // With SOUND_FAILURE_REPLACED: what could not be played, and why.
+    const std::optional<SoundReplacement>& Replacement() const { return m_replacement; }
 
 private:
+    // The sound to play, read ahead: the chosen one, or the built-in default in its place.
+    struct ChosenSound
+    {
+        QByteArray image;        // a WAV image, or a whole sound file when anyFormat
+        bool anyFormat = false;  // any format libsndfile reads, not only WAV
+        bool stopped = false;    // a stop came while the file was read
+    };
+    ChosenSound PrepareSound();
+    void Replace(ChosenSound& chosen, const QString& sound, const QString& reason);
+
     Context m_context;
     CActionRecord m_record;  // a copy: the caller's record may change while the sound plays
     SoundFailure m_failure = SOUND_FAILURE_NONE;
+    std::optional<SoundReplacement> m_replacement;
 };

@@ -8,6 +8,7 @@
 #include "panels/PanelBeep.h"
 #include "panels/PanelFonts.h"
 #include "panels/PanelHost.h"
+#include "output/SoundFailure.h"
 #include "panels/SoundFailureNotice.h"
 #include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
@@ -753,10 +754,15 @@ LRESULT CPanelBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_ACTION_FINISHED:
-        Guarded([this, wParam] {
+        Guarded([this, wParam, lParam] {
+            const auto* replacement = wParam == SOUND_FAILURE_REPLACED
+                                          ? reinterpret_cast<const SoundReplacement*>(lParam)
+                                          : nullptr;
+            if (replacement)
+                m_host.OnAlertSoundReplaced(SoundReplacementText(*replacement));
             m_host.OnAlertEvent(AlertEvent::Ended);
             OnActionFinished();
-            NotifySoundFailure(this, uint32_t(wParam), [this] { ComeToFront(); });
+            NotifySoundFailure(this, uint32_t(wParam), [this] { ComeToFront(); }, replacement);
         });
         return 0;
     case WM_PANEL_RELOAD_APPEARANCE:

@@ -3,6 +3,7 @@
 #include "platform/ui/CommandTarget.h"
 
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 
@@ -68,6 +69,9 @@ public:
 
     // The alerts, so the program can reach a user who does not see the window.
     virtual void OnAlertEvent(AlertEvent event) = 0;
+    // The alert about to end rang the built-in sound because the chosen one could not be
+    // played; text says which file and why. Told before that alert's Ended.
+    virtual void OnAlertSoundReplaced(const QString& text) { (void)text; }
     // A panel has just shown the count's display text (changed or not), so that those who
     // follow the count from outside the window hear of a change.
     virtual void OnDisplayShown() {}

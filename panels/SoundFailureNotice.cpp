@@ -1,6 +1,8 @@
 #include "panels/SoundFailureNotice.h"
 
 #include "output/SoundFailure.h"
+#include "platform/resource/ResourceModule.h"
+#include "platform/resource/TextFormat.h"
 #include "platform/ui/MessageBox.h"
 #include "res/ResourceIds.h"
 
@@ -34,9 +36,35 @@ bool g_boxOpen = false;
 
 }  // namespace
 
-void NotifySoundFailure(QWidget* parent, uint32_t soundFailure,
-                        const std::function<void()>& bringForward)
+QString SoundReplacementText(const SoundReplacement& replacement)
 {
+    const QString pattern = LoadResString(
+        IDS_SOUND_REPLACED,
+        QStringLiteral("The alarm sound could not be played, so the built-in sound rang "
+                       "instead.\n\n%s\n(%s)"));
+    return CTextFormat::Format(pattern, {replacement.sound, replacement.reason});
+}
+
+void NotifySoundFailure(QWidget* parent, uint32_t soundFailure,
+                        const std::function<void()>& bringForward,
+                        const SoundReplacement* replacement)
+{
+    if (soundFailure == SOUND_FAILURE_REPLACED) {
+        if (!replacement || g_boxOpen)
+            return;
+        g_boxOpen = true;
+        QTimer::singleShot(0, [owner = QPointer<QWidget>(parent),
+                               text = SoundReplacementText(*replacement)] {
+            try {
+                ShowComposedMessageBox(owner.data(), IDS_SOUND_REPLACED, text, MbIcon::Exclamation,
+                                       MbButtons::Ok);
+            } catch (...) {
+                MessageBeep();
+            }
+            g_boxOpen = false;
+        });
+        return;
+    }
     const FailureText* text = nullptr;
     for (const FailureText& t : TEXTS) {
         if (t.failure == soundFailure)

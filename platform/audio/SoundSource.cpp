@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 // libsndfile's virtual IO over a memory image. Every call clamps to the image, so a header
 // that points past the end only ever reads the bytes that exist.
@@ -101,6 +102,17 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenFile(const QString& path)
 
 std::unique_ptr<CSoundSource> CSoundSource::OpenMemory(const QByteArray& image)
 {
+    return OpenImage(image, Containers::WaveOnly);
+}
+
+std::unique_ptr<CSoundSource> CSoundSource::OpenFileImage(const QByteArray& image)
+{
+    return OpenImage(image, Containers::AnyReadable);
+}
+
+std::unique_ptr<CSoundSource> CSoundSource::OpenImage(const QByteArray& image,
+                                                      Containers containers)
+{
     if (image.isEmpty())
         return nullptr;
     static SF_VIRTUAL_IO io = {&SoundSourceVirtualIo::Length, &SoundSourceVirtualIo::Seek,
@@ -118,12 +130,33 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenMemory(const QByteArray& image)
     if (!file)
         return nullptr;
     if (!source->Attach(file, info.format, info.samplerate, info.channels, info.frames,
-                        Containers::WaveOnly))
+                        containers))
         return nullptr;
     return source;
 }
 
 int64_t CSoundSource::Read(int16_t* out, int64_t maxFrames)
+{
+    if (maxFrames <= 0)
+        return 0;
+    // The frames a silence skip read past its end are handed out first.
+    if (m_pendingPos < m_pending.size()) {
+        const size_t channels = size_t(m_channels);
+        const size_t frames =
+            std::min<size_t>(size_t(maxFrames), (m_pending.size() - m_pendingPos) / channels);
+        std::memcpy(out, m_pending.data() + m_pendingPos, frames * channels * sizeof(int16_t));
+        m_pendingPos += frames * channels;
+        if (m_pendingPos < m_pending.size())
+            return int64_t(frames);
+        m_pending.clear();
+        m_pendingPos = 0;
+        // A short read means the end of the data to callers: the rest comes from the file.
+        return int64_t(frames) + ReadFile(out + frames * channels, maxFrames - int64_t(frames));
+    }
+    return ReadFile(out, maxFrames);
+}
+
+int64_t CSoundSource::ReadFile(int16_t* out, int64_t maxFrames)
 {
     if (!m_file || m_failed || maxFrames <= 0)
         return 0;
@@ -133,4 +166,39 @@ int64_t CSoundSource::Read(int16_t* out, int64_t maxFrames)
         return 0;
     }
     return got;
+}
+
+int64_t CSoundSource::SkipLeadingSilence(int16_t threshold, int maxMs)
+{
+    if (!m_file || m_failed || !m_pending.empty() || m_rate <= 0)
+        return 0;
+    const int64_t maxFrames = int64_t(m_rate) * maxMs / 1000;
+    const size_t channels = size_t(m_channels);
+    constexpr int64_t CHUNK_FRAMES = 1024;
+    std::vector<int16_t> chunk(size_t(CHUNK_FRAMES) * channels);
+    int64_t skipped = 0;
+    for (;;) {
+        const int64_t got = ReadFile(chunk.data(), CHUNK_FRAMES);
+        if (got <= 0)
+            return skipped;
+        int64_t first = got;  // the first frame of this chunk that is kept
+        for (int64_t f = 0; f < got && first == got; ++f) {
+            for (size_t c = 0; c < channels; ++c) {
+                const int sample = chunk[size_t(f) * channels + c];
+                if (sample >= threshold || sample <= -int(threshold)) {
+                    first = f;
+                    break;
+                }
+            }
+        }
+        // Never more than the limit is skipped, heard or not.
+        first = std::min(first, maxFrames - skipped);
+        skipped += first;
+        if (first < got) {
+            m_pending.assign(chunk.begin() + ptrdiff_t(size_t(first) * channels),
+                             chunk.begin() + ptrdiff_t(size_t(got) * channels));
+            m_pendingPos = 0;
+            return skipped;
+        }
+    }
 }

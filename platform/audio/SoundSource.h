@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct sf_private_tag;
 struct SndfileLibrary;
@@ -31,6 +32,8 @@ public:
     static std::unique_ptr<CSoundSource> OpenFile(const QString& path);
     // Opens a WAV image in memory (the built-in sounds); none for anything but WAV.
     static std::unique_ptr<CSoundSource> OpenMemory(const QByteArray& image);
+    // Opens the bytes of a sound file read into memory, in any format OpenFile reads.
+    static std::unique_ptr<CSoundSource> OpenFileImage(const QByteArray& image);
 
     int SampleRate() const { return m_rate; }  // frames per second
     int Channels() const { return m_channels; }
@@ -40,6 +43,15 @@ public:
     // Reads up to maxFrames interleaved frames into out; returns the frames read, 0 at the
     // end of the data or on a read error.
     int64_t Read(int16_t* out, int64_t maxFrames);
+
+    // Passes over the digital silence at the start of the sound, so that an alarm is heard
+    // when it begins: the frames before the first sample whose magnitude reaches threshold,
+    // but never more than maxMs of them. Only before the first Read. Returns the frames
+    // skipped.
+    int64_t SkipLeadingSilence(int16_t threshold, int maxMs);
+    // -60 dBFS on the 16-bit scale: below it a sample is digital silence.
+    static constexpr int16_t SILENCE_THRESHOLD = 33;
+    static constexpr int MAX_SILENCE_SKIP_MS = 500;
 
 private:
     struct MemoryImage
@@ -55,6 +67,9 @@ private:
     };
 
     CSoundSource() = default;
+    static std::unique_ptr<CSoundSource> OpenImage(const QByteArray& image,
+                                                   Containers containers);
+    int64_t ReadFile(int16_t* out, int64_t maxFrames);
     bool Attach(sf_private_tag* file, int format, int rate, int channels, int64_t frames,
                 Containers containers);
 
@@ -65,6 +80,8 @@ private:
     int m_channels = 0;
     int64_t m_frames = 0;
     bool m_failed = false;
+    std::vector<int16_t> m_pending;  // frames read past the silence, not yet handed out
+    size_t m_pendingPos = 0;         // in samples
 
     friend struct SoundSourceVirtualIo;
 };

@@ -47,7 +47,7 @@ CSetEditActionDlg::CSetEditActionDlg(Environment environment, const CActionRecor
     : CSetDialogBase(IDD_SET_EDIT_ACTION, parent), m_environment(std::move(environment)),
       m_record(record), m_alertDevices(*m_environment.devices, *m_environment.profile),
       m_output(CAlertRunner::Context{m_environment.store, m_environment.state, &m_alertDevices,
-                                     m_environment.audioServer, m_environment.systemSoundFolder},
+                                     m_environment.audioServer, m_environment.systemSoundFolder, {}},
                CAlarmOutput::Parts{}),
       m_engine(CSystemClock::Instance(), &m_output)
 {

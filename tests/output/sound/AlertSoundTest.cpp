@@ -32,7 +32,9 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -76,13 +78,16 @@ public:
     CRecordingOwner() : m_hwnd(RegisterWindow(this)) {}
     ~CRecordingOwner() override { UnregisterWindow(m_hwnd); }
 
-    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM) override
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override
     {
         {
             std::lock_guard lock(m_mutex);
             if (message == WM_ACTION_FINISHED) {
                 ++m_finished;
                 m_lastFailure = wParam;
+                m_lastReplacement = {};
+                if (wParam == SOUND_FAILURE_REPLACED && lParam)
+                    m_lastReplacement = *reinterpret_cast<const SoundReplacement*>(lParam);
             }
         }
         m_changed.notify_all();
@@ -107,10 +112,17 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lastFailure;
     }
+    // What the last end message named as the sound the built-in one replaced.
+    SoundReplacement LastReplacement()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastReplacement;
+    }
     HWND Handle() const { return m_hwnd; }
 
 private:
     HWND m_hwnd;
+    SoundReplacement m_lastReplacement;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_finished = 0;
@@ -532,11 +544,15 @@ TEST_F(AlertSound, ABuiltInSoundPlaysItsBytes)
     const std::vector<int16_t> want = audible(expected);
     const std::vector<int16_t> got = audible(recorded);
     ASSERT_GT(want.size(), 4000u);  // four beeps of 80 ms
-    ASSERT_EQ(got.size(), want.size());
+    // The sound begins at its first audible sample, and the monitor of a sink that was idle
+    // may miss the first few milliseconds of a stream; no more than 10 ms, and only there.
+    ASSERT_LE(got.size(), want.size());
+    const size_t missed = want.size() - got.size();
+    EXPECT_LE(missed, size_t(RATE / 100));
     size_t different = 0;
-    for (size_t i = 0; i < want.size(); ++i)
-        different += got[i] != want[i];
-    EXPECT_EQ(different, 0u) << "of " << want.size() << " samples";
+    for (size_t i = 0; i < got.size(); ++i)
+        different += got[i] != want[i + missed];
+    EXPECT_EQ(different, 0u) << "of " << got.size() << " samples";
 }
 
 TEST_F(AlertSound, TheTwelveBuiltInSoundsHaveTheirSizesAndFormat)
@@ -556,6 +572,11 @@ TEST_F(AlertSound, TheTwelveBuiltInSoundsHaveTheirSizesAndFormat)
         EXPECT_EQ(source->Channels(), 1);
         EXPECT_EQ(source->DeclaredFrames(), size - 44);
         EXPECT_EQ(uint8_t(image[34]), 8);  // bits per sample
+        // The sound is heard from its start: a sample above -40 dBFS within the first 2 ms.
+        qsizetype audible = 44;
+        while (audible < image.size() && std::abs(int(uint8_t(image[audible])) - 128) < 2)
+            ++audible;
+        EXPECT_LE(audible - 44, 32) << "the first audible sample is at " << audible - 44;
     }
     EXPECT_TRUE(LoadBuiltinSound(QStringLiteral("NO_SUCH_SOUND")).isEmpty());
     EXPECT_TRUE(LoadBuiltinSound(QStringLiteral("../strings/en")).isEmpty());
@@ -649,38 +670,106 @@ TEST_F(AlertSound, AServerRestartedBeforeTheAlertStillRings)
     EXPECT_TRUE(m_daemon.WaitClients(2, 5s));  // the recorder and the kept one
 }
 
-// A sound that cannot be played lets the alert run on and end as usual; the end tells the
-// owner why it was silent, except where nothing was asked to sound.
-TEST_F(AlertSound, ASoundThatCannotBePlayedEndsTheAlertWithItsReason)
+// A chosen sound that cannot be played rings the built-in sound in its place, at once, and
+// the end names what failed; an alert without a sound chosen stays silent and reports nothing.
+TEST_F(AlertSound, ASoundThatCannotBePlayedRingsTheBuiltInSound)
 {
     const QString notWave = m_folder.filePath(QStringLiteral("text.wav"));
     QFile file(notWave);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is not a sound");
     file.close();
+    const QString fifo = m_folder.filePath(QStringLiteral("fifo.wav"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = m_folder.filePath(QStringLiteral("folder.wav"));
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("folder.wav")));
+    const QString empty = m_folder.filePath(QStringLiteral("empty.wav"));
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    const QString missing = m_folder.filePath(QStringLiteral("missing.wav"));
+
+    // A file whose open never returns, as one on a stalled network mount: its thread is left
+    // behind, and opened once the test is done so that it ends.
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    const QString stalled = m_folder.filePath(QStringLiteral("stalled.wav"));
+    ASSERT_TRUE(WriteTone(stalled, 1.0));
+    CAlertRunner::Context context;
+    context.store = m_store.get();
+    context.state = &m_state;
+    context.audioServer = m_daemon.Server();
+    context.soundFileCalls.open = [gate, stalled = QFile::encodeName(stalled)](const char* path,
+                                                                             int flags) {
+        if (stalled == path) {
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+        }
+        return ::open(path, flags);
+    };
+    auto stallingRunner = std::make_unique<CAlertRunner>(std::move(context));
+
+    Record();
     const struct
     {
         const char* what;
         CActionRecord record;
         SoundFailure failure;
+        QString named;  // the sound the end names as replaced
+        const char* reason;
     } cases[] = {
-        {"not a sound", SoundRecord(3, notWave, 2, 1), SOUND_FAILURE_UNPLAYABLE},
-        {"a missing file", SoundRecord(3, m_folder.filePath("missing.wav"), 2, 1),
-         SOUND_FAILURE_UNPLAYABLE},
+        {"not a sound", SoundRecord(3, notWave, 2, 1), SOUND_FAILURE_REPLACED, notWave,
+         "not a sound"},
+        {"an empty file", SoundRecord(3, empty, 2, 1), SOUND_FAILURE_REPLACED, empty,
+         "not a sound"},
+        {"a missing file", SoundRecord(3, missing, 2, 1), SOUND_FAILURE_REPLACED, missing,
+         "does not exist"},
+        {"a FIFO", SoundRecord(3, fifo, 2, 1), SOUND_FAILURE_REPLACED, fifo, "not a regular"},
+        {"a folder", SoundRecord(3, folder, 2, 1), SOUND_FAILURE_REPLACED, folder,
+         "not a regular"},
+        {"a device", SoundRecord(3, QStringLiteral("/dev/zero"), 2, 1), SOUND_FAILURE_REPLACED,
+         QStringLiteral("/dev/zero"), "not a regular"},
+        {"a file that does not open", SoundRecord(3, stalled, 2, 1), SOUND_FAILURE_REPLACED,
+         stalled, "did not open"},
         {"a missing built-in sound", SoundRecord(2, QStringLiteral("NO_SUCH_SOUND"), 2, 1),
-         SOUND_FAILURE_UNPLAYABLE},
+         SOUND_FAILURE_REPLACED, QStringLiteral("NO_SUCH_SOUND"), "built-in"},
         {"a missing system sound", SoundRecord(1, QStringLiteral("missing"), 2, 1),
-         SOUND_FAILURE_UNPLAYABLE},
-        {"no sound chosen", SoundRecord(0, QString(), 2, 1), SOUND_FAILURE_NONE},
-        {"no repeat", SoundRecord(3, m_tone, 0, 1), SOUND_FAILURE_NONE},
+         SOUND_FAILURE_REPLACED, QStringLiteral("missing"), "system sound"},
+        {"no sound chosen", SoundRecord(0, QString(), 2, 1), SOUND_FAILURE_NONE, QString(), ""},
+        {"no repeat", SoundRecord(3, m_tone, 0, 1), SOUND_FAILURE_NONE, QString(), ""},
     };
     int finished = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_runner->PlayAction(c.record, false, m_owner.Handle(), true);
+        CAlertRunner& runner = c.named == stalled ? *stallingRunner : *m_runner;
+        const double before = Seconds(int64_t(m_recorder->LoudCount()));
+        runner.PlayAction(c.record, false, m_owner.Handle(), true);
+        if (c.failure == SOUND_FAILURE_REPLACED) {
+            // The built-in sound is heard; a short piece of it is enough.
+            EXPECT_TRUE(WaitSound(before + 0.3, 5s));
+            runner.StopOutput();
+        }
         ASSERT_TRUE(m_owner.WaitFinished(++finished, 5s));
+        EXPECT_FALSE(runner.IsOutputActive());
         EXPECT_EQ(m_owner.LastFailure(), c.failure);
+        const SoundReplacement replaced = m_owner.LastReplacement();
+        EXPECT_EQ(replaced.sound, c.named);
+        EXPECT_TRUE(replaced.reason.contains(QString::fromLatin1(c.reason)))
+            << replaced.reason.toStdString();
+        if (c.failure == SOUND_FAILURE_NONE) {
+            EXPECT_LT(Seconds(int64_t(m_recorder->LoudCount())), before + 0.05);
+        }
     }
+    // The runner whose file never opened ends at once: nothing waits on the blocked thread.
+    stallingRunner.reset();
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
 }
 
 TEST_F(AlertSound, NothingToDoEndsTheAlertBeforePlayActionReturns)

@@ -177,6 +177,7 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_STORE_NOT_SAVED, "s"},
         {IDS_COUNT_OUT_OF_RANGE, "dd"},
         {IDS_LANGUAGE_REFUSED, "s"},
+        {IDS_SOUND_REPLACED, "ss"},
         {IDS_MISSED, "s"},
         {IDS_UNDECODABLE_NAME, "s"},
         {IDS_OVERWRITE_READONLY_FILE, "s"},

@@ -92,7 +92,7 @@ protected:
     CNotificationDevices m_devices{DeviceRoots{m_tree.SysfsRoot(), m_tree.DevfsRoot()}};
     CNotificationAlertDevices m_alertDevices{m_devices, m_profile};
     COutputState m_state;
-    CAlarmOutput m_output{CAlertRunner::Context{m_store.get(), &m_state, &m_alertDevices, {}, {}},
+    CAlarmOutput m_output{CAlertRunner::Context{m_store.get(), &m_state, &m_alertDevices, {}, {}, {}},
                           {}};
 };
 
