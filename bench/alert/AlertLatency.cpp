@@ -52,6 +52,27 @@ int main(int argc, char** argv)
     if (!WriteFile(tone, ToneWave(3.0)))
         return 1;
     auto store = CRegistryStore::OpenInMemory();
+    {
+        // The warm-up, not measured: a fresh daemon's null sink waits out its first period on
+        // the first stream it plays, which would make every first run's figure a second long.
+        COutputState state;
+        CAlertRunner::Context context;
+        context.store = store.get();
+        context.state = &state;
+        context.audioServer = daemon.Server();
+        CAlertRunner runner(std::move(context));
+        CActionRecord record;
+        record.m_playMode = CActionRecord::PLAY_SOUND;
+        record.m_soundType = CActionRecord::SOUND_WAVE_FILE;
+        record.m_soundFilePath = tone;
+        record.m_repeatCount = 1;
+        record.m_playVolume = 1;
+        runner.PlayAction(record, false, 0, false);
+        std::this_thread::sleep_for(2500ms);
+        runner.StopOutput();
+        while (runner.IsOutputActive())
+            std::this_thread::sleep_for(1ms);
+    }
     for (const uint32_t volume : {1u, 0x99999999u}) {
         COutputState state;
         CAlertRunner::Context context;

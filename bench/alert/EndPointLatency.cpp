@@ -1,10 +1,13 @@
-// Prints how long after the end point's second the alert's first sample reaches a null sink:
-// a real count on the system clock, ticking on a real timer of the event loop, plays its
-// end-point action through the alert runner on a private PulseAudio daemon, and the sink's
-// monitor is recorded with the moment each block arrived. The end second is the count's own
-// reading of the wall clock (reference + duration); the block times are turned into wall
-// clock time by the offset between the two clocks, read once. The recording's own delay is
-// part of each figure, so they are upper bounds.
+// Prints how long after the end point's second the alert's first audible sample reaches a
+// null sink: a real count on the system clock, ticking on a real timer of the event loop,
+// plays its end-point action (the default built-in sound, or with "tone" a WAV tone that
+// starts at once) through the alert runner on a private PulseAudio daemon. The sink's monitor
+// is recorded by parec with 10 ms fragments, and the wall time of each read is taken as it
+// arrives; a sample's wall time is its read's arrival less the samples that follow it in that
+// read. The first sample above -40 dBFS is the one heard. The end point is the engine's own, on
+// the wall clock (the moment of Start plus the count). The recording's own delay is
+// part of each figure, so they are upper bounds. Before the measured runs one alert warms the
+// daemon (a fresh null sink waits out its first period once).
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
@@ -15,7 +18,6 @@
 #include "platform/clock/SystemClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/window/Window.h"
-#include "tests/support/MonitorRecorder.h"
 #include "tests/support/PulseTestDaemon.h"
 #include "tests/support/WaveFile.h"
 
@@ -32,13 +34,120 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr int RATE = 16000;
+// -40 dBFS on the 16-bit scale.
+constexpr int AUDIBLE = 328;
+
+double WallNowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// parec on the sink's monitor, its reads timed on the wall clock as they arrive.
+class CParecRecorder
+{
+public:
+    ~CParecRecorder()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    bool Start(const std::string& server)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            const std::string serverArg = "--server=" + server;
+            execlp("parec", "parec", serverArg.c_str(), "--device=null.monitor", "--raw",
+                   "--format=s16le", "--channels=1", "--rate=16000", "--latency-msec=10",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        m_fd = out[0];
+        if (m_pid < 0)
+            return false;
+        m_reader = std::thread([this] { ReadAll(); });
+        return true;
+    }
+
+    size_t SampleCount()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_samples.size();
+    }
+
+    // The wall time of the first sample above -40 dBFS at or after from, in ms; < 0 none.
+    double FirstAudibleMs(size_t from)
+    {
+        std::lock_guard lock(m_mutex);
+        for (size_t i = from; i < m_samples.size(); ++i) {
+            if (std::abs(int(m_samples[i])) <= AUDIBLE)
+                continue;
+            for (const auto& [end, arrival] : m_reads) {
+                if (end > i)
+                    return arrival - double(end - 1 - i) * 1000.0 / RATE;
+            }
+        }
+        return -1;
+    }
+
+private:
+    void ReadAll()
+    {
+        std::vector<char> buffer(64 * 1024);
+        std::vector<char> carry;
+        for (;;) {
+            const ssize_t got = read(m_fd, buffer.data(), buffer.size());
+            const double arrival = WallNowMs();
+            if (got <= 0)
+                return;
+            carry.insert(carry.end(), buffer.begin(), buffer.begin() + got);
+            std::lock_guard lock(m_mutex);
+            const size_t whole = carry.size() / 2;
+            for (size_t i = 0; i < whole; ++i)
+                m_samples.push_back(int16_t(uint16_t(uint8_t(carry[2 * i])) |
+                                            uint16_t(uint8_t(carry[2 * i + 1])) << 8));
+            carry.erase(carry.begin(), carry.begin() + ptrdiff_t(whole * 2));
+            m_reads.emplace_back(m_samples.size(), arrival);
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::vector<int16_t> m_samples;
+    std::vector<std::pair<size_t, double>> m_reads;  // (samples after the read, arrival ms)
+};
 
 // The window the count ticks on: its timers are precise timers of the event loop, as the
 // panels' are, and each tick goes to the count.
@@ -99,18 +208,6 @@ private:
     CAlertRunner& m_runner;
 };
 
-// Wall clock minus steady clock, in ms.
-double WallMinusSteadyMs()
-{
-    const auto steady = std::chrono::steady_clock::now();
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const double wall = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    const auto steadyMs =
-        std::chrono::duration<double, std::milli>(steady.time_since_epoch()).count();
-    return wall - steadyMs;
-}
-
 void Report(const char* what, std::vector<double> values, double goalMedian, double goalWorst)
 {
     std::sort(values.begin(), values.end());
@@ -135,15 +232,16 @@ void Wait(std::chrono::milliseconds ms)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 32;
+    const bool tone = argc > 2 && std::string(argv[2]) == "tone";
     CPulseTestDaemon daemon;
     if (!daemon.Start()) {
         std::fprintf(stderr, "%s\n", daemon.Error().c_str());
         return 1;
     }
     QTemporaryDir folder;
-    const QString tone = folder.filePath(QStringLiteral("tone.wav"));
-    if (!WriteFile(tone, ToneWave(2.0)))
+    const QString tonePath = folder.filePath(QStringLiteral("tone.wav"));
+    if (!WriteFile(tonePath, ToneWave(2.0)))
         return 1;
     auto store = CRegistryStore::OpenInMemory();
     COutputState state;
@@ -157,18 +255,31 @@ int main(int argc, char** argv)
     CTimerEngine engine(CSystemClock::Instance(), &output);
     CActionRecord endAction;
     endAction.m_playMode = CActionRecord::PLAY_SOUND;
-    endAction.m_soundType = CActionRecord::SOUND_WAVE_FILE;
-    endAction.m_soundFilePath = tone;
+    if (tone) {
+        endAction.m_soundType = CActionRecord::SOUND_WAVE_FILE;
+        endAction.m_soundFilePath = tonePath;
+    } else {
+        endAction.m_soundType = CActionRecord::SOUND_BUILTIN;
+        endAction.m_soundFilePath = QStringLiteral("CHIME2");
+    }
     endAction.m_repeatCount = 1;
     endAction.m_playVolume = 1;
     CTimeChangeWatch watch;
     CTimerCount count(engine, endAction, watch);
     CTickWindow window(count);
 
-    CMonitorRecorder recorder(daemon.Server());
-    if (!recorder.Start())
+    CParecRecorder recorder;
+    if (!recorder.Start(daemon.Server()))
         return 1;
-    Wait(150ms);
+    Wait(300ms);
+    // The warm-up: a fresh daemon's sink waits out its first period on the first stream.
+    runner.PlayAction(endAction, false, 0, false);
+    Wait(600ms);
+    runner.StopOutput();
+    while (runner.IsOutputActive())
+        Wait(5ms);
+    Wait(300ms);
+
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> phase(0, 999);
     std::vector<double> latencies;
@@ -191,21 +302,18 @@ int main(int argc, char** argv)
         runner.StopOutput();
         while (runner.IsOutputActive())
             Wait(5ms);
-        Wait(200ms);
-        const std::vector<int16_t> samples = recorder.Samples();
-        const int64_t first = CMonitorRecorder::FirstLoud(samples, before);
-        if (first < 0) {
+        Wait(300ms);
+        const double heardAt = recorder.FirstAudibleMs(before);
+        if (heardAt < 0) {
             std::fprintf(stderr, "no sound recorded\n");
             return 1;
         }
-        const double heardAt = std::chrono::duration<double, std::milli>(
-                                   recorder.SampleTime(size_t(first)).time_since_epoch())
-                                   .count() +
-                               WallMinusSteadyMs();
         latencies.push_back(heardAt - double(endPointUtcMs));
         if (std::getenv("TAVREL_LATENCY_VERBOSE"))
             std::printf("    run %d: %.1f ms\n", run, latencies.back());
     }
-    Report("end second to first sample", latencies, 30, 60);
+    Report(tone ? "end second to first sample above -40 dBFS (WAV tone)"
+                : "end second to first sample above -40 dBFS (default sound)",
+           latencies, 10, 25);
     return 0;
 }

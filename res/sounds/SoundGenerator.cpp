@@ -363,13 +363,34 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(uint8_t(value >> (8 * i)));
 }
 
-std::vector<uint8_t> EncodeWave(const Samples& samples)
+// The factor that scales a sound to a common peak, so that every built-in sound is about as
+// loud as the others.
+double PeakGain(const Samples& samples)
 {
-    // Scale to a common peak so that every built-in sound is about as loud as the others.
     double peak = 1e-9;
     for (double v : samples)
         peak = std::max(peak, std::fabs(v));
-    const double gain = 0.85 / peak;
+    return 0.85 / peak;
+}
+
+// Moves the sound to the start of its file: an alarm is heard when its first sound is, so
+// the file begins with its first sample that is not silence once stored in 8 bits. The
+// silence taken off the front goes to the end, which keeps the file's size and the pause
+// between two plays in a row as they were.
+void StartAtFirstSound(Samples& samples)
+{
+    const double gain = PeakGain(samples);
+    const auto first = std::find_if(samples.begin(), samples.end(), [gain](double v) {
+        return std::lround(127.0 * std::fabs(std::clamp(v * gain, -1.0, 1.0))) >= 1;
+    });
+    if (first == samples.end())
+        return;
+    std::fill(std::rotate(samples.begin(), first, samples.end()), samples.end(), 0.0);
+}
+
+std::vector<uint8_t> EncodeWave(const Samples& samples)
+{
+    const double gain = PeakGain(samples);
     std::vector<uint8_t> out;
     const uint32_t dataBytes = uint32_t(samples.size());
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
@@ -415,7 +436,9 @@ int main(int argc, char** argv)
     };
     for (const SoundSpec& sound : sounds) {
         const size_t samples = sound.fileBytes - HEADER_BYTES;
-        const std::vector<uint8_t> bytes = EncodeWave(sound.make(samples));
+        Samples made = sound.make(samples);
+        StartAtFirstSound(made);
+        const std::vector<uint8_t> bytes = EncodeWave(made);
         if (bytes.size() != sound.fileBytes) {
             std::fprintf(stderr, "%s: made %zu bytes instead of %u\n", sound.name, bytes.size(),
                          sound.fileBytes);
