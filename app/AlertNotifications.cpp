@@ -127,7 +127,7 @@ void CAlertNotifications::OnActionInvoked(const QString& key, const QString& tok
             if (panel)
                 panel->OnCommand(ID_START_STOP);
             else
-                m_host.Count().StopCount(true);
+                m_host.Count().StopCount(AlertOnStop::End);
         }
         if (m_state == State::Alerting) {
             m_notifier.Withdraw();

@@ -6,8 +6,8 @@
 #include "count/TimerEngine.h"
 #include "panels/PanelBase.h"
 #include "panels/PanelHost.h"
-#include "platform/window/Window.h"
 #include "platform/power/SessionBus.h"
+#include "platform/window/Window.h"
 #include "settings/DisplayFormatList.h"
 
 #include <QApplication>
@@ -188,9 +188,8 @@ bool CControlService::Admit()
     if (m_callers.size() > CALLERS_KEPT) {
         // A caller idle long enough has its whole budget again, as a new one would.
         const int64_t refill = int64_t(REQUEST_BURST) * 1000 / REQUESTS_PER_SECOND;
-        m_callers.removeIf([now, refill](const auto& entry) {
-            return now - entry.value().lastMs > refill;
-        });
+        m_callers.removeIf(
+            [now, refill](const auto& entry) { return now - entry.value().lastMs > refill; });
     }
     Caller& entry = m_callers[caller];
     entry.lastMs = now;
@@ -274,7 +273,7 @@ bool CControlService::Stop()
     if (auto* panel = dynamic_cast<CPanelBase*>(m_host.CurrentPanel()))
         panel->OnCommand(ID_START_STOP);
     else
-        m_host.Count().StopCount(true);
+        m_host.Count().StopCount(AlertOnStop::End);
     return true;
 }
 

@@ -186,17 +186,17 @@ bool CTimerCount::EndActionPlaysSound() const
            m_endAction.m_soundType != CActionRecord::SOUND_NONE;
 }
 
-void CTimerCount::StopCount(bool stopOutput)
+void CTimerCount::StopCount(AlertOnStop alert)
 {
-    StopClock(stopOutput);
+    StopClock(alert);
     m_engine.ReleaseSound();
 }
 
-void CTimerCount::StopClock(bool stopOutput)
+void CTimerCount::StopClock(AlertOnStop alert)
 {
     const bool wasRunning = m_engine.IsRunning();
     m_engine.Update(m_countValue, m_pastEnd, m_snoozeOffset);
-    m_engine.Stop(stopOutput);
+    m_engine.Stop(alert);
     RestoreBacklight();
     m_holdActive = false;
     if (m_mode == COUNT_MODE_REPEAT && m_countValue == 0)
@@ -248,7 +248,7 @@ int CTimerCount::RunTick()
     switch (m_mode) {
     case COUNT_MODE_STOP:
         m_valueSet = false;
-        StopClock(false);
+        StopClock(AlertOnStop::KeepPlaying);
         // The display shows the end point, also when it was reached late (the program did
         // not run, or the machine slept through it).
         m_countValue = 0;
@@ -295,13 +295,15 @@ int CTimerCount::RunTick()
         // the distance to the reference, not that).
         {
             const int64_t pastMs = m_engine.Clock().BootMs() - m_engine.EndPointMs();
-            const uint32_t past = pastMs <= 0 ? 0
-                                              : static_cast<uint32_t>(std::min<int64_t>(
-                                                    pastMs / 1000 * 1000, CTimerEngine::MAX_VALUE_MS));
+            const uint32_t past =
+                pastMs <= 0 ? 0
+                            : static_cast<uint32_t>(std::min<int64_t>(pastMs / 1000 * 1000,
+                                                                      CTimerEngine::MAX_VALUE_MS));
             do {
                 m_snoozeOffset = SaturatingAdd(m_snoozeOffset, m_snoozeInterval);
             } while (m_snoozeOffset <= past && m_snoozeOffset < CTimerEngine::MAX_VALUE_MS);
-            const int64_t untilNext = m_engine.EndPointMs(m_snoozeOffset) - m_engine.Clock().BootMs();
+            const int64_t untilNext =
+                m_engine.EndPointMs(m_snoozeOffset) - m_engine.Clock().BootMs();
             m_engine.RearmSnooze(untilNext > 0 ? static_cast<uint32_t>(std::min<int64_t>(
                                                      untilNext, CTimerEngine::MAX_VALUE_MS))
                                                : m_snoozeInterval);

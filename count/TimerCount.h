@@ -88,8 +88,8 @@ public:
     // -1 when the clock did not start.
     int StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs);
     // Goes on with a count that ran when an earlier run of the program ended, placed on this
-    // boot's boot-time clock: the wake-up for its next alert is registered again, and an end point that passed
-    // meanwhile is reached on the first tick (one alert, however many periods passed).
+    // boot's boot-time clock: the wake-up for its next alert is registered again, and an end point
+    // that passed meanwhile is reached on the first tick (one alert, however many periods passed).
     // Returns the tick timer id, or -1.
     int ResumeCount(HWND owner, const CountSnapshot& snapshot);
     CountSnapshot Snapshot() const;
@@ -97,8 +97,8 @@ public:
     // a count stops, and when the wall clock was set while it runs; never on a tick that only
     // moves the value.
     void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
-    // Stops the clock (also the pause); with stopOutput a playing alert is ended too.
-    void StopCount(bool stopOutput);
+    // Stops the clock (also the pause); with AlertOnStop::End a playing alert is ended too.
+    void StopCount(AlertOnStop alert);
     // One tick of the tick timer; returns 1 when the count stopped on it (end point in the
     // Stop mode), else 0. A change of the system time stops nothing.
     int OnCountTick();
@@ -161,7 +161,7 @@ public:
 private:
     // Stops the clock and keeps the sound device ready, for the end point's alert that
     // follows.
-    void StopClock(bool stopOutput);
+    void StopClock(AlertOnStop alert);
     // The end point's action plays a sound.
     bool EndActionPlaysSound() const;
     void RestoreBacklight();

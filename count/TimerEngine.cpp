@@ -80,7 +80,7 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
         repeat = false;
     }
 
-    const bool wakeUp = !countUp && !pastEnd && !m_noWakeUp;
+    const bool wakeUp = !countUp && !pastEnd && m_wakeUps == WakeUps::Scheduled;
     if (wakeUp)
         ScheduleWakeUp(static_cast<uint32_t>(WholeSeconds(valueMs) * 1000));
 
@@ -325,13 +325,13 @@ void CTimerEngine::CheckPoints(uint32_t valueMs)
         PlayAction(*chosen);
 }
 
-void CTimerEngine::Stop(bool stopOutput)
+void CTimerEngine::Stop(AlertOnStop alert)
 {
     if (m_running) {
         ::KillTimer(m_owner, m_tickTimerId);
         m_tickTimerId = 0;
-        m_accumulated = ClampToInt32(static_cast<int64_t>(m_accumulated) +
-                                     SecondsSince(m_startTime) * 1000);
+        m_accumulated =
+            ClampToInt32(static_cast<int64_t>(m_accumulated) + SecondsSince(m_startTime) * 1000);
         if (!m_countUp)
             CancelWakeUp();
         m_running = false;
@@ -341,7 +341,7 @@ void CTimerEngine::Stop(bool stopOutput)
             m_output->ReleaseIdleTimer();
         m_idleResetDone = false;
     }
-    if (stopOutput && IsOutputActive())
+    if (alert == AlertOnStop::End && IsOutputActive())
         StopOutput();
 }
 
@@ -399,26 +399,26 @@ bool CTimerEngine::IsOutputActive() const
 
 uint32_t CTimerEngine::ScheduleWakeUp(uint32_t ms)
 {
-    if (m_noWakeUp || !m_output)
+    if (m_wakeUps == WakeUps::Never || !m_output)
         return 0;
     return m_output->ScheduleWakeUp(ms);
 }
 
 void CTimerEngine::PrepareSound()
 {
-    if (!m_noWakeUp && m_output)
+    if (m_wakeUps == WakeUps::Scheduled && m_output)
         m_output->PrepareSound();
 }
 
 void CTimerEngine::ReleaseSound()
 {
-    if (!m_noWakeUp && m_output)
+    if (m_wakeUps == WakeUps::Scheduled && m_output)
         m_output->ReleaseSound();
 }
 
 void CTimerEngine::CancelWakeUp()
 {
-    if (!m_noWakeUp && m_output)
+    if (m_wakeUps == WakeUps::Scheduled && m_output)
         m_output->CancelWakeUp();
 }
 

@@ -45,6 +45,21 @@ struct EngineState
     bool operator==(const EngineState&) const = default;
 };
 
+// What a stop does to an alert that plays: it goes on to its end, or it ends with the count.
+enum class AlertOnStop
+{
+    KeepPlaying,
+    End,
+};
+
+// Whether the engine schedules the machine's wake-ups for its end point and check points;
+// the previews and try-outs of the dialogs never do.
+enum class WakeUps
+{
+    Scheduled,
+    Never,
+};
+
 // The clock of a count. It measures the count on the boot-time clock, which counts the time
 // the machine sleeps and which no setting of the wall clock moves, so a count keeps its place
 // through a suspend and keeps its length through any clock step: a count of N seconds ends N
@@ -123,9 +138,9 @@ public:
     // new value has passed, if any. A clock that does not run leaves everything as it is.
     int Update(uint32_t& valueMs, bool& pastEnd, uint32_t snoozeOffsetMs);
     // Stops the clock; the time run so far is kept in the accumulated time, so a later Start
-    // resumes. With stopOutput a playing alert is asked to end too. The idle timer is no
-    // longer held off.
-    void Stop(bool stopOutput);
+    // resumes. With AlertOnStop::End a playing alert is asked to end too. The idle timer is
+    // no longer held off.
+    void Stop(AlertOnStop alert);
     // Repeat: the next period starts at the end point just reached, so the periods keep
     // the phase of the count's seconds; periods that passed while the program did not run (or
     // the machine slept) are skipped. Returns how many periods ended, at least 1.
@@ -166,8 +181,8 @@ public:
 
     bool IsCountUp() const { return m_countUp; }
     bool IsRunning() const { return m_running; }
-    bool GetNoWakeUp() const { return m_noWakeUp; }
-    void SetNoWakeUp(bool noWakeUp) { m_noWakeUp = noWakeUp; }
+    WakeUps GetWakeUps() const { return m_wakeUps; }
+    void SetWakeUps(WakeUps wakeUps) { m_wakeUps = wakeUps; }
     uint32_t GetTickTimerId() const { return m_tickTimerId; }
     HWND GetOwner() const { return m_owner; }
     void SetOwner(HWND owner) { m_owner = owner; }
@@ -195,12 +210,12 @@ private:
     // it, where they are negative).
     int64_t SecondsSince(int64_t from) const;
 
-    bool m_countUp = false;      // counts up from the reference instead of down to an end
-    bool m_running = false;      // the tick timer runs
-    bool m_noWakeUp = false;     // never schedule a wake-up (previews)
-    uint32_t m_tickTimerId = 0;  // 0 when no tick timer runs
+    bool m_countUp = false;  // counts up from the reference instead of down to an end
+    bool m_running = false;  // the tick timer runs
+    WakeUps m_wakeUps = WakeUps::Scheduled;      // Never for the previews
+    uint32_t m_tickTimerId = 0;                  // 0 when no tick timer runs
     uint32_t m_tickInterval = TICK_INTERVAL_MS;  // of the running tick timer, in ms
-    bool m_unseen = false;      // the tick timer waits for the next due moment
+    bool m_unseen = false;                       // the tick timer waits for the next due moment
     HWND m_owner = 0;           // the window of the tick timer and of the end-of-alert message
     bool m_notifyOwner = true;  // send WM_ACTION_FINISHED to the owner when an alert ends
     int64_t m_startTime = 0;    // boot-time clock at the last start, in ms

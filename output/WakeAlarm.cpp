@@ -3,6 +3,7 @@
 #include "output/WakeAlarm.h"
 
 #include "platform/install/InstallPaths.h"
+#include "platform/power/RunProgram.h"
 #include "wakealarm/WakeAlarmStatus.h"
 
 #include <QDir>
@@ -11,13 +12,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -29,26 +27,6 @@ constexpr int ANSWER_WAIT_MS = 2000;
 constexpr auto END_WAIT = std::chrono::milliseconds(1000);
 
 constexpr const char* HELPER_NAME = "tavrel-wake-alarm";
-
-// Waits for the child to end, at most wait, then kills it. Returns its exit status, or -1.
-int Reap(pid_t pid, std::chrono::milliseconds wait)
-{
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0 && errno != EINTR)
-            return -1;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 // Starts the helper with the arguments, its stdin on a socket and its stdout on a pipe that
 // only it and we hold (our ends are closed in every other child). Returns its pid, or -1.
@@ -128,7 +106,6 @@ CWakeAlarm::~CWakeAlarm()
     End();
 }
 
-
 int CWakeAlarm::Arm(int64_t dueUtcSeconds)
 {
     return Start({QByteArray::number(static_cast<qint64>(dueUtcSeconds)),
@@ -163,7 +140,7 @@ int CWakeAlarm::Start(const QList<QByteArray>& arguments, bool outlives)
     }
     ::close(in);
     // A helper that refused has ended; one that did not answer is ended here.
-    const int status = Reap(pid, END_WAIT);
+    const int status = ReapChild(pid, END_WAIT);
     return status < 0 ? NOT_STARTED : status;
 }
 
@@ -175,12 +152,11 @@ void CWakeAlarm::End()
     // for an alarm at a time of day); a helper whose due time came has ended already.
     if (m_outlives) {
         static constexpr char STOP[] = "stop\n";
-        [[maybe_unused]] const ssize_t sent =
-            ::send(m_stdin, STOP, sizeof(STOP) - 1, MSG_NOSIGNAL);
+        [[maybe_unused]] const ssize_t sent = ::send(m_stdin, STOP, sizeof(STOP) - 1, MSG_NOSIGNAL);
     }
     ::close(m_stdin);
     m_stdin = -1;
-    Reap(m_pid, END_WAIT);
+    ReapChild(m_pid, END_WAIT);
     m_pid = -1;
 }
 
@@ -193,7 +169,7 @@ void CWakeAlarm::Release()
     ::close(m_stdin);
     m_stdin = -1;
     if (!m_outlives)
-        Reap(m_pid, END_WAIT);
+        ReapChild(m_pid, END_WAIT);
     m_pid = -1;
 }
 
@@ -208,7 +184,7 @@ int CWakeAlarm::Check(const QString& helperPath)
         return NOT_STARTED;
     ::close(in);
     ::close(out);
-    const int status = Reap(pid, std::chrono::milliseconds(ANSWER_WAIT_MS));
+    const int status = ReapChild(pid, std::chrono::milliseconds(ANSWER_WAIT_MS));
     return status < 0 ? NOT_STARTED : status;
 }
 

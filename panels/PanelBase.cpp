@@ -514,7 +514,7 @@ void CPanelBase::BackToStart()
 void CPanelBase::OnStartStop()
 {
     if (Count().IsCountBusy(Busy::CountingOrPlaying)) {
-        Count().StopCount(true);
+        Count().StopCount(AlertOnStop::End);
         m_host.OnAlertEvent(AlertEvent::StoppedByUser);
         ApplyDisplayColors();
         Refresh(Repaint::Always, RefreshTarget::Shown);

@@ -41,6 +41,11 @@ bool CPanelPlaceholder::OnInitDialog()
     return true;
 }
 
+// The sizing of the counting panels (CPanelBase::OnSize) without their part: a placeholder
+// is no counting panel, so it has no count options to lay out, no full-screen view and no
+// orientation to check. The fonts are applied twice for the same reason as there: the bar's
+// height follows the font, the layout follows the bar, and the button fonts follow the
+// button sizes the layout gives.
 void CPanelPlaceholder::OnSize(int width, int height)
 {
     Q_UNUSED(width);

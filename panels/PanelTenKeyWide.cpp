@@ -22,6 +22,11 @@ void CPanelTenKeyWide::ShowCountOptions(bool show)
     display->Redraw();
 }
 
+// The portrait form's activation in the other order: the activation of every panel first,
+// then the re-syncs. The wide form's count options share the row with the count display,
+// and showing or hiding them moves the display's right edge and repaints it; run after the
+// panel has taken the count over, that repaint shows the count in its new width at once
+// instead of the old text that the panel's own refresh would then redraw.
 void CPanelTenKeyWide::OnActivate()
 {
     if (OrientationMismatch()) {

@@ -90,7 +90,7 @@ struct CountBench
     }
     ~CountBench()
     {
-        count.StopCount(true);
+        count.StopCount(AlertOnStop::End);
         UnregisterWindow(hwnd);
     }
 

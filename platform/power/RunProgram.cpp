@@ -37,12 +37,17 @@ int RunProgram(const QString& program, const QStringList& arguments, uint32_t ti
     if (spawned != 0)
         return -1;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return ReapChild(pid, std::chrono::milliseconds(timeoutMs));
+}
+
+int ReapChild(pid_t pid, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid)
-            break;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (done < 0 && errno != EINTR)
             return -1;
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -50,7 +55,6 @@ int RunProgram(const QString& program, const QStringList& arguments, uint32_t ti
             ::waitpid(pid, &status, 0);
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

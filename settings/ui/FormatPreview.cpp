@@ -14,7 +14,7 @@ CFormatPreview::~CFormatPreview()
 void CFormatPreview::Start(HWND owner)
 {
     Stop();
-    m_engine.SetNoWakeUp(true);
+    m_engine.SetWakeUps(WakeUps::Never);
     m_engine.SetNotifyOwner(false);
     m_engine.SetAccumulated(ACCUMULATED_MS);
     m_engine.Start(owner, COUNT_MS, COUNT_MS, CountDirection::Down, ValueSide::BeforeEnd,
@@ -24,7 +24,7 @@ void CFormatPreview::Start(HWND owner)
 void CFormatPreview::Stop()
 {
     if (m_engine.IsRunning())
-        m_engine.Stop(false);
+        m_engine.Stop(AlertOnStop::KeepPlaying);
 }
 
 void CFormatPreview::Update(CFSDStatic* control, const QString& format)

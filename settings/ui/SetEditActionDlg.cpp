@@ -52,7 +52,7 @@ CSetEditActionDlg::CSetEditActionDlg(Environment environment, const CActionRecor
       m_engine(CSystemClock::Instance(), &m_output)
 {
     RegisterSelectionControlClasses();
-    m_engine.SetNoWakeUp(true);
+    m_engine.SetWakeUps(WakeUps::Never);
 }
 
 CSetEditActionDlg::~CSetEditActionDlg()

@@ -50,7 +50,7 @@ CSetPatternDlg::CSetPatternDlg(CProfile& profile, CNotificationDevices& devices,
       m_engine(clock ? *clock : CSystemClock::Instance(), output)
 {
     // The try-out never wakes the machine, and its end comes back to this dialog.
-    m_engine.SetNoWakeUp(true);
+    m_engine.SetWakeUps(WakeUps::Never);
     m_engine.SetOwner(GetSafeHwnd());
 }
 
@@ -165,7 +165,7 @@ bool CSetPatternDlg::OnInitDialog()
                 TapCell(list->indexOfTopLevelItem(item), column);
             });
         connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this] { CommitCellEdit(false); });
+                [this] { CommitCellEdit(AfterEdit::KeepSelection); });
     }
     m_slot = 0;
     if (names)
@@ -286,7 +286,7 @@ void CSetPatternDlg::SetColumnHeader()
     list->setColumnWidth(1, std::max(0, list->width() - STATUS_COLUMN_WIDTH - 20));
 }
 
-bool CSetPatternDlg::CheckName(bool withMessages)
+bool CSetPatternDlg::CheckName(NameProblems problems)
 {
     QComboBox* names = Names();
     if (!names)
@@ -301,7 +301,7 @@ bool CSetPatternDlg::CheckName(bool withMessages)
                 problem = IDS_NAME_USED;
         }
     }
-    if (problem != 0 && withMessages)
+    if (problem != 0 && problems == NameProblems::Tell)
         ShowMessageBox(this, problem, MbIcon::Exclamation, MbButtons::Ok);
     return problem == 0;
 }
@@ -323,7 +323,7 @@ void CSetPatternDlg::NameFocusLost()
     if (m_cancelling || m_checkingName || m_destroyed)
         return;
     m_checkingName = true;
-    if (CheckName(true)) {
+    if (CheckName(NameProblems::Tell)) {
         Rename();
     } else if (QComboBox* names = Names()) {
         // The focus goes back once the move that took it away is over.
@@ -337,7 +337,7 @@ void CSetPatternDlg::SwitchSlot(int slot)
 {
     if (slot < 0 || slot >= LedPattern::SLOT_COUNT)
         return;
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     SaveList();
     m_slot = slot;
     FillList();
@@ -348,13 +348,13 @@ void CSetPatternDlg::TapCell(int row, int column)
     if (!m_rows.IsRow(row))
         return;
     if (column == 0) {
-        CommitCellEdit(false);
+        CommitCellEdit(AfterEdit::KeepSelection);
         m_rows.TapStatus(row);
         ShowRows();
         SetModified();
         return;
     }
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     if (m_rows.GetView() == View::PastTime && row == 0) {
         ShowMessageBox(this, IDS_FIRST_POINT_FIXED, MbIcon::Exclamation, MbButtons::Ok);
         return;
@@ -388,7 +388,7 @@ void CSetPatternDlg::StartCellEdit(int row)
     editor->selectAll();
 }
 
-void CSetPatternDlg::CommitCellEdit(bool reselect)
+void CSetPatternDlg::CommitCellEdit(AfterEdit after)
 {
     QSpinBox* editor = CellEditor();
     if (m_editRow < 0 || !editor)
@@ -408,7 +408,7 @@ void CSetPatternDlg::CommitCellEdit(bool reselect)
         }
     }
     editor->hide();
-    if (QTreeWidget* list = List(); list && reselect) {
+    if (QTreeWidget* list = List(); list && after == AfterEdit::SelectRow) {
         if (QTreeWidgetItem* current = list->currentItem())
             SelectOnly({list->indexOfTopLevelItem(current)});
         list->setFocus();
@@ -426,7 +426,7 @@ void CSetPatternDlg::CancelCellEdit()
 
 void CSetPatternDlg::AddPoint()
 {
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     const int place = m_rows.InsertPlace(SelectedRows());
     if (m_rows.AddNeedsFiniteLast(place) &&
         ShowMessageBox(this, IDS_INFINITE_TO_NUMBER, {m_rows.DefaultTime(place)}, MbIcon::Question,
@@ -440,7 +440,7 @@ void CSetPatternDlg::AddPoint()
 
 void CSetPatternDlg::EditPoint()
 {
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     const std::vector<int> selected = SelectedRows();
     if (selected.size() != 1)
         return;
@@ -475,7 +475,7 @@ void CSetPatternDlg::EditPoint()
 
 void CSetPatternDlg::DeletePoints()
 {
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     const std::vector<int> selected = SelectedRows();
     if (selected.empty())
         return;
@@ -490,7 +490,7 @@ void CSetPatternDlg::DeletePoints()
 
 void CSetPatternDlg::TogglePoints()
 {
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     m_rows.Toggle(SelectedRows());
     ShowRows();
     SetModified();
@@ -499,7 +499,7 @@ void CSetPatternDlg::TogglePoints()
 
 void CSetPatternDlg::SetView(View view)
 {
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     SaveList();
     m_rows.SetView(view);
     SetColumnHeader();
@@ -508,7 +508,7 @@ void CSetPatternDlg::SetView(View view)
 
 void CSetPatternDlg::ToggleAutoOnOff()
 {
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     m_rows.SetAutoOnOff(!m_rows.GetAutoOnOff());
     if (m_rows.GetAutoOnOff()) {
         m_rows.ApplyAutoOnOff();
@@ -530,7 +530,7 @@ void CSetPatternDlg::SetPlayKeyText(const QString& text)
 
 void CSetPatternDlg::Play()
 {
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     SaveList();
     if (!m_engine.Output())
         return;
@@ -683,13 +683,13 @@ void CSetPatternDlg::OnUpdateCommand(CCmdUI& cmdUI)
 
 bool CSetPatternDlg::OnApply()
 {
-    if (!CheckName(false)) {
+    if (!CheckName(NameProblems::Silent)) {
         if (QComboBox* names = Names())
             names->setFocus();
         return false;
     }
     Rename();
-    CommitCellEdit(false);
+    CommitCellEdit(AfterEdit::KeepSelection);
     SaveList();
     QComboBox* names = Names();
     for (int n = 1; n <= LedPattern::SLOT_COUNT; ++n) {
@@ -765,7 +765,7 @@ void CSetPatternDlg::done(int result)
 {
     if (!m_destroyed) {
         m_destroyed = true;
-        CommitCellEdit(false);
+        CommitCellEdit(AfterEdit::KeepSelection);
         StopPlay();
         m_profile.WriteProfileInt(Section(), QLatin1String(SettingNames::PATTERN_VIEW_MODE.name),
                                   m_rows.GetView() == View::PastTime ? 1 : 0);
@@ -793,14 +793,14 @@ bool CSetPatternDlg::eventFilter(QObject* watched, QEvent* event)
     }
     if (names && watched == names->view() && type == QEvent::Show && !m_cancelling) {
         // The list of names opens: a good name in the field becomes the slot's name first.
-        if (CheckName(false))
+        if (CheckName(NameProblems::Silent))
             Rename();
     }
     if (editor && (watched == editor || watched == editor->findChild<QLineEdit*>())) {
         if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                CommitCellEdit(true);
+                CommitCellEdit(AfterEdit::SelectRow);
                 return true;
             }
             if (key == Qt::Key_Escape) {
@@ -811,7 +811,7 @@ bool CSetPatternDlg::eventFilter(QObject* watched, QEvent* event)
         if (type == QEvent::FocusOut && m_editRow >= 0 &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
             !editor->hasFocus())
-            CommitCellEdit(true);
+            CommitCellEdit(AfterEdit::SelectRow);
     }
     if (list && watched == list) {
         if (type == QEvent::KeyPress) {

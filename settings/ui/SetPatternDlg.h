@@ -95,15 +95,27 @@ private:
     void UpdateUnitLabel();
     int CurrentUnit() const;
 
-    // Name checks: true when the name field holds a usable name; with messages the user is
-    // told why not.
-    bool CheckName(bool withMessages);
+    // Name checks: true when the name field holds a usable name; with Tell the user is told
+    // why not.
+    enum class NameProblems
+    {
+        Silent,
+        Tell,
+    };
+    bool CheckName(NameProblems problems);
     void Rename();
     void NameFocusLost();
     void SwitchSlot(int slot);
 
     void StartCellEdit(int row);
-    void CommitCellEdit(bool reselect);
+    // Where the selection goes after the time editor is committed: it stays as it is, or the
+    // row edited becomes the only one selected and the list takes the focus.
+    enum class AfterEdit
+    {
+        KeepSelection,
+        SelectRow,
+    };
+    void CommitCellEdit(AfterEdit after);
     void CancelCellEdit();
 
     void AddPoint();

@@ -204,11 +204,11 @@ TEST_F(CountFixture, TheSoundDeviceIsReadyWhileACountWithASoundRuns)
     EXPECT_EQ(output.soundPrepares, 1);
     EXPECT_EQ(output.soundReleases, 0);
     const CountSnapshot snapshot = count.Snapshot();
-    count.StopCount(true);
+    count.StopCount(AlertOnStop::End);
     EXPECT_EQ(output.soundReleases, 1);
     ASSERT_GE(count.ResumeCount(window.Handle(), snapshot), 0);
     EXPECT_EQ(output.soundPrepares, 2);
-    count.StopCount(true);
+    count.StopCount(AlertOnStop::End);
     EXPECT_EQ(output.soundReleases, 2);
 }
 
@@ -231,7 +231,7 @@ TEST_F(CountFixture, RepeatHoldsTheDisplayAtZeroForOneSecond)
     EXPECT_EQ(engine.GetRepeatCount(), 1);
 
     // A stop during a period keeps the value; at 0 the set value comes back.
-    count.StopCount(false);
+    count.StopCount(AlertOnStop::KeepPlaying);
     EXPECT_EQ(count.GetCountValue(), 9 * SECOND);
 }
 
@@ -240,7 +240,7 @@ TEST_F(CountFixture, PauseAfterTwentySecondsResumesAtFortyLeft)
     Set(MINUTE);
     Start(COUNT_MODE_STOP);
     RunFor(20000);
-    count.StopCount(false);
+    count.StopCount(AlertOnStop::KeepPlaying);
     EXPECT_EQ(count.GetCountValue(), 40 * SECOND);
     EXPECT_EQ(engine.GetAccumulated(), 20000);
     EXPECT_FALSE(count.IsCountBusy(Busy::CountingOrPlaying));
@@ -265,7 +265,7 @@ TEST_F(CountFixture, FreshStartClearsTheCounters)
     Set(MINUTE);
     Start(COUNT_MODE_STOP);
     RunFor(10000);
-    count.StopCount(false);
+    count.StopCount(AlertOnStop::KeepPlaying);
     count.RestoreStartTime();
     Start(COUNT_MODE_STOP);
     Tick();
@@ -311,7 +311,7 @@ TEST_F(CountFixture, ClockStepsMoveNoAlert)
     for (const Case& c : cases) {
         for (const int64_t step : steps) {
             SCOPED_TRACE(testing::Message() << "mode " << c.mode << " step " << step);
-            count.StopCount(true);
+            count.StopCount(AlertOnStop::End);
             count.ClearCount();
             output.plays.clear();
             int changes = 0;
@@ -358,7 +358,7 @@ TEST_F(CountFixture, StopLetsTheMachineIdleAndTheNextCountResetsAtOnce)
     Start(COUNT_MODE_STOP);
     RunFor(10000);
     ASSERT_EQ(output.idleResets.size(), 1u);
-    count.StopCount(true);
+    count.StopCount(AlertOnStop::End);
     EXPECT_EQ(output.idleReleases, 1);
 
     clock.AdvanceMs(5000);
@@ -414,7 +414,7 @@ TEST_F(CountFixture, EnteringATimePastTheEndStartsFromZero)
     Set(10 * SECOND);
     Start(COUNT_MODE_CONTINUE);
     RunFor(15000);
-    count.StopCount(false);
+    count.StopCount(AlertOnStop::KeepPlaying);
     ASSERT_TRUE(count.IsPastEnd());
     count.AddPresetTime(MINUTE, false);
     EXPECT_FALSE(count.IsPastEnd());
@@ -580,7 +580,7 @@ TEST_F(CountFixture, ModeChangeOutsideThePastEnd)
     Set(MINUTE);
     Start(COUNT_MODE_STOP);
     RunFor(20000);
-    count.StopCount(false);
+    count.StopCount(AlertOnStop::KeepPlaying);
     EXPECT_EQ(count.SetCountMode(COUNT_MODE_SNOOZE, MINUTE, &next), 1);
     EXPECT_EQ(next, 0u);
     EXPECT_EQ(count.GetSetValue(), 40 * SECOND);
@@ -599,7 +599,7 @@ TEST_F(CountFixture, ResumingPastTheEndInContinueGivesNoSecondAlert)
     Set(10 * SECOND);
     Start(COUNT_MODE_CONTINUE);
     RunFor(15000);
-    count.StopCount(false);
+    count.StopCount(AlertOnStop::KeepPlaying);
     ASSERT_EQ(output.plays.size(), 1u);
     Start(COUNT_MODE_CONTINUE);
     RunFor(10000);
@@ -607,7 +607,7 @@ TEST_F(CountFixture, ResumingPastTheEndInContinueGivesNoSecondAlert)
     EXPECT_EQ(count.GetCountValue(), 15 * SECOND);
 
     // Count Up from past the end: the time past the end shrinks to 0, then counts up.
-    count.StopCount(false);
+    count.StopCount(AlertOnStop::KeepPlaying);
     Start(COUNT_MODE_COUNT_UP);
     RunFor(5000);
     EXPECT_TRUE(count.IsPastEnd());

@@ -43,12 +43,12 @@ TEST_F(EngineTest, StartTwiceIsRefused)
               -1);
     EXPECT_EQ(window.timers.size(), 1u);
     // Each automatic start takes the next id of the program.
-    engine.Stop(false);
+    engine.Stop(AlertOnStop::KeepPlaying);
     EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
                            ValueSide::BeforeEnd, Period::Once),
               id + 1);
     // A given id is used as it is.
-    engine.Stop(false);
+    engine.Stop(AlertOnStop::KeepPlaying);
     EXPECT_EQ(engine.Start(window.Handle(), 10000, 10000, CountDirection::Down,
                            ValueSide::BeforeEnd, Period::Once, 200, 4000),
               4000);
@@ -128,12 +128,12 @@ TEST_F(EngineTest, CheckPointsCountingUpAlertTheLargestPassed)
 // nor withdraw the one wake-up of the program.
 TEST_F(EngineTest, NoWakeUpEngineLeavesTheWakeUpAlone)
 {
-    engine.SetNoWakeUp(true);
+    engine.SetWakeUps(WakeUps::Never);
     engine.Start(window.Handle(), 10000, 10000, CountDirection::Down, ValueSide::BeforeEnd,
                  Period::Once);
     engine.RestartPeriod();
     engine.RearmSnooze(5000);
-    engine.Stop(false);
+    engine.Stop(AlertOnStop::KeepPlaying);
     EXPECT_TRUE(output.wakeUps.empty());
     EXPECT_EQ(output.cancelWakeUps, 0);
 }
@@ -144,10 +144,10 @@ TEST_F(EngineTest, StopKeepsTheAccumulatedTimeAndEndsTheOutputOnRequest)
                  Period::Once);
     clock.AdvanceMs(12000);
     output.outputActive = true;
-    engine.Stop(false);
+    engine.Stop(AlertOnStop::KeepPlaying);
     EXPECT_EQ(output.stopOutputCalls, 0);
     EXPECT_EQ(engine.GetAccumulated(), 12000);
-    engine.Stop(true);  // the clock stands already; the output is still stopped
+    engine.Stop(AlertOnStop::End);  // the clock stands already; the output is still stopped
     EXPECT_EQ(output.stopOutputCalls, 1);
     EXPECT_EQ(engine.GetAccumulated(), 12000);
     EXPECT_TRUE(window.timers.empty());
@@ -227,8 +227,8 @@ TEST_F(EngineTest, ClockStepsMoveNoEndPoint)
         }
         EXPECT_EQ(endedAfter, 60000);
         EXPECT_FALSE(upPastEnd);
-        down.Stop(false);
-        up.Stop(false);
+        down.Stop(AlertOnStop::KeepPlaying);
+        up.Stop(AlertOnStop::KeepPlaying);
         clock.ShiftWallMs(-step);
     }
 }
@@ -265,8 +265,8 @@ TEST_F(EngineTest, TickComesAtTheCountsOwnSeconds)
         for (int second = 1; second <= 5; ++second) {
             // The timer's wait, and a tick that comes a little late.
             clock.AdvanceMs(window.timers[id] + (second == 3 ? 9 : 0));
-            EXPECT_EQ(clock.BootMs() - start, second * 1000 + CTimerEngine::TICK_PHASE_MS +
-                                                  (second == 3 ? 9 : 0));
+            EXPECT_EQ(clock.BootMs() - start,
+                      second * 1000 + CTimerEngine::TICK_PHASE_MS + (second == 3 ? 9 : 0));
             engine.Update(value, pastEnd, 0);
             EXPECT_EQ(value, 60000u - second * 1000u);
             if (second == 2)
@@ -275,7 +275,7 @@ TEST_F(EngineTest, TickComesAtTheCountsOwnSeconds)
                 clock.ShiftWallMs(3600000);
             engine.PlanNextTick(0);
         }
-        engine.Stop(false);
+        engine.Stop(AlertOnStop::KeepPlaying);
     }
 }
 

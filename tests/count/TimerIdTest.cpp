@@ -15,7 +15,7 @@ TEST(TickTimerIds, FirstCountOfTheProgramUses256ThenCountsOn)
     EXPECT_EQ(engine.Start(window.Handle(), 1000, 1000, CountDirection::Down, ValueSide::BeforeEnd,
                            Period::Once),
               256);
-    engine.Stop(false);
+    engine.Stop(AlertOnStop::KeepPlaying);
     EXPECT_EQ(engine.Start(window.Handle(), 1000, 1000, CountDirection::Down, ValueSide::BeforeEnd,
                            Period::Once),
               257);

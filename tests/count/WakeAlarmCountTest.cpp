@@ -1,6 +1,6 @@
-#include "tests/support/WaitFor.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/RecordingWindow.h"
+#include "tests/support/WaitFor.h"
 
 #include "count/CountMode.h"
 #include "count/TimeChangeWatch.h"
@@ -48,10 +48,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Script("wake-alarm",
-               "echo \"start $$\" >> '%1/alarms.log'\necho armed\n"
-               "while read -r line; do [ \"$line\" = stop ] && break; done\n"
-               "echo \"end $$\" >> '%1/alarms.log'\n");
+        Script("wake-alarm", "echo \"start $$\" >> '%1/alarms.log'\necho armed\n"
+                             "while read -r line; do [ \"$line\" = stop ] && break; done\n"
+                             "echo \"end $$\" >> '%1/alarms.log'\n");
         Script("systemd-run", "exit 0\n");
         Script("systemctl", "exit 0\n");
         WakeUpSettings settings;
@@ -127,7 +126,7 @@ TEST_F(WakeAlarmCountTest, OneHelperWhileAWakeUpIsInForce)
     EXPECT_EQ(InForce(), 1);
 
     // Stop withdraws it.
-    count->StopCount(true);
+    count->StopCount(AlertOnStop::End);
     EXPECT_EQ(InForce(), 0);
 
     // A change of the system time leaves the count and its wake-up as they are.
@@ -137,7 +136,7 @@ TEST_F(WakeAlarmCountTest, OneHelperWhileAWakeUpIsInForce)
     Tick();
     EXPECT_TRUE(engine->IsRunning());
     EXPECT_EQ(InForce(), 1);
-    count->StopCount(true);
+    count->StopCount(AlertOnStop::End);
     EXPECT_EQ(InForce(), 0);
 
     // The program's end leaves the alarm of a running count armed: its helper is told no

@@ -353,7 +353,7 @@ TEST_F(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
         EXPECT_TRUE(frame->isVisible());
         EXPECT_FALSE(app.Count().Engine().IsOutputActive());
 
-        app.Count().StopCount(true);
+        app.Count().StopCount(AlertOnStop::End);
         app.ExitInstance();
         SetMessageBoxAnswerer({});
     }

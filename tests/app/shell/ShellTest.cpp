@@ -471,7 +471,7 @@ TEST_F(ShellTest, MenuStatesWhileACountRuns)
     EXPECT_FALSE(app.RequestExit());
     app.OnCommand(ID_STYLE_TENKEY);
     EXPECT_EQ(app.CurrentPanel(), &app.PanelSimple());
-    app.Count().StopCount(true);
+    app.Count().StopCount(AlertOnStop::End);
     EXPECT_FALSE(app.IsCountBusy(Busy::CountingOrPlaying));
 }
 
@@ -494,7 +494,7 @@ TEST_F(ShellTest, ClosingTheWindowWhileACountRunsMinimisesItAndTheCountGoesOn)
     EXPECT_FALSE(frame->isMinimized());
     EXPECT_TRUE(app.IsCountBusy(Busy::Counting));
 
-    app.Count().StopCount(true);
+    app.Count().StopCount(AlertOnStop::End);
     ASSERT_FALSE(app.IsCountBusy(Busy::CountingOrPlaying));
     EXPECT_TRUE(frame->close());
     EXPECT_FALSE(frame->isVisible());

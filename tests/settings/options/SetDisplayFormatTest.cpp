@@ -375,7 +375,7 @@ TEST_F(SetDisplayFormatTest, ThePreviewCountsDownOnItsOwnEngine)
     const int result = Run(0, [&](Dlg& dialog) {
         auto* preview = qobject_cast<CFSDStatic*>(dialog.GetDlgItem(Dlg::IDC_PREVIEW));
         ASSERT_NE(preview, nullptr);
-        EXPECT_TRUE(dialog.PreviewEngine().GetNoWakeUp());
+        EXPECT_EQ(dialog.PreviewEngine().GetWakeUps(), WakeUps::Never);
         EXPECT_TRUE(dialog.PreviewEngine().IsRunning());
         EXPECT_EQ(preview->GetTextColor(), 0x0000FFu);
         m_clock.AdvanceMs(5000);

@@ -223,7 +223,7 @@ TEST_F(SetDisplayPanelDlgTest, DisplayStepsThePreviewThroughTheFormats)
     m_formats.SetDisplayFormats(QStringLiteral("%0H%:%0M%:%0S%\n%0TM% min\n%0TS%"));
     m_formats.SetDisplayFormatIndex(1);
     Run([&](Dlg& d) {
-        EXPECT_TRUE(d.PreviewEngine().GetNoWakeUp());
+        EXPECT_EQ(d.PreviewEngine().GetWakeUps(), WakeUps::Never);
         EXPECT_EQ(d.Preview()->GetText(), QStringLiteral("120 min"));
         // Half a second a tick: the seconds left are 7215 on the first, 7214 on the second.
         const QStringList expected = {QStringLiteral("7215"), QStringLiteral("02:00:14"),

@@ -102,7 +102,7 @@ TEST_F(RunningCountTest, ResumesInEachModeAgainstTheWallClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.resumeAt / 1000);
-        count.StopCount(true);
+        count.StopCount(AlertOnStop::End);
         count.ClearCount();
         clock.AdvanceMs(3600 * SECOND);
         if (c.mode != COUNT_MODE_COUNT_UP)
@@ -246,7 +246,7 @@ TEST_F(RunningCountTest, PlacedByTheBootAndTheWallClock)
         const char* name;
         int64_t wallStepMs;  // the wall clock set by this much after the write
         bool reboot;
-        int64_t leftMs;      // of the 10 min count when resumed, 30 s after the write
+        int64_t leftMs;  // of the 10 min count when resumed, 30 s after the write
         bool note;
     };
     const Case cases[] = {
@@ -259,7 +259,7 @@ TEST_F(RunningCountTest, PlacedByTheBootAndTheWallClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        count.StopCount(true);
+        count.StopCount(AlertOnStop::End);
         count.ClearCount();
         Set(10 * MINUTE);
         Start(COUNT_MODE_STOP);
@@ -310,9 +310,9 @@ TEST_F(RunningCountTest, ChangesAreToldAtActsAndEndPointsOnly)
     EXPECT_EQ(changes, 2);
     count.SetCountMode(COUNT_MODE_CONTINUE, 0);
     EXPECT_EQ(changes, 3);
-    count.StopCount(true);
+    count.StopCount(AlertOnStop::End);
     EXPECT_EQ(changes, 4);
-    count.StopCount(true);  // nothing ran
+    count.StopCount(AlertOnStop::End);  // nothing ran
     EXPECT_EQ(changes, 4);
 }
 
