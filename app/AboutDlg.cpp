@@ -13,12 +13,6 @@ bool CAboutDlg::OnInitDialog()
         SetDlgItemText(IDC_EXTRA, m_note);
         extra->setVisible(!m_note.isEmpty());
     }
-    if (auto* icon = Item<QLabel>(IDC_ICON)) {
-        const QIcon appIcon(QStringLiteral(":/res/icons/tavrel.png"));
-        const int side = std::min(icon->width(), icon->height());
-        if (!appIcon.isNull() && side > 0)
-            icon->setPixmap(appIcon.pixmap(side, side));
-    }
     OnSize(width(), height());
     return true;
 }
@@ -30,6 +24,13 @@ void CAboutDlg::OnSize(int width, int height)
     const QSize screen = ScreenSize();
     RelayoutFromTemplate(screen.height() > screen.width() ? IDD_ABOUT_PORTRAIT
                                                           : IDD_ABOUT_LANDSCAPE);
+    // The picture is as large as its place, which changes with the dialog's size.
+    if (auto* icon = Item<QLabel>(IDC_ICON)) {
+        const QIcon appIcon(QStringLiteral(":/res/icons/tavrel.png"));
+        const int side = std::min(icon->width(), icon->height());
+        if (!appIcon.isNull() && side > 0 && icon->pixmap().size() != QSize(side, side))
+            icon->setPixmap(appIcon.pixmap(side, side));
+    }
     QWidget* frame = GetDlgItem(IDC_FRAME);
     if (!frame)
         return;

@@ -554,6 +554,25 @@ TEST(AboutTest, FrameCentredAndNeverLeftOfTheClient)
     CDialog::SetScreenSize(QSize(240, 320));
 }
 
+// In a desktop window the dialog is of its text's size, and the picture follows its place.
+TEST(AboutTest, InADesktopWindowThePictureFitsItsPlace)
+{
+    CDialog::SetScreenSize(QSize(1280, 1024));
+    CAboutDlg about;
+    QTimer::singleShot(0, &about, [&about] {
+        EXPECT_LT(about.width(), 640);
+        auto* icon = qobject_cast<QLabel*>(about.GetDlgItem(CAboutDlg::IDC_ICON));
+        ASSERT_NE(icon, nullptr);
+        const QSize side = icon->pixmap().deviceIndependentSize().toSize();
+        EXPECT_FALSE(side.isEmpty());
+        EXPECT_LE(side.width(), icon->width());
+        EXPECT_LE(side.height(), icon->height());
+        about.EndDialog(IDOK);
+    });
+    EXPECT_EQ(about.DoModal(), IDOK);
+    CDialog::SetScreenSize(QSize(240, 320));
+}
+
 // The note that the machine will not be woken sits on the extra line, inside the frame, at
 // both shapes of the screen.
 TEST(AboutTest, NoteIsShownInsideTheFrame)
