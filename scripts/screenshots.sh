@@ -126,6 +126,8 @@ shoot dialog-general-portrait-dark 480x800 cmd:32836 dark
 dialog pattern cmd:32799
 dialog devices cmd:32957
 dialog language cmd:32968
+# Help -> About.
+dialog about cmd:57664
 # The Display Panel dialog and the two choosers it opens.
 dialog display cmd:32820
 shoot color-chooser 480x800 "cmd:32820,1048"
