@@ -108,9 +108,10 @@ void CFocusRing::paintEvent(QPaintEvent* event)
     painter.setBrush(Qt::NoBrush);
     const qreal half = width / 2.0;
     painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
-    // A thin line of the highlighted-text colour inside the frame keeps it apart from the
-    // control's own fill, even where that fill is close to the highlight (an accent button).
-    if (width >= 3 && rect().width() > 2 * width + 2 && rect().height() > 2 * width + 2) {
+    // A line of the highlighted-text colour inside the frame keeps it apart from the
+    // control's own fill, even where that fill is as dark or as light as the highlight (the
+    // accent of Start): the ring stands out by at least 3:1 on both of its sides.
+    if (rect().width() > 2 * width + 2 && rect().height() > 2 * width + 2) {
         QPen inner(palette().color(QPalette::Active, QPalette::HighlightedText), 1);
         inner.setJoinStyle(Qt::MiterJoin);
         painter.setPen(inner);

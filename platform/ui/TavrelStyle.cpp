@@ -1,5 +1,7 @@
 #include "platform/ui/TavrelStyle.h"
 
+#include "platform/appearance/DesktopAppearance.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +16,12 @@
 namespace {
 
 bool g_installed = false;
+// What the desktop asked for through the settings portal: a scheme, or none, and high
+// contrast. A scheme given by ApplyScheme overrides both until the program ends.
+std::optional<CTavrelStyle::Scheme> g_desktopScheme;
+bool g_highContrast = false;
+bool g_schemeForced = false;
+CDesktopAppearance* g_appearance = nullptr;
 
 // a moved towards b by the share t (0 gives a, 1 gives b).
 QColor Mix(const QColor& a, const QColor& b, double t)
@@ -100,16 +108,18 @@ QPalette CTavrelStyle::PaletteFor(Scheme scheme)
     struct Colours
     {
         QColor window, text, base, alternate, button, highlight, highlightedText, disabledText,
-            link;
+            link, placeholder;
     };
     const Colours c =
         scheme == Scheme::Dark
             ? Colours{QColor(0x1e, 0x1f, 0x22), QColor(0xe8, 0xea, 0xed), QColor(0x2a, 0x2b, 0x2f),
                       QColor(0x25, 0x26, 0x2a), QColor(0x37, 0x39, 0x3e), QColor(0x6c, 0xa8, 0xff),
-                      QColor(0x0d, 0x11, 0x17), QColor(0x76, 0x7a, 0x81), QColor(0x8a, 0xb4, 0xf8)}
+                      QColor(0x0d, 0x11, 0x17), QColor(0x85, 0x8a, 0x91), QColor(0x8a, 0xb4, 0xf8),
+                      QColor(0x95, 0x9a, 0xa1)}
             : Colours{QColor(0xf4, 0xf5, 0xf7), QColor(0x1c, 0x1e, 0x21), QColor(0xff, 0xff, 0xff),
                       QColor(0xee, 0xf0, 0xf3), QColor(0xe2, 0xe5, 0xea), QColor(0x1a, 0x67, 0xd2),
-                      QColor(0xff, 0xff, 0xff), QColor(0x9a, 0xa0, 0xa6), QColor(0x1a, 0x67, 0xd2)};
+                      QColor(0xff, 0xff, 0xff), QColor(0x76, 0x7b, 0x82), QColor(0x1a, 0x67, 0xd2),
+                      QColor(0x6b, 0x70, 0x79)};
     QPalette palette;
     SetAll(palette, QPalette::Window, c.window);
     SetAll(palette, QPalette::Base, c.base);
@@ -126,7 +136,8 @@ QPalette CTavrelStyle::PaletteFor(Scheme scheme)
         SetAll(palette, role, c.text);
         palette.setColor(QPalette::Disabled, role, c.disabledText);
     }
-    SetAll(palette, QPalette::PlaceholderText, c.disabledText);
+    // A hint in an empty field is text to read, not a disabled one: it keeps 4.5:1.
+    SetAll(palette, QPalette::PlaceholderText, c.placeholder);
     // A disabled control sinks towards the window, so it reads as out of reach.
     palette.setColor(QPalette::Disabled, QPalette::Button, Mix(c.button, c.window, 0.5));
     palette.setColor(QPalette::Disabled, QPalette::Base, c.window);
@@ -142,17 +153,26 @@ QPalette CTavrelStyle::PaletteFor(Scheme scheme)
 
 QColor CTavrelStyle::AccentColor(const QPalette& palette)
 {
-    return SchemeOf(palette) == Scheme::Dark ? QColor(0xe8, 0x59, 0x0c) : QColor(0xd9, 0x48, 0x0f);
+    // A high-contrast desktop chose its colours for a reason: the default button is marked
+    // with its highlight, not with an orange of ours.
+    if (g_highContrast)
+        return palette.color(QPalette::Active, QPalette::Highlight);
+    // Dark enough under white text to be read at the small sizes of a phone (at least 4.5:1).
+    return SchemeOf(palette) == Scheme::Dark ? QColor(0xc4, 0x42, 0x0c) : QColor(0xc2, 0x41, 0x0c);
 }
 
-QColor CTavrelStyle::AccentTextColor(const QPalette&)
+QColor CTavrelStyle::AccentTextColor(const QPalette& palette)
 {
+    if (g_highContrast)
+        return palette.color(QPalette::Active, QPalette::HighlightedText);
     return QColor(Qt::white);
 }
 
 QColor CTavrelStyle::SoftKeyBarColor(const QPalette& palette)
 {
     const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    if (g_highContrast)
+        return window;
     // A shade darker than the window in both schemes, as the bottom bar of a phone is.
     return SchemeOf(palette) == Scheme::Dark ? Mix(window, Qt::black, 0.35)
                                              : Mix(window, Qt::black, 0.07);
@@ -160,6 +180,8 @@ QColor CTavrelStyle::SoftKeyBarColor(const QPalette& palette)
 
 QColor CTavrelStyle::SoftKeyBarLineColor(const QPalette& palette)
 {
+    if (g_highContrast)
+        return palette.color(QPalette::Active, QPalette::WindowText);
     return Mix(SoftKeyBarColor(palette), palette.color(QPalette::Active, QPalette::WindowText),
                0.2);
 }
@@ -170,16 +192,58 @@ void CTavrelStyle::Install()
         return;
     g_installed = true;
     QApplication::setStyle(new CTavrelStyle);
+    // The portal answers later; until then the desktop's palette decides the scheme. The
+    // environment's theme names are known at once.
+    g_appearance = new CDesktopAppearance;
+    g_appearance->setParent(qApp);
+    const auto take = [] {
+        std::optional<Scheme> scheme;
+        switch (g_appearance->GetColorScheme()) {
+        case CDesktopAppearance::ColorScheme::PreferDark:
+            scheme = Scheme::Dark;
+            break;
+        case CDesktopAppearance::ColorScheme::PreferLight:
+            scheme = Scheme::Light;
+            break;
+        case CDesktopAppearance::ColorScheme::NoPreference:
+            break;
+        }
+        SetDesktopChoices(scheme, g_appearance->IsHighContrast());
+    };
+    QObject::connect(g_appearance, &CDesktopAppearance::Changed, qApp, take);
+    QObject::connect(qApp, &QObject::destroyed, [] { g_appearance = nullptr; });
+    take();
+    g_appearance->BeginReading();
 }
 
 void CTavrelStyle::ApplyScheme(Scheme scheme)
 {
+    g_schemeForced = true;
     QApplication::setPalette(PaletteFor(scheme));
+}
+
+void CTavrelStyle::SetDesktopChoices(std::optional<Scheme> scheme, bool highContrast)
+{
+    if (g_desktopScheme == scheme && g_highContrast == highContrast)
+        return;
+    g_desktopScheme = scheme;
+    g_highContrast = highContrast;
+    if (g_schemeForced || !qApp)
+        return;
+    // An empty palette makes the toolkit take the desktop's again and hand it to polish.
+    QApplication::setPalette(QPalette());
+}
+
+bool CTavrelStyle::IsHighContrast()
+{
+    return g_highContrast;
 }
 
 void CTavrelStyle::polish(QPalette& palette)
 {
-    palette = PaletteFor(SchemeOf(palette));
+    if (g_highContrast)
+        return;
+    palette = PaletteFor(g_desktopScheme.value_or(SchemeOf(palette)));
 }
 
 void CTavrelStyle::DrawButtonPanel(const QStyleOption* option, QPainter* painter, bool accent) const
@@ -189,11 +253,11 @@ void CTavrelStyle::DrawButtonPanel(const QStyleOption* option, QPainter* painter
     const bool pressed = option->state & (State_Sunken | State_On);
     const bool hover = enabled && (option->state & State_MouseOver);
     QColor fill;
-    if (accent) {
+    // A disabled default button looks like any disabled one: a faded accent under faded
+    // text could not be read.
+    if (accent && enabled) {
         fill = AccentColor(palette);
-        if (!enabled)
-            fill = Mix(fill, palette.color(QPalette::Window), 0.55);
-        else if (pressed)
+        if (pressed)
             fill = fill.darker(135);
         else if (hover)
             fill = fill.lighter(110);
@@ -382,11 +446,9 @@ void CTavrelStyle::drawControl(ControlElement element, const QStyleOption* optio
             // The label stays where it is when the button is pressed; the fill shows it.
             label.state &= ~(State_Sunken | State_On);
             if (button->features & QStyleOptionButton::DefaultButton) {
-                QColor text = AccentTextColor(button->palette);
+                const QColor text = AccentTextColor(button->palette);
                 label.palette.setColor(QPalette::Active, QPalette::ButtonText, text);
                 label.palette.setColor(QPalette::Inactive, QPalette::ButtonText, text);
-                text.setAlpha(150);
-                label.palette.setColor(QPalette::Disabled, QPalette::ButtonText, text);
             }
             QProxyStyle::drawControl(element, &label, painter, widget);
             return;

@@ -4,12 +4,16 @@
 #include <QPalette>
 #include <QProxyStyle>
 
+#include <optional>
+
 // The look of every panel and dialog: flat controls over the Fusion style, large enough to
 // hit with a thumb, with pressed and focused states that differ plainly from the resting one,
 // and the default button of a window (Start/Stop on the panels) in the accent colour.
 //
-// The colours follow the desktop: a dark desktop palette gives the dark form, any other the
-// light one. The count display paints with the user's own colours and is not touched.
+// The colours follow the desktop: the settings portal's colour scheme where it gives one, else
+// a dark desktop palette gives the dark form and any other the light one. A desktop that asks
+// for high contrast keeps its own palette, and the accent becomes its highlight. The count
+// display paints with the user's own colours and is not touched.
 class CTavrelStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -43,6 +47,11 @@ public:
     // Gives the application the palette of a scheme whatever the desktop's (the screenshots
     // show both); the desktop is no longer followed.
     static void ApplyScheme(Scheme scheme);
+    // What the desktop asks for: a scheme (none: the desktop palette's own decides) and high
+    // contrast, in which the desktop's palette is kept as it is. Install follows the settings
+    // portal with it; the application's palette is taken up again when a choice changed.
+    static void SetDesktopChoices(std::optional<Scheme> scheme, bool highContrast);
+    static bool IsHighContrast();
 
     // The toolkit passes the desktop's palette here whenever it takes it up, at the start
     // and at each change of the desktop's theme: it becomes the program's palette in the

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -201,29 +202,55 @@ TEST_P(StyleTest, CheckBoxesStandClearOfTheFocusRing)
     }
 }
 
-// Every text is readable on what it is drawn on, and a disabled text reads as disabled.
-TEST_P(StyleTest, TextsAreReadable)
+// Every text is readable on what it is drawn on: 4.5:1 for text, 3:1 for disabled text and
+// for the focus ring against what lies on either side of it (the window, a control's fill,
+// Start's accent, and the inner line that parts it from that fill). The table is printed, so
+// the figures can be read off a run.
+TEST_P(StyleTest, EveryColourPairKeepsItsContrast)
 {
+    const auto colour = [this](QPalette::ColorGroup group, QPalette::ColorRole role) {
+        return m_palette.color(group, role);
+    };
+    const auto active = [&](QPalette::ColorRole role) { return colour(QPalette::Active, role); };
+    const auto disabled = [&](QPalette::ColorRole role) {
+        return colour(QPalette::Disabled, role);
+    };
+    const QColor accent = CTavrelStyle::AccentColor(m_palette);
+    const QColor bar = CTavrelStyle::SoftKeyBarColor(m_palette);
     const struct
     {
-        QPalette::ColorRole text, background;
+        const char* what;
+        QColor front, back;
+        double floor;
     } pairs[] = {
-        {QPalette::WindowText, QPalette::Window},
-        {QPalette::ButtonText, QPalette::Button},
-        {QPalette::Text, QPalette::Base},
-        {QPalette::HighlightedText, QPalette::Highlight},
+        {"window text on window", active(QPalette::WindowText), active(QPalette::Window), 4.5},
+        {"button text on button", active(QPalette::ButtonText), active(QPalette::Button), 4.5},
+        {"text on field", active(QPalette::Text), active(QPalette::Base), 4.5},
+        {"text on alternate row", active(QPalette::Text), active(QPalette::AlternateBase), 4.5},
+        {"chosen item text", active(QPalette::HighlightedText), active(QPalette::Highlight), 4.5},
+        {"placeholder on field", active(QPalette::PlaceholderText), active(QPalette::Base), 4.5},
+        {"link on field", active(QPalette::Link), active(QPalette::Base), 4.5},
+        {"Start text on accent", CTavrelStyle::AccentTextColor(m_palette), accent, 4.5},
+        {"soft key text on bar", active(QPalette::ButtonText), bar, 4.5},
+        {"disabled label on window", disabled(QPalette::WindowText), disabled(QPalette::Window), 3.0},
+        {"disabled button text", disabled(QPalette::ButtonText), disabled(QPalette::Button), 3.0},
+        {"disabled field text", disabled(QPalette::Text), disabled(QPalette::Base), 3.0},
+        {"focus ring on window", active(QPalette::Highlight), active(QPalette::Window), 3.0},
+        {"focus ring on button", active(QPalette::Highlight), active(QPalette::Button), 3.0},
+        {"focus ring on field", active(QPalette::Highlight), active(QPalette::Base), 3.0},
+        {"focus ring on soft-key bar", active(QPalette::Highlight), bar, 3.0},
+        {"ring inner line on ring", active(QPalette::HighlightedText), active(QPalette::Highlight),
+         3.0},
+        {"ring inner line on accent", active(QPalette::HighlightedText), accent, 3.0},
     };
     for (const auto& pair : pairs) {
-        SCOPED_TRACE(int(pair.text));
-        EXPECT_GE(Contrast(m_palette.color(QPalette::Active, pair.text),
-                           m_palette.color(QPalette::Active, pair.background)),
-                  4.5);
+        const double ratio = Contrast(pair.front, pair.back);
+        std::printf("contrast %-5s %-28s %s on %s %5.2f:1 (at least %.1f)\n", NameOf(GetParam()),
+                    pair.what, qPrintable(pair.front.name()), qPrintable(pair.back.name()), ratio,
+                    pair.floor);
+        EXPECT_GE(ratio, pair.floor) << pair.what;
     }
-    EXPECT_GE(Contrast(m_palette.color(QPalette::Active, QPalette::ButtonText),
-                       CTavrelStyle::SoftKeyBarColor(m_palette)),
-              4.5);
-    EXPECT_NE(m_palette.color(QPalette::Disabled, QPalette::ButtonText),
-              m_palette.color(QPalette::Active, QPalette::ButtonText));
+    EXPECT_NE(disabled(QPalette::ButtonText), active(QPalette::ButtonText));
 }
 
 // The soft-key bar is a band of its own shade with a line along its top, and a key pressed
