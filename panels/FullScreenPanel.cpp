@@ -93,6 +93,8 @@ bool CFullScreenPanel::OnInitDialog()
         parent->removeEventFilter(this);
         parent->installEventFilter(this);
     }
+    if (!m_countAccess)
+        m_countAccess = new CCountAccessProxy(this, [this] { return m_text; });
     m_open = true;
     EnterWindowFullScreen();
     m_tapSeen = false;
@@ -100,6 +102,12 @@ bool CFullScreenPanel::OnInitDialog()
     raise();
     setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void CFullScreenPanel::TakeAccessState(const CountAccessState& state, bool moment)
+{
+    if (m_countAccess)
+        m_countAccess->TakeAccessState(state, moment);
 }
 
 int CFullScreenPanel::Update(const QString& text, bool fit, COLORREF textColor,

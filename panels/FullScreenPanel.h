@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialog.h"
 #include "res/ResourceIds.h"
+#include "settings/ui/CountAccessProxy.h"
 #include "settings/ui/FSDStatic.h"
 #include "settings/ui/GlyphCache.h"
 
@@ -53,6 +54,8 @@ public:
     bool IsOpen() const { return m_open; }
 
     const QString& Text() const { return m_text; }
+    // What a screen reader is told of the count, as CFSDStatic::TakeAccessState.
+    void TakeAccessState(const CountAccessState& state, bool moment);
     COLORREF TextColor() const { return m_textColor; }
     COLORREF BackgroundColor() const { return m_backgroundColor; }
     bool IsFit() const { return m_fit != 0; }
@@ -86,6 +89,7 @@ private:
     uint32_t TickCount() const;
 
     IPanelHost& m_host;
+    CCountAccessProxy* m_countAccess = nullptr;  // a child: the count for screen readers
     QPointer<QWidget> m_opener;
     std::function<void()> m_closed;
     uint32_t m_textFormat = DT_CENTER | DT_VCENTER;

@@ -323,7 +323,31 @@ void CPanelBase::Refresh(Repaint repaint, RefreshTarget target)
         display->Redraw();
     }
     m_lastText = text;
+    TellCountMoment();
     m_host.OnDisplayShown();
+}
+
+void CPanelBase::TellCountMoment()
+{
+    CTimerCount& count = Count();
+    CountView view;
+    view.running = count.Engine().IsRunning();
+    view.side = count.GetMode() == COUNT_MODE_COUNT_UP || count.Engine().IsCountUp()
+                    ? CountSide::Elapsed
+                : count.IsPastEnd() ? CountSide::PastEnd
+                                    : CountSide::Left;
+    view.valueMs = count.GetCountValue();
+    view.alertsPlayed = count.Engine().GetAlertsPlayed();
+    const CountMoment moment = m_moments.Take(view);
+    const bool announce = moment != CountMoment::None;
+    const CountAccessState state{view.side, view.valueMs};
+    const bool fullScreen = IsFullScreenOpen();
+    if (CFSDStatic* display = CountDisplay())
+        display->TakeAccessState(state, announce && !fullScreen);
+    if (fullScreen)
+        m_fullScreen->TakeAccessState(state, announce);
+    if (announce)
+        m_host.OnCountMoment(moment, view);
 }
 
 void CPanelBase::ApplyDisplayColors()

@@ -2,6 +2,7 @@
 
 #include "panels/PanelBeep.h"
 #include "panels/PanelModeList.h"
+#include "settings/CountMoments.h"
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FocusGrid.h"
@@ -74,6 +75,8 @@ public:
     // Shows the current display text on target. With Repaint::IfChanged nothing is painted
     // when the text is the one shown last.
     void Refresh(Repaint repaint, RefreshTarget target);
+    // Tells the count displays and the host of the moment the count came to, if any.
+    void TellCountMoment();
 
     // Builds the After Countdown list again (after the snooze intervals were changed),
     // keeping the selected position.
@@ -232,6 +235,7 @@ private:
     bool m_tapSeen = false;
     uint32_t m_lastTapTick = 0;  // tick count of the last tap on the display, in ms
     QString m_lastText;
+    CCountMoments m_moments;  // the moments a screen reader and the spoken status hear of
     bool m_initialised = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/CommandTarget.h"
+#include "settings/CountMoments.h"
 
 #include <QSize>
 #include <QString>
@@ -75,6 +76,13 @@ public:
     // A panel has just shown the count's display text (changed or not), so that those who
     // follow the count from outside the window hear of a change.
     virtual void OnDisplayShown() {}
+    // The count came to a moment a listener wants to hear of (the spoken status): a start or
+    // stop, a whole minute, one of the last seconds, a check point or the end point.
+    virtual void OnCountMoment(CountMoment moment, const CountView& view)
+    {
+        Q_UNUSED(moment);
+        Q_UNUSED(view);
+    }
 
     // The settings store, for what the panels remember themselves (SNOOZE_MODE, appearance).
     virtual CProfile& Profile() = 0;

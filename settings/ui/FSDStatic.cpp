@@ -14,6 +14,12 @@ CFSDStatic::CFSDStatic(QWidget* parent) : QWidget(parent)
     // The paint covers every pixel, so Qt need not fill the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    CCountAccessible::InstallFactory();
+}
+
+void CFSDStatic::TakeAccessState(const CountAccessState& state, bool moment)
+{
+    CCountAccessible::Take(this, m_accessState, m_announcedText, state, m_text, moment);
 }
 
 void CFSDStatic::RegisterControlClass()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/ui/CountAccessible.h"
 #include "settings/ui/GlyphCache.h"
 
 #include <QFont>
@@ -83,6 +84,11 @@ public:
     void SetGlyphCacheEnabled(bool enabled) { m_glyphCacheEnabled = enabled; }
     int GlyphCacheSize() const { return m_glyphs.Size(); }
 
+    // What a screen reader is told of the count shown (CCountAccessible): the state is kept at
+    // each refresh, and a listener hears of it at the moments given.
+    const CountAccessState& AccessState() const { return m_accessState; }
+    void TakeAccessState(const CountAccessState& state, bool moment);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -95,4 +101,6 @@ private:
     uint64_t m_paintCount = 0;
     bool m_glyphCacheEnabled = true;
     CGlyphCache m_glyphs;
+    CountAccessState m_accessState;
+    QString m_announcedText;  // the text a listener was last told of
 };
