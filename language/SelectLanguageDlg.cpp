@@ -32,6 +32,9 @@ bool CSelectLanguageDlg::OnInitDialog()
         // The empty lines keep the names apart on a touch screen; they carry no path.
         if (i > 0)
             list->addItem(QString());
+        // A spacer is no choice: the keys and a screen reader pass over it.
+        if (i > 0)
+            list->item(list->count() - 1)->setFlags(Qt::NoItemFlags);
         auto* item = new QListWidgetItem(m_names[i], list);
         item->setData(PATH_ROLE, m_paths[i]);
         if (m_paths[i].compare(m_path, Qt::CaseInsensitive) == 0)

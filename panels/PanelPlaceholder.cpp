@@ -3,6 +3,7 @@
 #include "filesel/ui/controls/SelectionControls.h"
 #include "panels/PanelFonts.h"
 #include "panels/PanelHost.h"
+#include "platform/resource/ResourceModule.h"
 #include "res/ResourceIds.h"
 #include "settings/ui/FSDStatic.h"
 
@@ -34,8 +35,11 @@ bool CPanelPlaceholder::OnInitDialog()
     }
     // The list view's columns are not used by this panel; an empty header would read "1".
     for (QWidget* widget : controls) {
-        if (auto* view = qobject_cast<QTreeWidget*>(widget))
+        if (auto* view = qobject_cast<QTreeWidget*>(widget)) {
             view->setHeaderHidden(true);
+            if (view->accessibleName().isEmpty())
+                view->setAccessibleName(LoadResString(IDS_ACC_ALARM_LIST, QStringLiteral("Alarms")));
+        }
     }
     ApplyControlFonts();
     return true;

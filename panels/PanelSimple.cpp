@@ -4,8 +4,12 @@
 #include "panels/PanelBeep.h"
 #include "panels/PanelHost.h"
 #include "platform/store/Profile.h"
+#include "platform/resource/ResourceModule.h"
+#include "platform/resource/TextFormat.h"
+#include "settings/AccessStringIds.h"
 #include "settings/CustomTime.h"
 #include "settings/DisplayFormatList.h"
+#include "settings/SpokenCount.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,6 +52,15 @@ void CPanelSimple::ReloadButtons()
         LoadCustomTime(Host().Profile(), i, true, value, label, automatic);
         m_presetMs[size_t(i)] = CustomTimeDuration(value);
         SetButtonText(ADD_BUTTONS[size_t(i)], CustomTimeShownLabel(true, value, label, automatic));
+        // The captions are short ("10 Min", "-"); a screen reader says what a button does.
+        const QString duration = SpokenCount::Duration(m_presetMs[size_t(i)]);
+        if (QWidget* add = GetDlgItem(ADD_BUTTONS[size_t(i)]))
+            add->setAccessibleName(CTextFormat::Format(
+                LoadResString(IDS_ACC_ADD, QStringLiteral("Add %s")), {QVariant(duration)}));
+        if (QWidget* subtract = GetDlgItem(SUBTRACT_BUTTONS[size_t(i)]))
+            subtract->setAccessibleName(CTextFormat::Format(
+                LoadResString(IDS_ACC_SUBTRACT, QStringLiteral("Subtract %s")),
+                {QVariant(duration)}));
     }
     ApplyControlFonts();
 }

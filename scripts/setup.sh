@@ -37,6 +37,9 @@ packages=(
   dpkg-dev debhelper lintian mmdebstrap
   # scripts/check-portable.sh: the wake-alarm helper built with musl
   musl-tools
+  # scripts/accessibility-tree.py: the accessibility bus and the AT-SPI bindings that walk
+  # the program's tree; the spoken status's speech-dispatcher client header
+  at-spi2-core python3-gi gir1.2-atspi-2.0 libspeechd-dev
 )
 
 missing=()

@@ -24,3 +24,11 @@ inline constexpr unsigned IDS_ACC_TIME_IS_UP = 44610;
 // The preset and subtract buttons, with a spoken duration for %s.
 inline constexpr unsigned IDS_ACC_ADD = 44611;
 inline constexpr unsigned IDS_ACC_SUBTRACT = 44612;
+// Lists that have no label of their own.
+inline constexpr unsigned IDS_ACC_FORMAT_LIST = 44613;
+inline constexpr unsigned IDS_ACC_PATTERN_LIST = 44614;
+inline constexpr unsigned IDS_ACC_ALARM_LIST = 44615;
+// A colour of the colour chooser's grid, by its value.
+inline constexpr unsigned IDS_ACC_COLOR = 44616;
+// A slot of the recent colours, by its number, with its colour for %s.
+inline constexpr unsigned IDS_ACC_RECENT_COLOR = 44617;

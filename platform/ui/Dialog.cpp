@@ -1,6 +1,7 @@
 #include "platform/ui/Dialog.h"
 
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/access/AccessibleNames.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -184,6 +185,8 @@ bool CDialog::Build()
 {
     if (m_created)
         return false;
+    // Before the controls exist: the bridge takes up each control's interface as it is made.
+    AccessibleNames::Install();
     std::optional<DialogTemplate> found = CResources::Current().Dialog(m_templateId);
     if (!found)
         return false;
@@ -192,6 +195,7 @@ bool CDialog::Build()
     if (!m_template.title.isEmpty())
         setWindowTitle(m_template.title);
     m_controls = CDialogBuilder::Build(m_template, this);
+    AccessibleNames::NameBuilt(this, m_template.title, m_controls);
     for (QWidget* widget : std::as_const(m_controls.all)) {
         auto* button = qobject_cast<QAbstractButton*>(widget);
         const int id = ControlIdOf(widget);

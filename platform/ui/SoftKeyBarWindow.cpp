@@ -1,6 +1,7 @@
 #include "platform/ui/SoftKeyBarWindow.h"
 
 #include "platform/ui/TavrelStyle.h"
+#include "platform/ui/access/AccessibleName.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -47,6 +48,9 @@ QAbstractButton* CSoftKeyBarWindow::AddKey(QAction* action)
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // The keys are reached by F1/F2 and by touch; Tab stays among the owner's controls.
     button->setFocusPolicy(Qt::NoFocus);
+    // A screen reader tells the key with the key's name.
+    button->setProperty(AccessibleName::SOFT_KEY_PROPERTY,
+                        QStringLiteral("F%1").arg(m_keys + 1));
     layout()->addWidget(button);
     ++m_keys;
     return button;

@@ -70,6 +70,10 @@ QString CCountAccessible::text(QAccessible::Text t) const
 {
     switch (t) {
     case QAccessible::Name:
+        // A display that shows a time of day is named by its label (CFSDStatic only counts
+        // on the counting panels).
+        if (!widget()->accessibleName().isEmpty())
+            return widget()->accessibleName();
         return SpokenCount::SideName(m_state->side);
     case QAccessible::Description:
         return SpokenCount::Duration(m_state->valueMs);

@@ -4,6 +4,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/AccessStringIds.h"
 #include "settings/DisplayFormat.h"
 #include "settings/DisplayFormatList.h"
 #include "settings/SettingNames.h"
@@ -74,6 +75,7 @@ bool CSetDisplayFormat::OnInitDialog()
     QTreeWidget* list = List();
     QLineEdit* edit = Edit();
     if (list) {
+        list->setAccessibleName(LoadResString(IDS_ACC_FORMAT_LIST, QStringLiteral("Display formats")));
         list->setColumnCount(1);
         list->setHeaderLabels({QString()});
         list->header()->hide();

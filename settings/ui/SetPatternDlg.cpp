@@ -8,6 +8,7 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/AccessStringIds.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/EditLEDPatternDlg.h"
 #include "settings/ui/TemplateFit.h"
@@ -87,6 +88,9 @@ bool CSetPatternDlg::OnInitDialog()
     m_offText = LoadResString(IDS_OFF, QStringLiteral("OFF"));
     m_endText = LoadResString(IDS_END, QStringLiteral("END"));
     m_infiniteText = LoadResString(IDS_INFINITE, QStringLiteral("Infinite"));
+    if (QWidget* entries = GetDlgItem(IDC_LIST))
+        entries->setAccessibleName(
+            LoadResString(IDS_ACC_PATTERN_LIST, QStringLiteral("Pattern entries")));
 
     if (QSpinBox* editor = CellEditor()) {
         editor->hide();

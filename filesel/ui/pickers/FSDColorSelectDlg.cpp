@@ -240,6 +240,7 @@ bool CFSDColorSelectDlg::OnInitDialog()
     }
     for (int i = 0; i < RECENT_MAX; ++i) {
         if (CFSDSwatchButton* button = ColorButton(IDC_RECENT_FIRST + i)) {
+            button->SetRecentSlot(i + 1);
             button->SetColor(m_recent[size_t(i)]);
             button->setEnabled(i < m_recentCount);
         }

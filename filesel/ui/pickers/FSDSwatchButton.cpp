@@ -1,7 +1,10 @@
 #include "filesel/ui/pickers/FSDSwatchButton.h"
 
 #include "filesel/ui/pickers/FSDColorSwatch.h"
+#include "platform/resource/ResourceModule.h"
+#include "platform/resource/TextFormat.h"
 #include "platform/ui/DialogBuilder.h"
+#include "res/ResourceIds.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -10,6 +13,7 @@ CFSDSwatchButton::CFSDSwatchButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
+    SetColor(m_color);
 }
 
 void CFSDSwatchButton::RegisterControlClass()
@@ -24,10 +28,32 @@ void CFSDSwatchButton::RegisterControlClass()
 
 void CFSDSwatchButton::SetColor(uint32_t color)
 {
-    if (color == m_color)
+    if (color == m_color && !accessibleName().isEmpty())
         return;
     m_color = color;
+    UpdateAccessibleName();
     update();
+}
+
+void CFSDSwatchButton::SetRecentSlot(int number)
+{
+    m_recentSlot = number;
+    UpdateAccessibleName();
+}
+
+void CFSDSwatchButton::UpdateAccessibleName()
+{
+    // The swatch shows its colour only: a screen reader says its value, and of a recent
+    // colour its place, as several slots may hold the same colour.
+    const uint32_t color = m_color;
+    QString name = CTextFormat::Format(
+        LoadResString(IDS_ACC_COLOR, QStringLiteral("Red %d, green %d, blue %d")),
+        {QVariant(color & 0xFF), QVariant((color >> 8) & 0xFF), QVariant((color >> 16) & 0xFF)});
+    if (m_recentSlot > 0)
+        name = CTextFormat::Format(
+            LoadResString(IDS_ACC_RECENT_COLOR, QStringLiteral("Recent color %d: %s")),
+            {QVariant(m_recentSlot), QVariant(name)});
+    setAccessibleName(name);
 }
 
 bool CFSDSwatchButton::IsDark(uint32_t color)

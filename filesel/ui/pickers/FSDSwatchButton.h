@@ -20,6 +20,9 @@ public:
 
     void SetColor(uint32_t color);
     uint32_t Color() const { return m_color; }
+    // Makes the swatch the recent colour of that number (from 1), which its accessible name
+    // tells.
+    void SetRecentSlot(int number);
 
     // True when the mark is drawn in white on this colour (0x00BBGGRR): the weighted sum of
     // the squares of red, green and six tenths of blue stays below 48769.
@@ -29,5 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void UpdateAccessibleName();
+
     uint32_t m_color = 0xFFFFFF;
+    int m_recentSlot = 0;  // the number of the recent colour, 0 in the palette
 };
