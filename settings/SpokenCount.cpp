@@ -3,7 +3,7 @@
 
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
-#include "settings/AccessStringIds.h"
+#include "res/ResourceIds.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
-#include "settings/AccessStringIds.h"
+#include "res/ResourceIds.h"
 #include "settings/DisplayFormat.h"
 #include "settings/DisplayFormatList.h"
 #include "settings/SettingNames.h"

@@ -8,7 +8,7 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/store/Profile.h"
 #include "platform/ui/MessageBox.h"
-#include "settings/AccessStringIds.h"
+#include "res/ResourceIds.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/EditLEDPatternDlg.h"
 #include "settings/ui/TemplateFit.h"
