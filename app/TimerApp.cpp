@@ -289,6 +289,7 @@ void CTimerApp::OnAlertEvent(AlertEvent event)
     if (diagnostics && event == AlertEvent::Started)
         QTextStream(stderr) << "tavrel: alert started\n";
     m_alertNotifications.OnAlertEvent(event);
+    m_spokenStatus.OnAlertEvent(event);
 }
 
 void CTimerApp::OnAlertSoundReplaced(const QString& text)
@@ -600,6 +601,7 @@ void CTimerApp::LoadDisplayFormats()
 void CTimerApp::LoadPlaySettings()
 {
     m_playFullScreen = ReadInt(PLAY_FULL_SCREEN);
+    m_spokenStatus.SetEnabled(ReadInt(SPEAK_STATUS) != 0);
     m_playUseOwnVolume = ReadInt(PLAY_USE_OWN_VOLUME);
     if (m_playUseOwnVolume != 0) {
         SetEndActionDefaults();
@@ -663,6 +665,7 @@ std::optional<bool> CTimerApp::IsCommandEnabled(int id) const
     case ID_OPTION_SNOOZE_INTERVAL:
     case ID_OPTION_SIMPLE_BUTTONS:
     case ID_OPTION_UI_LANGUAGE:
+    case ID_OPTION_SPEAK_STATUS:
     case ID_APP_ABOUT:
     case ID_HELP_TOPICS:
         return true;
@@ -679,6 +682,8 @@ void CTimerApp::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.SetCheck(IsPanelShown(m_panelSimple));
     else if (cmdUI.Id() == ID_STYLE_TENKEY)
         cmdUI.SetCheck(IsPanelShown(m_panelTenKey) || IsPanelShown(m_panelTenKeyWide));
+    else if (cmdUI.Id() == ID_OPTION_SPEAK_STATUS)
+        cmdUI.SetCheck(m_spokenStatus.IsEnabled());
 }
 
 void CTimerApp::OnCommand(int id)
@@ -701,6 +706,10 @@ void CTimerApp::OnCommand(int id)
         break;
     case ID_APP_EXIT:
         RequestExit();
+        break;
+    case ID_OPTION_SPEAK_STATUS:
+        m_spokenStatus.SetEnabled(!m_spokenStatus.IsEnabled());
+        WriteInt(SPEAK_STATUS, m_spokenStatus.IsEnabled() ? 1 : 0);
         break;
     case ID_OPTION_UI_LANGUAGE:
         RunLanguageDialog(m_currentPanel, m_profile);

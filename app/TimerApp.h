@@ -4,6 +4,7 @@
 #include "app/ApplicationId.h"
 #include "app/ControlService.h"
 #include "app/MainFrame.h"
+#include "app/SpokenStatus.h"
 #include "app/StoreNotice.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
@@ -120,6 +121,11 @@ public:
     void OnAlertSoundReplaced(const QString& text) override;
     // IPanelHost: the display text, told to those who follow the count on the bus.
     void OnDisplayShown() override { m_control.OnDisplayShown(); }
+    void OnCountMoment(CountMoment moment, const CountView& view) override
+    {
+        m_spokenStatus.OnCountMoment(moment, view);
+    }
+    CSpokenStatus& SpokenStatus() { return m_spokenStatus; }
     // IPanelHost: the store.
     CProfile& Profile() override { return m_profile; }
 
@@ -263,6 +269,7 @@ private:
     // this interval until it lands; the count itself goes on in memory.
     static constexpr int RUNNING_COUNT_RETRY_MS = 2000;
     QTimer m_runningCountRetry;
+    CSpokenStatus m_spokenStatus;  // SPEAK_STATUS
     // The count on the bus. An alert that ends while the output below goes still refreshes a
     // panel, which tells this.
     CControlService m_control{*this};

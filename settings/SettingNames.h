@@ -72,6 +72,7 @@ inline constexpr char FIRST_START_MARKER[] = "\t\n\r\t";
     INT(PLAY_NO_SUSPEND, 0)                                                                    \
     INT(PLAY_BACK_LIGHT_OFF, 0)                                                                \
     INT(PLAY_USE_OWN_VOLUME, 1)                                                                \
+    INT(SPEAK_STATUS, 0)                                                                       \
     INT(COUNT_AFTER_FORMAT, 128)                                                               \
     INT(RESTORE_START_TIME, 1)                                                                 \
     INT(RESET_UPCOUNT, 1)                                                                      \

@@ -193,6 +193,17 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_MOVE_STOPPED, "s"},
         {IDS_FOLDER_LOOP, "s"},
         {IDS_PATH_TOO_LONG, "dds"},
+        {IDS_ACC_HOUR, "d"},
+        {IDS_ACC_HOURS, "d"},
+        {IDS_ACC_MINUTE, "d"},
+        {IDS_ACC_MINUTES, "d"},
+        {IDS_ACC_SECOND, "d"},
+        {IDS_ACC_SECONDS, "d"},
+        {IDS_ACC_LEFT, "s"},
+        {IDS_ACC_ADD, "s"},
+        {IDS_ACC_SUBTRACT, "s"},
+        {IDS_ACC_COLOR, "ddd"},
+        {IDS_ACC_RECENT_COLOR, "ds"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
