@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every panel and dialog works from the keyboard alone, with the focus in sight: Tab reaches
+// every control that takes the focus, the focus ring stands over each, a key operates the
+// control it is on, and a dialog closes by key. The whole application on the offscreen
+// platform with a store in memory.
+#include "app/TimerApp.h"
+#include "count/TimerCount.h"
+#include "panels/PanelBase.h"
+#include "panels/PanelSimple.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/store/Profile.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/ui/FocusRing.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SoftKeyBarWindow.h"
+#include "res/ResourceIds.h"
+#include "settings/SettingNames.h"
+#include "tests/support/FakeEngineOutput.h"
+#include "tests/support/ModalDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QRadioButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace SettingNames;
+
+namespace {
+
+class KeyboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDYES; });
+        CProfile(*m_store, PROFILE_ROOT)
+            .WriteProfileInt(SETTINGS_SECTION, LED_DEVICE_REGISTED.name, 1);
+        CAppEnvironment environment;
+        environment.store = m_store.get();
+        environment.clock = &m_clock;
+        environment.output = &m_output;
+        environment.windowSize = QSize(480, 800);
+        environment.deviceRoots.sysfsRoot = m_devices.path();
+        environment.deviceRoots.devfsRoot = m_devices.path();
+        m_app = std::make_unique<CTimerApp>(environment);
+        ASSERT_TRUE(m_app->InitInstance());
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        SetMessageBoxAnswerer({});
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
+    QTemporaryDir m_devices;
+    CManualClock m_clock;
+    CFakeEngineOutput m_output;
+    std::unique_ptr<CTimerApp> m_app;
+};
+
+// The controls of window a user reaches with Tab: shown, enabled, taking the focus by Tab,
+// outside the soft-key bar (its keys are F1 and F2).
+QSet<QWidget*> TabStops(QWidget* window)
+{
+    QSet<QWidget*> stops;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || !widget->isEnabled() ||
+            !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+            continue;
+        bool inBar = false;
+        for (QWidget* up = widget; up && up != window; up = up->parentWidget())
+            inBar = inBar || qobject_cast<CSoftKeyBarWindow*>(up) || !up->isVisibleTo(window);
+        // An inner field of a spin box or an editable list box stands for its control.
+        if (!inBar && !qobject_cast<QWidget*>(widget->parent())->focusProxy())
+            stops.insert(widget);
+    }
+    return stops;
+}
+
+// Tabs through window until the focus comes back to where it began; every stop must carry the
+// focus ring. Returns the controls the focus was on.
+QSet<QWidget*> TabAround(QWidget* window, int limit)
+{
+    QSet<QWidget*> reached;
+    for (int i = 0; i < limit; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            focus = window;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now)
+            break;
+        QWidget* stop = now->parentWidget() && now->parentWidget()->focusProxy() == now
+                            ? now->parentWidget()
+                            : now;
+        reached.insert(stop);
+        CFocusRing* ring = CFocusRing::Current();
+        EXPECT_TRUE(ring && ring->isVisible() && (ring->Target() == now || ring->Target() == stop))
+            << "no focus ring on " << qPrintable(stop->metaObject()->className()) << " "
+            << qPrintable(stop->objectName()) << " id " << stop->property("controlId").toInt();
+    }
+    return reached;
+}
+
+const struct
+{
+    int command;
+    const char* name;
+} DIALOGS[] = {
+    {ID_OPTION_GENERAL, "General"},
+    {ID_OPTION_SIMPLE_BUTTONS, "Customize Times"},
+    {ID_OPTION_SNOOZE_INTERVAL, "Snooze Interval"},
+    {ID_OPTION_DISPLAY_FORMAT, "Display Format"},
+    {ID_OPTION_DISPLAY_PANEL, "Display Panel"},
+    {ID_OPTION_END_ACTION, "Count End Point Action"},
+    {ID_OPTION_PATTERN, "LED/Vibration Pattern"},
+    {ID_OPTION_DEVICE_SCAN, "Device Scanning"},
+    {ID_OPTION_UI_LANGUAGE, "UI Language"},
+    {ID_APP_ABOUT, "About"},
+};
+
+// In each dialog Tab reaches every control, each with the focus ring, and Escape closes it.
+TEST_F(KeyboardTest, EveryDialogIsWorkedByKeys)
+{
+    for (const auto& dialog : DIALOGS) {
+        SCOPED_TRACE(dialog.name);
+        bool opened = false;
+        WhenModal([&](QWidget* modal) {
+            opened = true;
+            const QSet<QWidget*> stops = TabStops(modal);
+            const QSet<QWidget*> reached = TabAround(modal, int(stops.size()) * 2 + 4);
+            for (QWidget* stop : stops) {
+                // Tab stops at the chosen button of a group of radio buttons; the arrow keys
+                // choose among them.
+                if (auto* radio = qobject_cast<QRadioButton*>(stop); radio && !reached.contains(stop)) {
+                    QRadioButton* chosen = nullptr;
+                    for (auto* other : radio->parentWidget()->findChildren<QRadioButton*>())
+                        if (reached.contains(other))
+                            chosen = other;
+                    if (chosen) {
+                        chosen->setFocus(Qt::TabFocusReason);
+                        for (int i = 0; i < 4 && QApplication::focusWidget() != radio; ++i)
+                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                        EXPECT_EQ(QApplication::focusWidget(), radio)
+                            << "the arrow keys never reach radio id "
+                            << radio->property("controlId").toInt();
+                        continue;
+                    }
+                }
+                EXPECT_TRUE(reached.contains(stop))
+                    << "Tab never reaches " << qPrintable(stop->metaObject()->className())
+                    << " id " << stop->property("controlId").toInt() << " "
+                    << qPrintable(stop->accessibleName());
+            }
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : modal, Qt::Key_Escape);
+        });
+        m_app->OnCommand(dialog.command);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape left the dialog open";
+    }
+}
+
+// On the Simple panel Tab reaches every control, Space presses the one with the focus, and F1
+// is Start and Stop.
+TEST_F(KeyboardTest, TheSimplePanelIsWorkedByKeys)
+{
+    auto* panel = qobject_cast<CPanelBase*>(m_app->CurrentPanel());
+    ASSERT_NE(panel, nullptr);
+    QTest::qWaitForWindowActive(m_app->MainFrame());
+    const QSet<QWidget*> stops = TabStops(panel);
+    const QSet<QWidget*> reached = TabAround(panel, int(stops.size()) * 2 + 4);
+    for (QWidget* stop : stops)
+        EXPECT_TRUE(reached.contains(stop))
+            << "Tab never reaches id " << stop->property("controlId").toInt() << " "
+            << qPrintable(stop->accessibleName());
+
+    QWidget* add = panel->GetDlgItem(CPanelSimple::ADD_BUTTONS[1]);
+    ASSERT_NE(add, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Space);
+    EXPECT_GT(m_app->Count().GetCountValue(), 0u) << qPrintable(add->accessibleName());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_TRUE(m_app->Engine().IsRunning());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_FALSE(m_app->Engine().IsRunning());
+}
+
+}  // namespace
