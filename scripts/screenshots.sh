@@ -128,6 +128,8 @@ dialog devices cmd:32957
 dialog language cmd:32968
 # Help -> About.
 dialog about cmd:57664
+# The pattern point dialog: the pattern editor, a point added and opened for editing.
+dialog point "cmd:32799,cmd:32805,cmd:32794"
 # The Display Panel dialog and the two choosers it opens.
 dialog display cmd:32820
 shoot color-chooser 480x800 "cmd:32820,1048"
