@@ -76,9 +76,12 @@ contents)
   for path in "${expected[@]}"; do
     grep -qxF -- "$path" <<<"$listed" || fail "the package lacks $path"
   done
-  if grep -q 'example' <(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/metainfo/org.tavrel.Tavrel.metainfo.xml); then
-    fail "the metainfo names a placeholder address"
-  fi
+  # No installed file points at a placeholder address.
+  unpacked=$(mktemp -d)
+  dpkg-deb -x "$deb" "$unpacked"
+  placeholders=$(grep -rlE 'https?://[^ "<]*\.(example|invalid|test)([/" <]|$)' "$unpacked" || true)
+  rm -rf "$unpacked"
+  [ -z "$placeholders" ] || fail "placeholder addresses in: $placeholders"
   echo "package: $(stat -c %s "$deb") bytes packed, $(dpkg-deb -f "$deb" Installed-Size) KiB installed"
   echo "Depends: $(dpkg-deb -f "$deb" Depends)"
   echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
