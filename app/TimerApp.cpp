@@ -124,11 +124,23 @@ ActionDeviceFacts CTimerApp::DeviceFacts()
 bool CTimerApp::InitInstance()
 {
     RegisterControlClasses();
+    // What the start writes (at the first start the language, device and font choices and
+    // the default patterns) goes to the store in one transaction. No question is asked while
+    // it is open, so that it never holds the store's lock for a person's answer.
+    std::optional<CStoreBatch> writes(std::in_place, Store());
     // The settings store's key is fixed by m_profile's root.
     LoadLanguage();
-    TellOfDamagedStore(Store());
+    if (!Store().DamagedCopyPath().isEmpty()) {
+        writes.reset();
+        TellOfDamagedStore(Store());
+        writes.emplace(Store());
+    }
     LoadDevicesAndPlaySettings();
+    if (WillAskAboutDevices())
+        writes.reset();
     AskAboutDevicesAtFirstStart();
+    if (!writes)
+        writes.emplace(Store());
     WriteDefaultPatternsAtFirstStart();
     LoadActionRecords();
     m_fileSelectPreferences.Load(m_profile);
@@ -149,6 +161,7 @@ bool CTimerApp::InitInstance()
     ChoosePanelFont();
     CreatePanels();
     ShowLastPanel();
+    writes.reset();
     ResumeRunningCount();
     RecoverVolumeOnceShown();
     // Settings that cannot be saved are told once the window is up.
@@ -189,12 +202,17 @@ void CTimerApp::LoadDevicesAndPlaySettings()
     LoadPlaySettings();
 }
 
+bool CTimerApp::WillAskAboutDevices()
+{
+    return ReadInt(LED_DEVICE_REGISTED) == 0 && m_devices.GetLedDeviceCount() >= 3;
+}
+
 void CTimerApp::AskAboutDevicesAtFirstStart()
 {
     // The question about the LED and vibration devices is asked until it is answered once.
     if (ReadInt(LED_DEVICE_REGISTED) != 0)
         return;
-    if (m_devices.GetLedDeviceCount() < 3) {
+    if (!WillAskAboutDevices()) {
         WriteInt(LED_DEVICE_REGISTED, 1);
     } else {
         // The question comes before the main window exists; the dialog still takes the size

@@ -181,6 +181,8 @@ private:
     void RegisterControlClasses();
     void LoadLanguage();
     void LoadDevicesAndPlaySettings();
+    // Whether the first start asks which devices are the LED and the vibrator.
+    bool WillAskAboutDevices();
     void AskAboutDevicesAtFirstStart();
     void WriteDefaultPatternsAtFirstStart();
     void LoadActionRecords();

@@ -253,9 +253,14 @@ Verdict CheckOwner(sqlite3* db, int& applicationId)
     return {};
 }
 
-Verdict UseWriteAheadLog(sqlite3* db)
+// The journal is a write-ahead log whose commits wait for no flush (synchronous, NORMAL, or
+// OFF while a new store is made): the log is flushed at its checkpoints, and a program killed
+// at any moment still leaves the last commit.
+Verdict UseWriteAheadLog(sqlite3* db, const char* synchronous)
 {
-    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"))
+    const QByteArray sql =
+        QByteArray("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + synchronous + ';';
+    if (!Exec(db, sql.constData()))
         return Failure(db, sqlite3_errcode(db));
     return {};
 }
@@ -496,10 +501,19 @@ CSqliteRegistryStore::OpenResult CSqliteRegistryStore::CheckAndPrepare(sqlite3* 
             verdict = {OpenResult::FAILED,
                        QStringLiteral("the store needs an update that cannot be written")};
     } else {
+        // A new store has nothing to lose yet: it is made without waiting for the disk, so
+        // that a first start reaches its window before any flush. What is written to it
+        // reaches the disk at the log's first checkpoint, as every change of a running
+        // program does.
+        const bool fresh = verdict.Ok() && applicationId == 0;
+        if (fresh && !::Exec(db, "PRAGMA synchronous=OFF"))
+            verdict = Failure(db, sqlite3_errcode(db));
         if (verdict.Ok())
-            verdict = UseWriteAheadLog(db);
+            verdict = UseWriteAheadLog(db, fresh ? "OFF" : "NORMAL");
         if (verdict.Ok())
             verdict = CreateSchemaIfNew(db, applicationId);
+        if (verdict.Ok() && fresh && !::Exec(db, "PRAGMA synchronous=NORMAL"))
+            verdict = Failure(db, sqlite3_errcode(db));
         if (verdict.Ok())
             verdict = CheckVersion(db, version);
         if (verdict.Ok() && version < SCHEMA_VERSION)

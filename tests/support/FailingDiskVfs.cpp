@@ -12,6 +12,8 @@ std::atomic<CFailingDiskVfs::State> g_state{CFailingDiskVfs::State::WORKING};
 // The system error of the last failure made here, for xGetLastError: SQLite asks for it
 // after the failing call has returned, when errno may have changed.
 thread_local int t_lastError = 0;
+std::atomic<int> g_syncs{0};
+std::atomic<int> g_writeTransactions{0};
 
 struct ShimFile
 {
@@ -77,6 +79,7 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size)
 
 int Sync(sqlite3_file* file, int flags)
 {
+    ++g_syncs;
     return Real(file)->pMethods->xSync(Real(file), flags);
 }
 
@@ -133,6 +136,9 @@ int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile**
 
 int ShmLock(sqlite3_file* file, int offset, int n, int flags)
 {
+    // Slot 0 of the log's index locks is its write lock.
+    if (offset == 0 && n == 1 && flags == (SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE))
+        ++g_writeTransactions;
     return Real(file)->pMethods->xShmLock(Real(file), offset, n, flags);
 }
 
@@ -289,6 +295,7 @@ CFailingDiskVfs::CFailingDiskVfs()
     m_vfs.xGetLastError = GetLastError;
     m_vfs.xCurrentTimeInt64 = CurrentTimeInt64;
     sqlite3_vfs_register(&m_vfs, 1);
+    ResetCounts();
 }
 
 CFailingDiskVfs::~CFailingDiskVfs()
@@ -303,4 +310,20 @@ void CFailingDiskVfs::SetState(State state)
     g_state.store(state);
     if (state == State::WORKING)
         t_lastError = 0;
+}
+
+int CFailingDiskVfs::Syncs() const
+{
+    return g_syncs.load();
+}
+
+int CFailingDiskVfs::WriteTransactions() const
+{
+    return g_writeTransactions.load();
+}
+
+void CFailingDiskVfs::ResetCounts()
+{
+    g_syncs = 0;
+    g_writeTransactions = 0;
 }

@@ -128,6 +128,23 @@ TEST_F(StoreFailureTest, ARunningCountIsWrittenOnceTheDiskHasRoom)
     }));
 }
 
+// A first start on a fresh settings folder waits for no flush before its window (making the
+// store included), and writes what it sets (the devices answered, the default patterns, the
+// font) in one transaction.
+TEST_F(StoreFailureTest, AFirstStartFlushesNothingAndWritesInOneTransaction)
+{
+    m_store.reset();
+    m_vfs.ResetCounts();
+    m_store = CRegistryStore::Open(m_dir.filePath(QStringLiteral("fresh/registry.db")));
+    const int makingTheStore = m_vfs.WriteTransactions();
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    EXPECT_EQ(m_vfs.Syncs(), 0);
+    EXPECT_EQ(m_vfs.WriteTransactions() - makingTheStore, 1);
+    EXPECT_EQ(CProfile(*m_store, PROFILE_ROOT)
+                  .GetProfileInt(SETTINGS_SECTION, LED_DEVICE_REGISTED.name, 0),
+              1);
+}
+
 TEST_F(StoreFailureTest, AStoreOpenedForReadingOnlyIsToldAtStart)
 {
     m_store.reset();
