@@ -130,7 +130,18 @@ public:
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             m_stmt = nullptr;
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    // One of the store's prepared statements, which stays prepared: it is reset and its
+    // values unbound when this goes out of scope.
+    explicit Statement(sqlite3_stmt* prepared) : m_stmt(prepared), m_kept(true) {}
+    ~Statement()
+    {
+        if (!m_kept) {
+            sqlite3_finalize(m_stmt);
+        } else if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -166,6 +177,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_kept = false;
 };
 
 QString ErrorText(sqlite3* db)
@@ -407,6 +419,7 @@ CSqliteRegistryStore::CSqliteRegistryStore(sqlite3* db, QString filePath, Access
 
 CSqliteRegistryStore::~CSqliteRegistryStore()
 {
+    FinalizePrepared();
     sqlite3_close_v2(m_db);
 }
 
@@ -544,6 +557,7 @@ bool CSqliteRegistryStore::MakeWritableLocked()
         ReportFailure("write", QStringLiteral("%1: %2").arg(m_filePath, error));
         return false;
     }
+    FinalizePrepared();
     sqlite3_close_v2(m_db);
     m_db = writable->m_db;
     writable->m_db = nullptr;
@@ -577,6 +591,27 @@ bool CSqliteRegistryStore::EndBatch()
     return ok;
 }
 
+sqlite3_stmt* CSqliteRegistryStore::Prepared(const char* sql) const
+{
+    // Preparing is most of the cost of a statement this small, and the store runs the same
+    // few again and again; each is prepared once per connection.
+    const auto found = m_prepared.find(sql);
+    if (found != m_prepared.end())
+        return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        return nullptr;
+    m_prepared.emplace(sql, stmt);
+    return stmt;
+}
+
+void CSqliteRegistryStore::FinalizePrepared()
+{
+    for (const auto& [sql, stmt] : m_prepared)
+        sqlite3_finalize(stmt);
+    m_prepared.clear();
+}
+
 void CSqliteRegistryStore::ReportFailure(const char* what)
 {
     ReportFailure(what, QStringLiteral("%1: %2").arg(m_filePath, FailureReason(m_db)));
@@ -599,7 +634,8 @@ bool CSqliteRegistryStore::Exec(const char* sql)
 std::optional<RegValue> CSqliteRegistryStore::Read(const QString& key, const QString& name) const
 {
     std::lock_guard lock(m_mutex);
-    Statement stmt(m_db, "SELECT type, data FROM reg_values WHERE key_fold=?1 AND name_fold=?2");
+    Statement stmt(
+        Prepared("SELECT type, data FROM reg_values WHERE key_fold=?1 AND name_fold=?2"));
     if (!stmt.Ok())
         return std::nullopt;
     stmt.Bind(1, Fold(key));
@@ -656,12 +692,12 @@ bool CSqliteRegistryStore::WriteLocked(const QString& key, const QString& name,
 {
     // A new value of an existing key takes the key's spelling, so that one key is shown one
     // way however its callers spell it; an existing value keeps its own spelling.
-    Statement stmt(m_db, "INSERT INTO reg_values(key_fold, name_fold, key, name, type, data)"
-                         " VALUES(?1, ?2,"
-                         " coalesce((SELECT key FROM reg_values WHERE key_fold=?1 LIMIT 1), ?3),"
-                         " ?4, ?5, ?6)"
-                         " ON CONFLICT(key_fold, name_fold) DO UPDATE"
-                         " SET type=excluded.type, data=excluded.data");
+    Statement stmt(Prepared("INSERT INTO reg_values(key_fold, name_fold, key, name, type, data)"
+                            " VALUES(?1, ?2,"
+                            " coalesce((SELECT key FROM reg_values WHERE key_fold=?1 LIMIT 1), ?3),"
+                            " ?4, ?5, ?6)"
+                            " ON CONFLICT(key_fold, name_fold) DO UPDATE"
+                            " SET type=excluded.type, data=excluded.data"));
     if (!stmt.Ok()) {
         ReportFailure("write");
         return false;
@@ -700,7 +736,7 @@ bool CSqliteRegistryStore::DeleteValue(const QString& key, const QString& name)
 
 bool CSqliteRegistryStore::DeleteValueLocked(const QString& key, const QString& name)
 {
-    Statement stmt(m_db, "DELETE FROM reg_values WHERE key_fold=?1 AND name_fold=?2");
+    Statement stmt(Prepared("DELETE FROM reg_values WHERE key_fold=?1 AND name_fold=?2"));
     if (!stmt.Ok())
         return false;
     stmt.Bind(1, Fold(key));
@@ -721,8 +757,8 @@ bool CSqliteRegistryStore::DeleteKey(const QString& key)
 bool CSqliteRegistryStore::DeleteKeyLocked(const QString& key)
 {
     const QString folded = Fold(key);
-    Statement stmt(m_db, "DELETE FROM reg_values WHERE key_fold=?1"
-                         " OR (key_fold>=?2 AND key_fold<?3)");
+    Statement stmt(Prepared("DELETE FROM reg_values WHERE key_fold=?1"
+                            " OR (key_fold>=?2 AND key_fold<?3)"));
     if (!stmt.Ok())
         return false;
     stmt.Bind(1, folded);
@@ -739,8 +775,8 @@ bool CSqliteRegistryStore::KeyExists(const QString& key) const
 {
     std::lock_guard lock(m_mutex);
     const QString folded = Fold(key);
-    Statement stmt(m_db, "SELECT 1 FROM reg_values WHERE key_fold=?1"
-                         " OR (key_fold>=?2 AND key_fold<?3) LIMIT 1");
+    Statement stmt(Prepared("SELECT 1 FROM reg_values WHERE key_fold=?1"
+                            " OR (key_fold>=?2 AND key_fold<?3) LIMIT 1"));
     if (!stmt.Ok())
         return false;
     stmt.Bind(1, folded);
@@ -753,7 +789,7 @@ QStringList CSqliteRegistryStore::ValueNames(const QString& key) const
 {
     std::lock_guard lock(m_mutex);
     QStringList names;
-    Statement stmt(m_db, "SELECT name FROM reg_values WHERE key_fold=?1 ORDER BY name_fold");
+    Statement stmt(Prepared("SELECT name FROM reg_values WHERE key_fold=?1 ORDER BY name_fold"));
     if (!stmt.Ok())
         return names;
     stmt.Bind(1, Fold(key));
@@ -769,7 +805,7 @@ QStringList CSqliteRegistryStore::Keys() const
 {
     std::lock_guard lock(m_mutex);
     QStringList keys;
-    Statement stmt(m_db, "SELECT min(key) FROM reg_values GROUP BY key_fold ORDER BY key_fold");
+    Statement stmt(Prepared("SELECT min(key) FROM reg_values GROUP BY key_fold ORDER BY key_fold"));
     if (!stmt.Ok())
         return keys;
     while (stmt.Step() == SQLITE_ROW) {

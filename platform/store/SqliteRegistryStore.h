@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The registry store in one SQLite file (or a private database in memory). Each value is one
 // row keyed by the case-folded key path and value name; the key and the name are kept as
@@ -65,11 +67,16 @@ private:
     // Passes a write's outcome on, telling the base of one that reached the file.
     bool Saved(bool ok);
     bool Exec(const char* sql);
+    // The connection's prepared statement of sql, a text that lives as long as the program
+    // (a literal); null when it cannot be prepared.
+    sqlite3_stmt* Prepared(const char* sql) const;
+    void FinalizePrepared();
     // Prints why a write failed and tells the base, which tells the program.
     void ReportFailure(const char* what);
     void ReportFailure(const char* what, const QString& reason);
 
     sqlite3* m_db;
+    mutable std::unordered_map<const char*, sqlite3_stmt*> m_prepared;
     QString m_filePath;
     Access m_access;
     int m_batchDepth = 0;
