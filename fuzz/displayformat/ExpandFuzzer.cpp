@@ -5,6 +5,7 @@
 #include "settings/DisplayFormat.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +14,37 @@
 
 namespace {
 
+// What "%lld" and "%02lld" give.
 QString Number(int64_t value, bool zeroPad)
 {
-    return QString::asprintf(zeroPad ? "%02lld" : "%lld", static_cast<long long>(value));
+    const QString digits = QString::number(value);
+    return zeroPad ? digits.rightJustified(2, u'0') : digits;
+}
+
+// The unit keywords in table order, read once.
+const QStringList& UnitKeywords()
+{
+    static const QStringList keywords = [] {
+        QStringList list;
+        for (int i = 0; i < GetFormatKeywordCount(); ++i) {
+            QString key;
+            GetFormatKeyword(i, key);
+            list << key;
+        }
+        return list;
+    }();
+    return keywords;
 }
 
 // The language as defined: 24 unit keywords in table order, then the six repeat keywords,
-// each replaced everywhere in the result of the step before.
+// each replaced everywhere in the result of the step before. A text without "%" has none.
 QString Reference(QString text, uint32_t value, int32_t elapsedMs, int32_t repeat)
 {
-    for (int i = 0; i < GetFormatKeywordCount(); ++i) {
-        QString key;
-        GetFormatKeyword(i, key);
+    if (!text.contains(u'%'))
+        return text;
+    for (const QString& key : UnitKeywords()) {
+        if (!text.contains(key))
+            continue;
         const bool zeroPad = key.contains(u'0');
         const bool total = key.contains(u'T');
         const uint32_t v = key.contains(u'E') ? static_cast<uint32_t>(elapsedMs) : value;

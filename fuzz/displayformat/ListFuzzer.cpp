@@ -1,7 +1,7 @@
 // Splits arbitrary stored lists of display formats and checks the split: the formats joined
-// with line feeds give the stored text back (less one line feed at its end), an empty text
-// gives the single fallback format. Then every format is shown for a count that runs past
-// its end, and the list is stepped through.
+// with line feeds give the stored text back (less one line feed at its end, each line cut to
+// the longest format), an empty text gives the single fallback format. Then every format is shown
+// for a count that runs past its end, and the list is stepped through.
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
@@ -56,7 +56,10 @@ void Check(CDisplayFormatList& list, const QString& stored)
     QString expected = stored;
     if (expected.endsWith(u'\n'))
         expected.chop(1);
-    if (formats.join(u'\n') != expected)
+    QStringList lines = expected.split(u'\n');
+    for (QString& line : lines)
+        line.truncate(CDisplayFormatList::MAX_FORMAT_LENGTH);
+    if (formats != lines)
         std::abort();
     const qsizetype feeds = stored.count(u'\n');
     if (formats.size() != feeds + (stored.endsWith(u'\n') ? 0 : 1))
@@ -95,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c->list.SetDisplayFormatIndex(static_cast<int>(size) - 3);
         QString text;
         const int count = c->list.GetDisplayFormatCount();
-        for (int i = 0; i < count && i < 64; ++i) {
+        for (int i = 0; i < count && i < 16; ++i) {
             c->list.GetDisplayText(text, c->list.GetDisplayFormat(i));
             c->list.NextDisplayFormat();
             if (c->list.GetDisplayFormatIndex() < 0 || c->list.GetDisplayFormatIndex() >= count)

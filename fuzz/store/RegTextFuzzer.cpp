@@ -6,6 +6,25 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Two stores in memory for the whole run, emptied for each input: opening a store checks
+// and prepares its database, which would cost more than the input itself.
+CRegistryStore& EmptyStore(int which)
+{
+    static const std::unique_ptr<CRegistryStore> stores[2] = {CRegistryStore::OpenInMemory(),
+                                                              CRegistryStore::OpenInMemory()};
+    CRegistryStore& store = *stores[which];
+    for (const QString& key : store.Keys())
+        store.DeleteKey(key);
+    if (!store.Keys().isEmpty())
+        std::abort();
+    return store;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    auto first = CRegistryStore::OpenInMemory();
-    if (!first->ImportReg(text, &error))
+    CRegistryStore& first = EmptyStore(0);
+    if (!first.ImportReg(text, &error))
         std::abort();
-    const QString exported = first->ExportReg();
-    auto second = CRegistryStore::OpenInMemory();
-    if (!second->ImportReg(QString::fromUtf8(exported.toUtf8()), &error) ||
-        second->ExportReg() != exported)
+    const QString exported = first.ExportReg();
+    CRegistryStore& second = EmptyStore(1);
+    if (!second.ImportReg(QString::fromUtf8(exported.toUtf8()), &error) ||
+        second.ExportReg() != exported)
         std::abort();
     return 0;
 }
