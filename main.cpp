@@ -62,8 +62,8 @@ std::string ProgramFolder()
 }
 
 // Runs a module's entry; the modules sit beside the program in the build folder and in the
-// library folder of the install.
-int RunModule(const char* name, int argc, char** argv, int64_t launchedMs)
+// library folder of the install. A module that is optional and not there gives notAnswered.
+int RunModule(const char* name, int argc, char** argv, int64_t launchedMs, int notAnswered = 1)
 {
     const std::string folder = ProgramFolder();
     const std::string installed = folder + "/" TAVREL_MODULE_DIR;
@@ -84,6 +84,8 @@ int RunModule(const char* name, int argc, char** argv, int64_t launchedMs)
         }
         return entry(argc, argv, launchedMs);
     }
+    if (notAnswered != 1)
+        return notAnswered;
     std::fprintf(stderr, "tavrel: %s is neither in %s nor in %s\n", name, folder.c_str(),
                  installed.c_str());
     return 1;
@@ -96,6 +98,14 @@ int main(int argc, char* argv[])
     const int64_t launchedMs = MonotonicMs();
     const bool asProgram = std::getenv(AS_PROGRAM) != nullptr;
     ::unsetenv(AS_PROGRAM);
+    // A status bar asks for the display text every second or so: the status module reads it
+    // with libdbus alone, and hands anything else back.
+    if (!asProgram && argc == 2 && std::strcmp(argv[1], "--status") == 0) {
+        const int status =
+            RunModule("tavrel-status.so", argc, argv, launchedMs, TAVREL_NOT_ANSWERED);
+        if (status != TAVREL_NOT_ANSWERED)
+            return status;
+    }
     if (!asProgram && NamesWindowlessOption(argc, argv)) {
         const int status = RunModule("tavrel-windowless.so", argc, argv, launchedMs);
         if (status != TAVREL_NOT_WINDOWLESS)

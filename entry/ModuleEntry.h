@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-// What the launcher (main.cpp) and the two modules it loads agree on. The launcher links no
-// toolkit library: a command that needs no window loads the windowless module (the core and
-// the bus only) and is answered without the cost of loading the widgets, and everything else
-// loads the program module.
+// What the launcher (main.cpp) and the modules it loads agree on. The launcher links no
+// toolkit library: a plain `--status` loads the status module (libdbus alone), a command that
+// needs no window the windowless module (the core and the bus only), and everything else the
+// program module.
 
 // Each module's one entry, found by this name, with the arguments of main and the moment the
 // launcher began, on the monotonic clock in ms.
@@ -16,3 +16,7 @@ inline constexpr const char* TAVREL_MODULE_ENTRY = "TavrelModuleMain";
 // option it does not know may be one of the toolkit's): the launcher starts again as the
 // program.
 inline constexpr int TAVREL_NOT_WINDOWLESS = -1;
+
+// The status module's answer when it cannot read the display text itself (no bus, no program
+// holding the name, an error): the launcher hands the command line to the windowless module.
+inline constexpr int TAVREL_NOT_ANSWERED = -2;

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   # tests/support/QueuedInput.h: input queued as the window system queues it
   qt6-base-private-dev
-  libsqlite3-dev libpulse-dev libsndfile1-dev libicu-dev
+  libsqlite3-dev libpulse-dev libsndfile1-dev libicu-dev libdbus-1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils sox dbus

@@ -217,6 +217,15 @@ TEST_F(ControlBinaryTest, TheCommandLineStartsStopsClearsAndReadsTheCount)
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^0[45]:[0-5][0-9]\n$")).match(status.out).hasMatch())
         << status.out.toStdString();
+    // A plain --status reads the text without loading the toolkit's core.
+    QProcessEnvironment traced = m_env;
+    traced.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    status = Run({QStringLiteral("--status")}, &traced);
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^0[45]:[0-5][0-9]\n$")).match(status.out).hasMatch())
+        << status.out.toStdString();
+    EXPECT_FALSE(status.err.contains(QLatin1String("libQt6Core.so")));
 
     // What the panel refuses while a count runs, the command line is refused too.
     const Result again = Run({QStringLiteral("--start"), QStringLiteral("1:00")});
