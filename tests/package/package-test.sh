@@ -58,6 +58,7 @@ contents)
     /usr/bin/tavrel
     "/usr/lib/$multiarch/tavrel/tavrel-program.so"
     "/usr/lib/$multiarch/tavrel/tavrel-windowless.so"
+    "/usr/lib/$multiarch/tavrel/tavrel-status.so"
     /usr/libexec/tavrel/tavrel-wake-alarm
     "/usr/lib/$multiarch/tavrel/Language/Deutsch.so"
     "/usr/lib/$multiarch/tavrel/Language/日本語.so"
