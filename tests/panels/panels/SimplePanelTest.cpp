@@ -34,6 +34,21 @@ TEST_F(SimplePanelTest, DefaultPresetsAreLabelledFromTheAutomaticTexts)
     EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
 }
 
+// The panel's texts follow the desktop's text size as the dialogs' do: 13 pixels at the
+// design's screen, twice that at 480 x 800, and half as large again with 18-pixel text.
+TEST_F(SimplePanelTest, TheTextsGrowWithTheDesktopsText)
+{
+    const QFont old = QApplication::font();
+    QFont larger = old;
+    larger.setPixelSize(18);
+    QApplication::setFont(larger);
+    Start(QSize(480, 800));
+    EXPECT_EQ(Panel().font().pixelSize(), 39);
+    m_app->ExitInstance();
+    m_app.reset();
+    QApplication::setFont(old);
+}
+
 TEST_F(SimplePanelTest, PresetsAddAndSubtractDownToNotSet)
 {
     Start();
