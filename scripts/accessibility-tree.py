@@ -52,6 +52,9 @@ VIEWS = [
     ("end-action", "cmd:32837"),
     ("snooze", "cmd:32953"),
     ("about", "cmd:57664"),
+    ("sound-select", "cmd:32837,1108"),
+    ("file-chooser", "cmd:32837,1108,1087"),
+    ("tenkey-landscape", "panel:tenkey,size:800x480"),
 ]
 
 # Roles whose objects a user moves the focus to and so must find by name. A list's or a
@@ -176,7 +179,8 @@ def run_view(build, name, steps, size, home):
         app = find_app("tavrel", 30)
         if app is None:
             return None, ["the program did not come on the accessibility bus"]
-        time.sleep(0.5)
+        # The steps open their dialogs one after the other once the first panel is up.
+        time.sleep(0.5 + 0.5 * steps.count(","))
         return tree_of(app)
     finally:
         program.terminate()

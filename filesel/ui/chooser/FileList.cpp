@@ -10,6 +10,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -94,6 +95,7 @@ CFSDFileList::CFSDFileList(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_detail = new QTreeView(this);
+    m_detail->setAccessibleName(LoadResString(IDS_ACC_FILE_LIST, QStringLiteral("Files")));
     m_detail->setObjectName(QStringLiteral("detail"));
     m_detail->setRootIsDecorated(false);
     m_detail->setItemsExpandable(false);
@@ -112,6 +114,7 @@ CFSDFileList::CFSDFileList(QWidget* parent) : QWidget(parent)
     connect(m_detail->header(), &QHeaderView::sectionClicked, this, &CFSDFileList::HeaderClicked);
 
     m_icons = new QListView(this);
+    m_icons->setAccessibleName(LoadResString(IDS_ACC_FILE_LIST, QStringLiteral("Files")));
     m_icons->setObjectName(QStringLiteral("icons"));
     m_icons->setModel(&m_model);
     m_icons->setSelectionModel(m_detail->selectionModel());

@@ -1,6 +1,9 @@
 #include "filesel/ui/chooser/FileListModel.h"
 
 #include "filesel/chooser/FileListRules.h"
+#include "platform/resource/ResourceModule.h"
+#include "platform/resource/TextFormat.h"
+#include "res/ResourceIds.h"
 
 #include <QPalette>
 
@@ -36,6 +39,24 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
                        ? QString()
                        : FileListRules::TimeText(record.writeTime, m_now);
         return {};
+    case Qt::AccessibleTextRole: {
+        // A screen reader reads a row by its first cell: the name, what it is and its size.
+        // The size of a folder, which shows nothing, says that it is a folder.
+        const QString size = FileListRules::SizeText(record);
+        if (index.column() == COLUMN_NAME)
+            return record.IsFolder()
+                       ? CTextFormat::Format(
+                             LoadResString(IDS_ACC_FOLDER_ROW, QStringLiteral("%s, folder")),
+                             {QVariant(record.display)})
+                       : CTextFormat::Format(
+                             LoadResString(IDS_ACC_FILE_ROW, QStringLiteral("%s, file, %s")),
+                             {QVariant(record.display), QVariant(size)});
+        if (index.column() == COLUMN_SIZE && size.isEmpty())
+            return LoadResString(IDS_ACC_FOLDER, QStringLiteral("Folder"));
+        // The parent folder's row has no time: the cell says which row it is in.
+        const QString shown = data(index, Qt::DisplayRole).toString();
+        return shown.isEmpty() ? record.display : shown;
+    }
     case Qt::DecorationRole:
         if (index.column() == COLUMN_NAME && record.image < IMAGE_COUNT) {
             // A ghost shows in its image too, which stays visible while the row is selected.

@@ -10,6 +10,7 @@
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SoftKeyBar.h"
+#include "res/ResourceIds.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -83,6 +84,7 @@ CFSDFolderTree::CFSDFolderTree(QWidget* parent) : QTreeWidget(parent)
 {
     const auto images = MakeTreeImages();
     std::copy(images.begin(), images.end(), m_images);
+    setAccessibleName(LoadResString(IDS_ACC_FOLDER_TREE, QStringLiteral("Folders")));
     setColumnCount(1);
     header()->hide();
     setUniformRowHeights(true);

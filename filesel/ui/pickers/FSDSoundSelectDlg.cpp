@@ -132,6 +132,7 @@ bool CFSDSoundSelectDlg::OnInitDialog()
     QListWidget* recent = RecentList();
     if (!types || !path || !sounds || !recent)
         return false;
+    sounds->setAccessibleName(LoadResString(IDS_ACC_SOUND_LIST, QStringLiteral("Sounds")));
     types->addItem(LoadResString(IDS_TYPE_SYSTEM, QStringLiteral("System")), 0);
     types->addItem(LoadResString(IDS_TYPE_BUILT_IN, QStringLiteral("Built In Sound")), 1);
     types->addItem(LoadResString(IDS_TYPE_FILE, QStringLiteral("Wav File")), 2);

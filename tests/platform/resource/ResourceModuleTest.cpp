@@ -204,6 +204,8 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_ACC_SUBTRACT, "s"},
         {IDS_ACC_COLOR, "ddd"},
         {IDS_ACC_RECENT_COLOR, "ds"},
+        {IDS_ACC_FILE_ROW, "ss"},
+        {IDS_ACC_FOLDER_ROW, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
