@@ -71,6 +71,10 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
             ShowMissed();
         m_soundReplaced.clear();
         return;
+    case AlertEvent::Missed:
+        // Told whether or not the window is seen: nothing rang for it.
+        ShowMissedEndPoint();
+        return;
     }
 }
 
@@ -107,6 +111,21 @@ void CAlertNotifications::ShowMissed()
                       .replace(QStringLiteral("%s"), time);
     if (!m_soundReplaced.isEmpty())
         notice.body += QStringLiteral("\n") + m_soundReplaced;
+    notice.icon = ApplicationId();
+    notice.desktopEntry = ApplicationId();
+    notice.urgency = CDesktopNotifier::Urgency::Low;
+    notice.suppressSound = true;
+    notice.timeoutMs = 0;
+    notice.actions = {ACTION_DEFAULT, LoadResString(IDS_ACTION_SHOW, QStringLiteral("Show"))};
+    m_notifier.Show(notice);
+    m_state = State::Missed;
+}
+
+void CAlertNotifications::ShowMissedEndPoint()
+{
+    CDesktopNotifier::Notice notice;
+    notice.summary = QStringLiteral("Tavrel");
+    notice.body = m_host.Count().MissedText(m_host.Count().Engine().Clock().NowUtcMs());
     notice.icon = ApplicationId();
     notice.desktopEntry = ApplicationId();
     notice.urgency = CDesktopNotifier::Urgency::Low;

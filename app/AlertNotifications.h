@@ -52,6 +52,8 @@ private:
     void OnActionInvoked(const QString& key, const QString& token);
     void ShowAlert();
     void ShowMissed();
+    // The quiet notice of an end point found too late to ring.
+    void ShowMissedEndPoint();
 
     IPanelHost& m_host;
     CDesktopNotifier m_notifier;

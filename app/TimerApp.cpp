@@ -306,6 +306,8 @@ void CTimerApp::OnAlertEvent(AlertEvent event)
     static const bool diagnostics = qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS");
     if (diagnostics && event == AlertEvent::Started)
         QTextStream(stderr) << "tavrel: alert started\n";
+    if (event == AlertEvent::Missed)
+        QTextStream(stderr) << "tavrel: " << m_count.MissedText(m_clock->NowUtcMs()) << "\n";
     m_alertNotifications.OnAlertEvent(event);
     m_spokenStatus.OnAlertEvent(event);
 }

@@ -6,6 +6,9 @@
 #include "platform/resource/ResourceModule.h"
 #include "res/ResourceIds.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -38,6 +41,7 @@ void CTimerCount::SetOptions(const CountOptions& options)
     m_playBackLightOff = options.playBackLightOff;
     m_countAfterFormat = options.countAfterFormat;
     m_resetUpCount = options.resetUpCount;
+    m_missedAfterMs = options.missedAfterMs;
     m_snoozePresets = options.snoozePresets;
 }
 
@@ -107,6 +111,8 @@ int CTimerCount::StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs
 
     m_watch.ClearTimeChanged();
     m_holdActive = false;
+    m_missedEndUtcMs = 0;
+    m_missedLateMs = 0;
     const int id = m_engine.Start(owner, m_countValue, m_setValue,
                                   countUp ? CountDirection::Up : CountDirection::Down,
                                   m_pastEnd ? ValueSide::PastEnd : ValueSide::BeforeEnd,
@@ -248,7 +254,19 @@ int CTimerCount::RunTick()
     switch (m_mode) {
     case COUNT_MODE_STOP:
         m_valueSet = false;
-        StopClock(AlertOnStop::KeepPlaying);
+        // Lateness is measured before the clock stops.
+        {
+            const uint32_t offset = m_snoozeOffset;
+            const bool late = IsLate(offset);
+            StopClock(AlertOnStop::KeepPlaying);
+            m_countValue = 0;
+            if (late) {
+                MarkMissed(offset);
+                m_engine.ReleaseSound();
+                RestoreBacklight();
+                return 1;
+            }
+        }
         // The display shows the end point, also when it was reached late (the program did
         // not run, or the machine slept through it).
         m_countValue = 0;
@@ -259,7 +277,7 @@ int CTimerCount::RunTick()
         return 1;
     case COUNT_MODE_CONTINUE:
         if (!m_endAction.m_alerted) {
-            m_engine.PlayAction(m_endAction);
+            PlayEndPoint(m_snoozeOffset);
             RestoreBacklight();
             m_endAction.m_alerted = 1;
             Changed();
@@ -270,7 +288,7 @@ int CTimerCount::RunTick()
         m_holdActive = true;
         m_holdStartTick = m_engine.Clock().TickCountMs();
         m_countValue = 0;
-        m_engine.PlayAction(m_endAction);
+        PlayEndPoint(m_snoozeOffset);
         RestoreBacklight();
         m_engine.IncrementRepeat(m_engine.RestartPeriod());
         Changed();
@@ -280,14 +298,14 @@ int CTimerCount::RunTick()
             // A snooze entry of zero length would alert on every tick; it alerts once, as
             // Continue does.
             if (!m_endAction.m_alerted) {
-                m_engine.PlayAction(m_endAction);
+                PlayEndPoint(m_snoozeOffset);
                 RestoreBacklight();
                 m_endAction.m_alerted = 1;
                 Changed();
             }
             return 0;
         }
-        m_engine.PlayAction(m_endAction);
+        PlayEndPoint(m_snoozeOffset);
         RestoreBacklight();
         // The next alert is the first still ahead: snoozes missed while the program did not
         // run, or the machine slept, are given by this one alert, not one per tick.
@@ -315,6 +333,52 @@ int CTimerCount::RunTick()
         // Count Up has no end point.
         return reached;
     }
+}
+
+bool CTimerCount::IsLate(uint32_t snoozeOffsetMs) const
+{
+    return m_missedAfterMs > 0 &&
+           m_engine.Clock().BootMs() - m_engine.EndPointMs(snoozeOffsetMs) > m_missedAfterMs;
+}
+
+void CTimerCount::MarkMissed(uint32_t snoozeOffsetMs)
+{
+    const int64_t end = m_engine.EndPointMs(snoozeOffsetMs);
+    m_missedLateMs = m_engine.Clock().BootMs() - end;
+    m_missedEndUtcMs = m_engine.ToUtcMs(end);
+    ++m_missedCount;
+}
+
+bool CTimerCount::PlayEndPoint(uint32_t snoozeOffsetMs)
+{
+    if (IsLate(snoozeOffsetMs)) {
+        MarkMissed(snoozeOffsetMs);
+        return false;
+    }
+    m_engine.PlayAction(m_endAction);
+    return true;
+}
+
+QString CTimerCount::MissedText(int64_t nowUtcMs) const
+{
+    if (m_missedEndUtcMs == 0)
+        return QString();
+    const QDateTime end = QDateTime::fromMSecsSinceEpoch(m_missedEndUtcMs).toLocalTime();
+    const int64_t agoMin = std::max<int64_t>(0, (nowUtcMs - m_missedEndUtcMs) / 60000);
+    QString ago;
+    if (agoMin >= 60)
+        ago = QStringLiteral("%1 h %2 min").arg(agoMin / 60).arg(agoMin % 60);
+    else
+        ago = QStringLiteral("%1 min").arg(agoMin);
+    // The two conversions are filled in order, as a translation keeps them.
+    QString text = LoadResString(IDS_MISSED_END_POINT, QStringLiteral("Missed: ended at %s, %s ago"));
+    const QString parts[] = {QLocale().toString(end.time(), QLocale::ShortFormat), ago};
+    for (const QString& part : parts) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            text.replace(at, 2, part);
+    }
+    return text;
 }
 
 int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t* nextAlertMs)

@@ -31,6 +31,10 @@ struct CountOptions
     bool playBackLightOff = false;  // PLAY_BACK_LIGHT_OFF: the backlight is held off
     uint32_t countAfterFormat = 0;  // COUNT_AFTER_FORMAT: the over-time mark of the display
     bool resetUpCount = true;       // RESET_UPCOUNT: entering a time leaves Count Up
+    // MISSED_AFTER_MINUTES: an end point found later than this (the machine was off, the
+    // session closed) is missed, told quietly instead of rung; 0 rings every end point.
+    static constexpr int MISSED_AFTER_MAX_MIN = 71582;  // what a 32-bit ms value holds
+    uint32_t missedAfterMs = 10 * 60000;
     std::array<SnoozePreset, SNOOZE_PRESETS> snoozePresets;
 };
 
@@ -146,6 +150,17 @@ public:
     }
     bool IsTimeChanged() const;
     bool IsDisplayHeld() const { return m_holdActive; }
+    // How many end points were missed (found later than the limit and not rung) since the
+    // program began, so a caller of OnCountTick can tell that one was.
+    uint32_t GetMissedCount() const { return m_missedCount; }
+    // The last missed end point on the wall clock, in ms since 1970, and how late it was
+    // found, in ms; 0 when none was missed since the last start.
+    int64_t GetMissedEndUtcMs() const { return m_missedEndUtcMs; }
+    int64_t GetMissedLateMs() const { return m_missedLateMs; }
+    // "Missed: ended at 14:05, 2 h 10 min ago" for the last missed end point, as of
+    // nowUtcMs; empty when none.
+    QString MissedText(int64_t nowUtcMs) const;
+    uint32_t GetMissedAfterMs() const { return m_missedAfterMs; }
 
     bool GetPlayNoSuspend() const { return m_playNoSuspend; }
     void SetPlayNoSuspend(bool on) { m_playNoSuspend = on; }
@@ -165,6 +180,11 @@ private:
     // The end point's action plays a sound.
     bool EndActionPlaysSound() const;
     void RestoreBacklight();
+    // Plays the end point's action, unless the end point was found later than the limit:
+    // then it is counted as missed and told, not rung. True when it was rung.
+    bool PlayEndPoint(uint32_t snoozeOffsetMs);
+    bool IsLate(uint32_t snoozeOffsetMs) const;
+    void MarkMissed(uint32_t snoozeOffsetMs);
     int RunTick();  // the tick itself, before the unseen wait is planned
     void AddSnoozeEntries(ICountModeList& list) const;
     bool EnterTime();  // what entering a time does first; returns the RESET_UPCOUNT answer
@@ -189,7 +209,13 @@ private:
     bool m_playNoSuspend = false;
     bool m_playBackLightOff = false;
     bool m_resetUpCount = true;
+    uint32_t m_missedAfterMs = 10 * 60000;
     std::array<SnoozePreset, CountOptions::SNOOZE_PRESETS> m_snoozePresets;
+
+    // The last missed end point.
+    uint32_t m_missedCount = 0;
+    int64_t m_missedEndUtcMs = 0;
+    int64_t m_missedLateMs = 0;
 
     // The display hold after a Repeat restart.
     bool m_holdActive = false;

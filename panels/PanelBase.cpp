@@ -820,9 +820,12 @@ void CPanelBase::OnTimer(uint32_t id)
     }
     Guarded([this] {
         const uint32_t alertsBefore = Count().Engine().GetAlertsPlayed();
+        const uint32_t missedBefore = Count().GetMissedCount();
         const int stopped = Count().OnCountTick();
         if (Count().Engine().GetAlertsPlayed() != alertsBefore)
             m_host.OnAlertEvent(AlertEvent::Started);
+        if (Count().GetMissedCount() != missedBefore)
+            m_host.OnAlertEvent(AlertEvent::Missed);
         if (stopped == 1)
             ComeToFront();
         if (Count().GetCountValue() == 0 && m_modeList.GetCount() > 7) {

@@ -21,6 +21,7 @@ enum class AlertEvent
     Started,
     StoppedByUser,
     Ended,
+    Missed,  // an end point found too late to ring was told instead
 };
 
 // What the panels need from the program that shows them. The application implements it;

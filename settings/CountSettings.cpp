@@ -1,5 +1,7 @@
 #include "settings/CountSettings.h"
 
+#include <algorithm>
+
 #include "platform/store/Profile.h"
 #include "settings/CustomTime.h"
 #include "settings/SettingNames.h"
@@ -22,6 +24,9 @@ CountOptions ReadCountOptions(const CProfile& profile)
     options.playBackLightOff = ReadSetting(profile, PLAY_BACK_LIGHT_OFF) != 0;
     options.countAfterFormat = static_cast<uint32_t>(ReadSetting(profile, COUNT_AFTER_FORMAT));
     options.resetUpCount = ReadSetting(profile, RESET_UPCOUNT) != 0;
+    const int missedAfter = ReadSetting(profile, MISSED_AFTER_MINUTES);
+    options.missedAfterMs =
+        missedAfter <= 0 ? 0 : uint32_t(std::min(missedAfter, CountOptions::MISSED_AFTER_MAX_MIN)) * 60000u;
     for (int index = 0; index < CountOptions::SNOOZE_PRESETS; ++index) {
         uint32_t value = 0;
         QString label;

@@ -4,6 +4,8 @@
 #include "platform/store/Profile.h"
 #include "settings/SettingNames.h"
 
+#include <algorithm>
+
 using namespace SettingNames;
 
 void CGeneralOptions::Load(const CProfile& profile)
@@ -19,6 +21,7 @@ void CGeneralOptions::Load(const CProfile& profile)
     resetUpcount = read(RESET_UPCOUNT);
     countAfterFormat = read(COUNT_AFTER_FORMAT);
     snoozeMode = read(SNOOZE_MODE);
+    missedAfterMinutes = std::clamp(read(MISSED_AFTER_MINUTES), 0, MISSED_AFTER_MAX_MINUTES);
 }
 
 bool CGeneralOptions::Save(CProfile& profile) const
@@ -35,6 +38,7 @@ bool CGeneralOptions::Save(CProfile& profile) const
     write(COUNT_AFTER_FORMAT, countAfterFormat);
     write(RESTORE_START_TIME, restoreStartTime);
     write(RESET_UPCOUNT, resetUpcount);
+    write(MISSED_AFTER_MINUTES, missedAfterMinutes);
     return ok;
 }
 

@@ -21,10 +21,13 @@ struct CGeneralOptions
     int resetUpcount = 1;        // RESET_UPCOUNT
     int countAfterFormat = 128;  // COUNT_AFTER_FORMAT, the over-time mark
     int snoozeMode = 0;          // SNOOZE_MODE
+    int missedAfterMinutes = 10;  // MISSED_AFTER_MINUTES, 0 to MISSED_AFTER_MAX_MINUTES
+    static constexpr int MISSED_AFTER_MAX_MINUTES = 71582;
 
     void Load(const CProfile& profile);
     // Writes PLAY_FULL_SCREEN, PLAY_NO_SUSPEND, PLAY_BACK_LIGHT_OFF, PLAY_USE_OWN_VOLUME,
-    // SNOOZE_MODE, COUNT_AFTER_FORMAT, RESTORE_START_TIME and RESET_UPCOUNT, in this order.
+    // SNOOZE_MODE, COUNT_AFTER_FORMAT, RESTORE_START_TIME, RESET_UPCOUNT and
+    // MISSED_AFTER_MINUTES, in this order.
     // False when a value was not written.
     bool Save(CProfile& profile) const;
 

@@ -76,6 +76,7 @@ inline constexpr char FIRST_START_MARKER[] = "\t\n\r\t";
     INT(COUNT_AFTER_FORMAT, 128)                                                               \
     INT(RESTORE_START_TIME, 1)                                                                 \
     INT(RESET_UPCOUNT, 1)                                                                      \
+    INT(MISSED_AFTER_MINUTES, 10) /* an end point later than this is missed; 0: always rings */ \
     INT(SNOOZE_MODE, 0)                                                                        \
     INT(SHOW_COUNT_OPTION, 1)                                                                  \
     INT(PANEL_STYLE, 0)                                                                        \

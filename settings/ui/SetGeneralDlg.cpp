@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QIntValidator>
+#include <QLineEdit>
 
 namespace {
 
@@ -65,9 +67,16 @@ bool CSetGeneralDlg::OnInitDialog()
             button->setChecked(m_options.*box.value != 0);
         }
     }
+    if (auto* edit = Item<QLineEdit>(IDC_MISSED_AFTER)) {
+        edit->setValidator(
+            new QIntValidator(0, CGeneralOptions::MISSED_AFTER_MAX_MINUTES, edit));
+        edit->setText(QString::number(m_options.missedAfterMinutes));
+        connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(); });
+    }
     FitButtonTexts();
     SetupFocusGrid(1, {IDC_NO_SUSPEND, IDC_BACK_LIGHT_OFF, IDC_FULL_SCREEN, IDC_USE_OWN_VOLUME,
-                       IDC_RESTORE_START_TIME, IDC_RESET_UPCOUNT, IDC_MINUS_VALUE});
+                       IDC_RESTORE_START_TIME, IDC_RESET_UPCOUNT, IDC_MINUS_VALUE,
+                       IDC_MISSED_AFTER});
     SetModified(false);
     return true;
 }
@@ -97,6 +106,15 @@ bool CSetGeneralDlg::OnApply()
 {
     for (const CheckBoxValue& box : CHECK_BOXES)
         m_options.*box.value = IsChecked(box.id) ? 1 : 0;
+    // The box takes digits only; an empty one, or one beyond the largest, keeps the limit
+    // that was set.
+    if (auto* edit = Item<QLineEdit>(IDC_MISSED_AFTER)) {
+        bool ok = false;
+        const int minutes = edit->text().toInt(&ok);
+        if (ok && minutes >= 0 && minutes <= CGeneralOptions::MISSED_AFTER_MAX_MINUTES)
+            m_options.missedAfterMinutes = minutes;
+        edit->setText(QString::number(m_options.missedAfterMinutes));
+    }
     m_options.Save(m_profile);
     return true;
 }

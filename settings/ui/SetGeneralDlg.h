@@ -25,6 +25,8 @@ public:
         IDC_MINUS_VALUE_LABEL = 1127,
         IDC_MINUS_VALUE = 1126,
         IDC_NOTE = 1132,
+        IDC_MISSED_AFTER_LABEL = 1150,
+        IDC_MISSED_AFTER = 1151,
     };
     static constexpr int NOTE_PASSES = 10;
     static constexpr uint32_t NOTE_INTERVAL_MS = 150;

@@ -285,8 +285,8 @@ TEST_F(CountFixture, SuspendKeepsTheCountGoing)
     EXPECT_TRUE(engine.IsRunning());
     EXPECT_TRUE(output.plays.empty());
 
-    // Waking after the end point alerts on the first tick.
-    clock.SuspendMs(3600 * 1000);
+    // Waking after the end point (within the late limit) alerts on the first tick.
+    clock.SuspendMs(5 * 60 * 1000);
     EXPECT_EQ(Tick(), 1);
     EXPECT_EQ(output.plays.size(), 1u);
 }
@@ -703,4 +703,52 @@ TEST(CountModeData, SeparatorMovesInTheDirectionOfTravel)
     for (int64_t data : {-5, -1})
         edge.SetItemData(edge.AddString("x"), data);
     EXPECT_EQ(CTimerCount::ResolveCountModeSelection(edge, 0, 1), 1);  // clamped, turned round
+}
+
+// An end point found more than the limit late (10 min by default) is missed: told, not rung;
+// one found 9 min late still rings, and a limit of 0 rings every one.
+TEST_F(CountFixture, LateEndPointsAreMissedPastTheLimit)
+{
+    struct Case
+    {
+        uint32_t mode;
+        int64_t lateMin;
+        uint32_t limitMs;
+        bool rings;
+    };
+    const Case cases[] = {
+        {COUNT_MODE_STOP, 9, 10 * MINUTE, true},      {COUNT_MODE_STOP, 11, 10 * MINUTE, false},
+        {COUNT_MODE_CONTINUE, 9, 10 * MINUTE, true},  {COUNT_MODE_CONTINUE, 11, 10 * MINUTE, false},
+        {COUNT_MODE_REPEAT, 11, 10 * MINUTE, false},  {COUNT_MODE_SNOOZE, 11, 10 * MINUTE, false},
+        {COUNT_MODE_STOP, 11, 0, true},               {COUNT_MODE_STOP, 180, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " late " << c.lateMin << " limit "
+                                        << c.limitMs);
+        CountOptions options = TestOptions();
+        options.missedAfterMs = c.limitMs;
+        count.SetOptions(options);
+        count.StopCount(AlertOnStop::End);
+        count.ClearCount();
+        output.plays.clear();
+        const uint32_t missedBefore = count.GetMissedCount();
+        Set(MINUTE);
+        Start(c.mode, c.mode == COUNT_MODE_SNOOZE ? 30 * MINUTE : 0);
+        RunFor(30 * SECOND);
+        // The machine sleeps through the end point.
+        clock.SuspendMs(30 * SECOND + c.lateMin * MINUTE);
+        Tick();
+        EXPECT_EQ(output.plays.size(), c.rings ? 1u : 0u);
+        EXPECT_EQ(count.GetMissedCount() - missedBefore, c.rings ? 0u : 1u);
+        if (!c.rings) {
+            EXPECT_GE(count.GetMissedLateMs(), c.lateMin * MINUTE);
+            EXPECT_TRUE(count.MissedText(clock.NowUtcMs()).startsWith("Missed: ended at "))
+                << count.MissedText(clock.NowUtcMs()).toStdString();
+            EXPECT_TRUE(count.MissedText(clock.NowUtcMs()).endsWith(
+                QStringLiteral("%1 min ago").arg(c.lateMin)));
+        }
+        // The count goes on as after a rung end point.
+        EXPECT_EQ(engine.IsRunning(), c.mode != COUNT_MODE_STOP);
+    }
+    count.SetOptions(TestOptions());
 }

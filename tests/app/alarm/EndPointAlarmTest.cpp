@@ -219,7 +219,7 @@ TEST_F(EndPointAlarmTest, ACountResumedAfterItsEndPointRingsOnce)
         SendMessage(panel->GetSafeHwnd(), WM_TIMER, first.Count().Engine().GetTickTimerId());
     }
     EXPECT_EQ(m_recorder->LoudCount(), 0u);
-    m_clock.AdvanceMs(60000 + 600000);
+    m_clock.AdvanceMs(60000 + 500000);  // within the limit of a late end point
 
     CTimerApp second(m_environment);
     ASSERT_TRUE(second.InitInstance());

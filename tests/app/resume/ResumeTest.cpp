@@ -195,8 +195,8 @@ TEST_F(ResumeTest, CountKilledGoesOnAtTheNextStart)
     ASSERT_TRUE(Stored());
     EXPECT_EQ(Stored()->engine.reference + Stored()->engine.duration, end);
 
-    // Started again 10 min after the end point: it rings at once and ends.
-    MoveStoredBack(11 * 60);
+    // Started again 8 min after the end point: it rings at once and ends.
+    MoveStoredBack(9 * 60);
     QProcess third;
     QElapsedTimer sinceStart;
     sinceStart.start();

@@ -206,6 +206,7 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_ACC_RECENT_COLOR, "ds"},
         {IDS_ACC_FILE_ROW, "ss"},
         {IDS_ACC_FOLDER_ROW, "s"},
+        {IDS_MISSED_END_POINT, "ss"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));

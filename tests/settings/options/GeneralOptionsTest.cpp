@@ -11,7 +11,7 @@ using namespace SettingNames;
 
 namespace {
 
-TEST(GeneralOptionsTest, EmptyStoreGivesTheDefaultsAndSaveWritesAllEight)
+TEST(GeneralOptionsTest, EmptyStoreGivesTheDefaultsAndSaveWritesAllNine)
 {
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CProfile profile(*store, PROFILE_ROOT);
@@ -25,6 +25,7 @@ TEST(GeneralOptionsTest, EmptyStoreGivesTheDefaultsAndSaveWritesAllEight)
     EXPECT_EQ(options.resetUpcount, 1);
     EXPECT_EQ(options.countAfterFormat, 128);
     EXPECT_EQ(options.snoozeMode, 0);
+    EXPECT_EQ(options.missedAfterMinutes, 10);
 
     // Values the dialog has no control for, or no list entry, go back as they came.
     profile.WriteProfileInt(SETTINGS_SECTION, SNOOZE_MODE.name, 77);
@@ -33,7 +34,7 @@ TEST(GeneralOptionsTest, EmptyStoreGivesTheDefaultsAndSaveWritesAllEight)
     options.playFullScreen = 1;
     ASSERT_TRUE(options.Save(profile));
     const QStringList names = store->ValueNames(profile.SectionKey(SETTINGS_SECTION));
-    EXPECT_EQ(names.size(), 8) << names.join(u',').toStdString();
+    EXPECT_EQ(names.size(), 9) << names.join(u',').toStdString();
     const auto read = [&](const IntSetting& setting) {
         return profile.GetProfileInt(SETTINGS_SECTION, setting.name, -1);
     };
