@@ -50,33 +50,43 @@ function(tavrel_add_subdirs)
   endforeach()
 endfunction()
 
+include(GoogleTest)
+
 # tavrel_add_test(NAME [WIDGETS] SOURCES src... LIBS lib... ENV VAR=value... LABELS l...
 #                 TIMEOUT s)
-# Registers one GoogleTest executable with ctest and the environment it runs in. NAME is
-# <folder>_<topic>_test after the folder below tests/ and what the suite covers. Every test
-# gets its own empty XDG folders, so no test reads or writes the user's settings, and widget
-# tests run on the offscreen platform. WIDGETS gives the test the main of tests/support that
-# holds an application object for the whole run; a test that uses the helpers there names
-# tavrel_test_support in LIBS.
+# Registers one GoogleTest executable with the environment it runs in, and each of its
+# cases with ctest as a test of its own (<NAME>.<Suite>.<Case>), so ctest runs the cases of
+# one suite side by side. NAME is <folder>_<topic>_test after the folder below tests/ and
+# what the suite covers. Every case gets its own empty home (tests/support/main/CaseHome.cpp,
+# below testhome/NAME/), so no case reads or writes the user's settings or another case's,
+# and widget tests run on the offscreen platform. WIDGETS gives the test the main of
+# tests/support that holds an application object for the whole run; a test that uses the
+# helpers there names tavrel_test_support in LIBS. TIMEOUT is per case.
 function(tavrel_add_test name)
   cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/main/CaseHome.cpp)
   if(ARG_WIDGETS)
     set(main tavrel_test_widget_main)
   else()
     set(main GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
-  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${ARG_TIMEOUT}
-    LABELS "${ARG_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/run;HOME=${home};TAVREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVREL_BINARY_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0;${ARG_ENV}")
-  file(MAKE_DIRECTORY ${home}/config ${home}/run)
-  # The runtime folder must be the user's alone, as a session's is.
-  file(CHMOD ${home}/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  # The cases are listed when ctest runs, from the executable built last.
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # gtest_discover_tests flattens list values, so the environment and the labels, which are
+  # lists, are set on the listed cases by a file of our own that ctest reads after its list.
+  set(env "QT_QPA_PLATFORM=offscreen" "TAVREL_TEST_HOME=${CMAKE_BINARY_DIR}/testhome/${name}"
+      "TAVREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TAVREL_BINARY_DIR=${CMAKE_BINARY_DIR}"
+      "ASAN_OPTIONS=detect_leaks=0" ${ARG_ENV})
+  set(properties ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties}
+       "foreach(test IN LISTS ${name}_TESTS)\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES\n"
+       "    ENVIRONMENT [==[${env}]==] LABELS [==[${ARG_LABELS}]==])\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()

@@ -1,6 +1,7 @@
 #include "platform/power/IdleInhibitor.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 
 #include "tests/support/ThreadCount.h"
 #include "tests/support/WaitFor.h"
@@ -40,6 +41,10 @@ TEST(IdleInhibitorWithoutBusTest, NothingHappens)
 // is on: an inhibitor that keeps nothing awake costs no thread.
 TEST(IdleInhibitorWithoutBusTest, TheExpiryThreadLivesOnlyWhileAHoldIsOn)
 {
+    // The toolkit's bus thread starts at the first use of a bus and stays for the process;
+    // the count is of the inhibitor's own thread.
+    QDBusConnection::sessionBus();
+    QDBusConnection::systemBus();
     const int before = ThreadCount();
     CIdleInhibitor::Settings settings;
     settings.holdMs = 30;
