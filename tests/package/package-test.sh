@@ -4,8 +4,8 @@
 #   build     builds the package with scripts/package-deb.sh into OUT
 #   contents  the package holds every file of the install and the kinds of file a user needs;
 #             lintian reports no error and no warning, and every other tag is explained
-#   install   installs the package into a throw-away Debian root, runs it there, and removes
-#             it leaving nothing behind
+#   install   installs the package into a throw-away Debian root (mmdebstrap, cached; else an
+#             empty root through dpkg --root), runs it there, and removes it leaving nothing
 #   relocate  installs the package's build with another libexec folder under another prefix,
 #             moves the tree and checks that the program finds its helper and languages
 # Usage: package-test.sh STEP OUT PROJECT_VERSION. Exits 77 for a step that cannot run here.
@@ -103,62 +103,92 @@ contents)
   ;;
 
 install)
-  cache=${TAVREL_PACKAGE_ROOT_CACHE:-/var/cache/tavrel-package-test}
   [ "$(id -u)" -eq 0 ] || skip "the throw-away root needs root"
-  unshare --mount --pid --fork true 2>/dev/null || skip "no mount and process namespace here"
-  # The root has what the package depends on, so that dpkg -i itself checks the Depends; it is
-  # made once per list of dependencies and kept as a tarball between runs.
-  depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/ //g' | sort -u | paste -sd, -)
+  cache=${TAVREL_PACKAGE_ROOT_CACHE:-/var/cache/tavrel-package-test}
   suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-  key=$(printf '%s %s' "$suite" "$depends" | sha256sum | cut -c1-16)
-  tarball=$cache/root-$suite-$key.tar
-  mkdir -p "$cache"
-  if [ ! -f "$tarball" ]; then
-    command -v mmdebstrap >/dev/null || skip "mmdebstrap is missing (scripts/setup.sh installs it)"
-    sources=(/etc/apt/sources.list.d/*.sources /etc/apt/sources.list)
-    mirrors=()
-    for file in "${sources[@]}"; do [ -s "$file" ] && mirrors+=("$file"); done
-    echo "making the throw-away root ($suite with $depends) into $tarball"
-    if ! mmdebstrap --variant=apt --format=tar --include="$depends" "$suite" "$tarball.new" "${mirrors[@]}" \
-        </dev/null >"$cache/mmdebstrap.log" 2>&1; then
-      tail -5 "$cache/mmdebstrap.log"
-      rm -f "$tarball.new"
-      skip "the throw-away root cannot be made (is the Debian registry reachable?)"
-    fi
-    mv "$tarball.new" "$tarball"
-  fi
   root=$(mktemp -d /var/tmp/tavrel-root.XXXXXX)
   trap 'rm -rf "$root"' EXIT
-  tar -C "$root" -xf "$tarball"
-  cp "$deb" "$root/tmp/tavrel.deb"
-  # Runs a shell command in the root, with a /proc of its own (the launcher reads
-  # /proc/self/exe) and the host's /dev.
-  in_root() {
-    unshare --mount --pid --fork --mount-proc="$root/proc" \
-      sh -c 'mount --rbind /dev "$1/dev" && chroot "$1" /bin/sh -c "$2"' - "$root" "$1"
+  chmod 755 "$root"
+  # The root is a Debian system with what the package depends on, so that dpkg -i itself
+  # checks the Depends; it is made once per list of dependencies and kept as a tarball between
+  # runs. Where it cannot be made, the package goes into an empty root with dpkg --root and
+  # runs from there on this machine's libraries.
+  make_chroot() {
+    unshare --mount --pid --fork true 2>/dev/null || { echo "no mount and process namespace"; return 1; }
+    local depends key tarball
+    depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/ //g' | sort -u | paste -sd, -)
+    key=$(printf '%s %s' "$suite" "$depends" | sha256sum | cut -c1-16)
+    tarball=$cache/root-$suite-$key.tar
+    mkdir -p "$cache"
+    if [ ! -f "$tarball" ]; then
+      command -v mmdebstrap >/dev/null || { echo "mmdebstrap is missing"; return 1; }
+      local mirrors=() file
+      for file in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list; do
+        [ -s "$file" ] && mirrors+=("$file")
+      done
+      echo "making the throw-away root ($suite with $depends) into $tarball"
+      if ! mmdebstrap --variant=apt --format=tar --include="$depends" "$suite" "$tarball.new" \
+          "${mirrors[@]}" </dev/null >"$cache/mmdebstrap.log" 2>&1; then
+        tail -5 "$cache/mmdebstrap.log"
+        rm -f "$tarball.new"
+        echo "mmdebstrap could not make the root (is the Debian registry reachable?)"
+        return 1
+      fi
+      mv "$tarball.new" "$tarball"
+    fi
+    tar -C "$root" -xf "$tarball"
   }
+  if [ "${TAVREL_PACKAGE_ROOT_MODE:-chroot}" = chroot ] && make_chroot; then
+    mode=chroot
+    cp "$deb" "$root/tmp/tavrel.deb"
+    # A shell command in the root, with a /proc of its own (the launcher reads /proc/self/exe)
+    # and the host's /dev.
+    in_root() {
+      unshare --mount --pid --fork --mount-proc="$root/proc" \
+        sh -c 'mount --rbind /dev "$1/dev" && chroot "$1" /bin/sh -c "$2"' - "$root" "$1"
+    }
+    prefix=
+    dpkg_root=()
+    home=/tmp/u
+  else
+    command -v dpkg >/dev/null || skip "neither a chroot nor dpkg --root can be had here"
+    echo "no chroot: installing with dpkg --root into an empty root instead"
+    mode=dpkg-root
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/tmp"
+    touch "$root/var/lib/dpkg/status"
+    cp "$deb" "$root/tmp/tavrel.deb"
+    in_root() { sh -c "$1"; }
+    prefix=$root
+    # The maintainer scripts run on this machine, with DPKG_ROOT naming the root.
+    dpkg_root=(--root="$root" --force-script-chrootless)
+    home=$root/tmp/u
+  fi
   # What the root holds, less what dpkg and the test write there by their nature.
   snapshot() {
     (cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./var/lib/dpkg \
        -o -path ./var/log -o -path ./var/cache/debconf -o -path ./run \) -prune -o -print | sort)
   }
   before=$(snapshot)
-  in_root 'dpkg -i /tmp/tavrel.deb' || fail "dpkg -i failed"
-  in_root 'getcap /usr/libexec/tavrel/tavrel-wake-alarm' | grep -q cap_wake_alarm ||
+  force=()
+  [ "$mode" = chroot ] || force=(--force-depends)
+  in_root "dpkg ${dpkg_root[*]} ${force[*]} -i $prefix/tmp/tavrel.deb" || fail "dpkg -i failed"
+  in_root "getcap $prefix/usr/libexec/tavrel/tavrel-wake-alarm" | grep -q cap_wake_alarm ||
     fail "the postinst did not give the helper cap_wake_alarm"
-  in_root 'tavrel --version' | grep -qx "Tavrel $project_version" || fail "tavrel --version"
+  in_root "$prefix/usr/bin/tavrel --version" | grep -qx "Tavrel $project_version" ||
+    fail "tavrel --version"
   # A normal user, whose help says nothing of a machine that will not be woken: the helper
   # is found and armed by its capability alone.
-  user_env='mkdir -p /tmp/u/config /tmp/u/run && chown -R 65534:65534 /tmp/u && chmod 700 /tmp/u/run &&
-    env -i PATH=/usr/bin:/bin HOME=/tmp/u XDG_CONFIG_HOME=/tmp/u/config XDG_RUNTIME_DIR=/tmp/u/run \
-    setpriv --reuid=65534 --regid=65534 --clear-groups'
-  help=$(in_root "$user_env tavrel --help") || fail "tavrel --help failed"
+  user_env="mkdir -p $home/config $home/run && chown -R 65534:65534 $home && chmod 700 $home/run &&
+    env -i PATH=/usr/bin:/bin HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
+    setpriv --reuid=65534 --regid=65534 --clear-groups"
+  help=$(in_root "$user_env $prefix/usr/bin/tavrel --help") || fail "tavrel --help failed"
   grep -q -- '--export-settings' <<<"$help" || fail "tavrel --help shows no options"
   if grep -q 'will not be woken' <<<"$help"; then fail "the installed helper does not arm: $help"; fi
-  exported=$(in_root "$user_env tavrel --export-settings -") || fail "tavrel --export-settings - failed"
+  exported=$(in_root "$user_env $prefix/usr/bin/tavrel --export-settings -") ||
+    fail "tavrel --export-settings - failed"
   grep -q '^Windows Registry Editor Version 5.00' <<<"$exported" || fail "the export is no .reg text"
-  files=$(in_root 'dpkg -L tavrel')
-  in_root 'dpkg --purge tavrel' || fail "dpkg --purge failed"
+  files=$(in_root "dpkg ${dpkg_root[*]} -L tavrel")
+  in_root "dpkg ${dpkg_root[*]} --purge tavrel" || fail "dpkg --purge failed"
   after=$(snapshot)
   left=$(comm -13 <(echo "$before") <(echo "$after"))
   [ -z "$left" ] || fail "the removal left behind: $left"
@@ -167,7 +197,7 @@ install)
   for file in $files; do
     [ -d "$root$file" ] || [ ! -e "$root$file" ] || fail "dpkg --purge left $file"
   done
-  echo "installed into a $suite root, ran --version, --help, --export-settings -, removed:" \
+  echo "installed ($mode, $suite), ran --version, --help, --export-settings -, removed:" \
        "$(wc -l <<<"$files") paths, none left"
   ;;
 
