@@ -85,14 +85,8 @@ def label_of(node):
 
 
 def sibling_name(node):
-    """The name a control is told apart from its siblings by. Qt's bridge names a combo box
-    by its value on Linux and gives its label as a relation, as the desktop's own toolkits
-    do: a combo box is known by its label where it has one; one without a label, by its
-    value, is not held to be unique."""
-    name = node.get_name() or ""
-    if node.get_role() == Atspi.Role.COMBO_BOX:
-        return label_of(node)
-    return name
+    """The name a control is told apart from its siblings by."""
+    return node.get_name() or ""
 
 
 def walk(node, depth, lines, faults, path):

@@ -3,6 +3,7 @@
 
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/access/AccessibleButton.h"
+#include "platform/ui/access/AccessibleComboBox.h"
 #include "platform/ui/access/AccessibleLabel.h"
 #include "platform/ui/access/AccessibleName.h"
 
@@ -38,6 +39,7 @@ bool TakesItsNameFromALabel(const QWidget* widget)
 void Install()
 {
     CAccessibleButton::InstallFactory();
+    CAccessibleComboBox::InstallFactory();
     CAccessibleLabel::InstallFactory();
 }
 
@@ -96,7 +98,7 @@ void NameBuilt(QWidget* dialog, const QString& title, const BuiltControls& contr
                 if (qobject_cast<QLineEdit*>(widget))
                     fieldName = name;
                 // The toolkit names a list by its own name alone, not by its label.
-                if (qobject_cast<QAbstractItemView*>(widget))
+                if (qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QComboBox*>(widget))
                     widget->setAccessibleName(name);
             } else if (!previousField.isEmpty()) {
                 widget->setAccessibleName(previousField);
