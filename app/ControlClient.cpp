@@ -1,5 +1,6 @@
 #include "app/ControlClient.h"
 
+#include "ControlProxy.h"
 #include "app/ApplicationId.h"
 #include "app/CommandLine.h"
 #include "app/ControlService.h"
@@ -106,25 +107,36 @@ public:
         return true;
     }
 
-    // Calls a method of the program; a program that runs but is not on the bus yet is
+    // Calls a method of the program through the proxy written from the service's interface
+    // (request gives the pending call); a program that runs but is not on the bus yet is
     // waited for.
-    QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& args)
+    template <typename Request> QDBusMessage Call(Request request)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            ApplicationId(), CControlService::OBJECT_PATH, interface, method);
-        call.setArguments(args);
-        // No bus daemon is to start a program for the call.
-        call.setAutoStartService(false);
-        QDBusMessage reply = m_bus.call(call, QDBus::Block, CALL_TIMEOUT_MS);
-        if (IsNobodyThere(reply) && WaitForName())
-            reply = m_bus.call(call, QDBus::Block, CALL_TIMEOUT_MS);
-        return reply;
+        CControlProxy proxy(ApplicationId(), CControlService::OBJECT_PATH, m_bus);
+        proxy.setTimeout(CALL_TIMEOUT_MS);
+        QDBusPendingCall call = request(proxy);
+        call.waitForFinished();
+        if (IsNobodyThere(call.reply()) && WaitForName()) {
+            call = request(proxy);
+            call.waitForFinished();
+        }
+        return call.reply();
     }
 
-    QDBusMessage GetProperty(const QString& name)
+    // Reads the display text; false, with the error in error, when it could not be read.
+    bool GetDisplayText(QString& text, QDBusMessage& error)
     {
-        return Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                    {ApplicationId(), name});
+        for (int round = 0; round < 2; ++round) {
+            CControlProxy proxy(ApplicationId(), CControlService::OBJECT_PATH, m_bus);
+            proxy.setTimeout(CALL_TIMEOUT_MS);
+            text = proxy.displayText();
+            if (!proxy.lastError().isValid())
+                return true;
+            error = QDBusMessage::createError(proxy.lastError());
+            if (round > 0 || !IsNobodyThere(error) || !WaitForName())
+                return false;
+        }
+        return false;
     }
 
     // The exit status of a reply that is an error, with its message on stderr.
@@ -200,11 +212,12 @@ int Follow(CControlClient& client)
                          QStringLiteral("DisplayTextChanged"), &follower, SLOT(Changed(QString)));
     // Told that we follow, the program keeps the text changing every second even while
     // nobody sees its window. A program that does not know the call still sends changes.
-    client.Call(ApplicationId(), QStringLiteral("Follow"), {});
-    const QDBusMessage first = client.GetProperty(QStringLiteral("DisplayText"));
-    if (first.type() == QDBusMessage::ErrorMessage)
-        return CControlClient::Failure(first);
-    follower.Show(first.arguments().value(0).value<QDBusVariant>().variant().toString());
+    client.Call([](CControlProxy& proxy) { return proxy.Follow(); });
+    QString first;
+    QDBusMessage error;
+    if (!client.GetDisplayText(first, error))
+        return CControlClient::Failure(error);
+    follower.Show(first);
     QCoreApplication::exec();
     return status;
 }
@@ -226,31 +239,32 @@ int RunControlCommand(const CommandLine& commandLine)
     int status = 0;
     if (!client.Connect(status))
         return status;
-    const QString interface = ApplicationId();
     QDBusMessage reply;
     switch (commandLine.action) {
     case CommandLine::Action::StartCount:
-        reply = client.Call(interface, QStringLiteral("Start"),
-                            {qlonglong(commandLine.durationS), uint(commandLine.mode),
-                             qlonglong(commandLine.snoozeS)});
+        reply = client.Call([&commandLine](CControlProxy& proxy) {
+            return proxy.Start(qlonglong(commandLine.durationS), uint(commandLine.mode),
+                               qlonglong(commandLine.snoozeS));
+        });
         break;
     case CommandLine::Action::StopCount:
-        reply = client.Call(interface, QStringLiteral("Stop"), {});
+        reply = client.Call([](CControlProxy& proxy) { return proxy.Stop(); });
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toBool()) {
             Err() << "tavrel: no count was running\n";
         }
         break;
     case CommandLine::Action::ClearCount:
-        reply = client.Call(interface, QStringLiteral("Clear"), {});
+        reply = client.Call([](CControlProxy& proxy) { return proxy.Clear(); });
         break;
     case CommandLine::Action::Status:
         if (commandLine.follow)
             return Follow(client);
-        reply = client.GetProperty(QStringLiteral("DisplayText"));
-        if (reply.type() == QDBusMessage::ReplyMessage) {
-            QTextStream(stdout)
-                << OneLine(reply.arguments().value(0).value<QDBusVariant>().variant().toString())
-                << "\n";
+        {
+            QString text;
+            if (!client.GetDisplayText(text, reply))
+                return CControlClient::Failure(reply);
+            QTextStream(stdout) << OneLine(text) << "\n";
+            return 0;
         }
         break;
     default:
