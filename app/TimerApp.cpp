@@ -312,6 +312,15 @@ void CTimerApp::OnAlertEvent(AlertEvent event)
     m_spokenStatus.OnAlertEvent(event);
 }
 
+void CTimerApp::OnDisplayShown()
+{
+    m_control.OnDisplayShown();
+    // The alarm's stream is named after the count as the user sees it.
+    QString text;
+    m_formats.GetDisplayText(text);
+    COutputState::Process().SetAlertName(text);
+}
+
 void CTimerApp::OnAlertSoundReplaced(const QString& text)
 {
     QTextStream(stderr) << "tavrel: " << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))

@@ -120,7 +120,7 @@ public:
     void OnAlertEvent(AlertEvent event) override;
     void OnAlertSoundReplaced(const QString& text) override;
     // IPanelHost: the display text, told to those who follow the count on the bus.
-    void OnDisplayShown() override { m_control.OnDisplayShown(); }
+    void OnDisplayShown() override;
     void OnCountMoment(CountMoment moment, const CountView& view) override
     {
         m_spokenStatus.OnCountMoment(moment, view);

@@ -63,3 +63,15 @@ void COutputState::CancelRestart()
         m_outputActive = 0;
     }
 }
+
+void COutputState::SetAlertName(const QString& name)
+{
+    std::lock_guard lock(m_nameMutex);
+    m_alertName = name;
+}
+
+QString COutputState::AlertName() const
+{
+    std::lock_guard lock(m_nameMutex);
+    return m_alertName;
+}

@@ -2,11 +2,14 @@
 
 #include "platform/window/Window.h"
 
+#include <QString>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // The device volume settings saved by a volume override: four values of
 // "ControlPanel\Volume" and four of "ControlPanel\Notifications\ShellOverrides". A value that
@@ -31,6 +34,18 @@ struct SavedVolumeSettings
     bool sinkKnown = false;
     uint32_t sinkVolume = 0;  // volume word
     bool sinkMuted = false;
+
+    // The other streams of the sink, lowered for the alert by as much as the sink was raised
+    // (or muted, where the sink was muted), so that they keep the loudness they had. Each is
+    // given back only while it still shows what the override set.
+    struct LoweredStream
+    {
+        uint32_t index = 0;    // the server's number of the stream
+        uint32_t saved = 0;    // its volume word before the alert
+        uint32_t lowered = 0;  // its volume word as the override left it
+        bool mutedForAlert = false;  // muted rather than lowered
+    };
+    std::vector<LoweredStream> lowered;
 };
 
 // The alarm output's process-wide state, shared by every alert runner of the process (the
@@ -70,6 +85,11 @@ public:
     // Waits until no alert's workers run; false on time-out.
     bool WaitWorkersIdle(std::chrono::milliseconds timeout);
 
+    // What the alarm's stream is called on the sound server (the count's text as last
+    // shown), so that the desktop's volume control names it; empty gives a name of its own.
+    void SetAlertName(const QString& name);
+    QString AlertName() const;
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_idle;
@@ -78,4 +98,6 @@ private:
     int m_runningAlerts = 0;  // alerts whose workers have not all ended
     bool m_restartPending = false;
     HWND m_restartOwner = 0;
+    mutable std::mutex m_nameMutex;
+    QString m_alertName;
 };

@@ -101,17 +101,19 @@ int CSoundWorker::Run()
                           CSinkControl(m_context.audio->Sink().Server(), m_context.connection));
     CAudioUpdate& audio = keptAudio ? *keptAudio : *m_context.audio;
     CVolumeOverride volume(*m_context.store, state, audio);
+    // Without an override the stream plays at full scale, at the machine's own volume.
+    uint32_t streamVolume = CSoundPlayer::FULL_VOLUME;
     if (m_record.m_playVolume != KEEP_DEVICE_VOLUME && !state.m_volumeOverridden)
-        volume.OverrideVolume(m_record.m_playVolume);
+        streamVolume = volume.OverrideVolume(m_record.m_playVolume);
 
     int result = 0;
     ChosenSound chosen = PrepareSound();
     if (chosen.stopped) {
         // Stopped while the file was still being read: nothing was asked to be heard.
     } else {
-        // The sink carries the action's volume during an override, so the stream plays at
-        // full scale: the level heard is the level chosen, not its square.
+        // During an override the sink and the stream together give the level's loudness.
         CSoundPlayer player(m_context.audioServer, m_context.connection);
+        player.SetStreamName(state.AlertName());
         bool heard = false;
         SoundFailure firstFailure = SOUND_FAILURE_NONE;
         for (uint32_t i = 0; i < m_record.m_repeatCount && !chosen.image.isEmpty(); ++i) {
@@ -124,7 +126,7 @@ int CSoundWorker::Run()
                 source->SkipLeadingSilence(CSoundSource::SILENCE_THRESHOLD,
                                            CSoundSource::MAX_SILENCE_SKIP_MS);
             const CSoundPlayer::Result played =
-                source ? player.Play(*source, CSoundPlayer::FULL_VOLUME, &state.m_stopRequested)
+                source ? player.Play(*source, streamVolume, &state.m_stopRequested)
                        : CSoundPlayer::Result::UNPLAYABLE;
             const SoundFailure failure = FailureOf(played);
             if (failure == SOUND_FAILURE_UNPLAYABLE && !m_replacement) {

@@ -1,7 +1,12 @@
 #include "output/VolumeOverride.h"
 
+#include "output/AlarmLevel.h"
 #include "platform/audio/AudioUpdate.h"
+#include "platform/audio/VolumeWord.h"
 #include "platform/store/RegistryStore.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -44,6 +49,30 @@ const QString ACTIVE = QStringLiteral("Active");
 const QString SINK_KNOWN = QStringLiteral("Sink/Known");
 const QString SINK_VOLUME = QStringLiteral("Sink/Volume");
 const QString SINK_MUTED = QStringLiteral("Sink/Muted");
+const QString STREAM_COUNT = QStringLiteral("Streams/Count");
+
+// The names of one lowered stream's values in the recovery key.
+QString StreamName(size_t n, const char* what)
+{
+    return QStringLiteral("Streams/%1/%2").arg(n).arg(QLatin1String(what));
+}
+
+// Each channel of a volume word scaled by a loudness change, in dB.
+uint32_t ScaleWord(uint32_t word, double dB)
+{
+    const double factor = std::pow(10.0, dB / 60.0);
+    auto scale = [factor](uint32_t half) {
+        return uint32_t(std::clamp(std::lround(double(half) * factor), 0L, 0xFFFFL));
+    };
+    return scale(word & 0xFFFF) | (scale(word >> 16) << 16);
+}
+
+// Two readings of one volume word, allowing for the server's rounding.
+bool SameWord(uint32_t a, uint32_t b)
+{
+    auto near = [](uint32_t x, uint32_t y) { return (x > y ? x - y : y - x) <= 2; };
+    return near(a & 0xFFFF, b & 0xFFFF) && near(a >> 16, b >> 16);
+}
 
 // The name of a saved value in the recovery key: its key path and name, joined with "/".
 QString PersistedName(const SavedField& f)
@@ -92,6 +121,14 @@ void CVolumeOverride::PersistSink()
     m_store.WriteDword(RECOVERY_KEY, SINK_VOLUME, saved.sinkVolume);
     m_store.WriteDword(RECOVERY_KEY, SINK_MUTED, saved.sinkMuted ? 1 : 0);
     m_store.WriteDword(RECOVERY_KEY, SINK_KNOWN, saved.sinkKnown ? 1 : 0);
+    for (size_t n = 0; n < saved.lowered.size(); ++n) {
+        const SavedVolumeSettings::LoweredStream& stream = saved.lowered[n];
+        m_store.WriteDword(RECOVERY_KEY, StreamName(n, "Index"), stream.index);
+        m_store.WriteDword(RECOVERY_KEY, StreamName(n, "Saved"), stream.saved);
+        m_store.WriteDword(RECOVERY_KEY, StreamName(n, "Lowered"), stream.lowered);
+        m_store.WriteDword(RECOVERY_KEY, StreamName(n, "Muted"), stream.mutedForAlert ? 1 : 0);
+    }
+    m_store.WriteDword(RECOVERY_KEY, STREAM_COUNT, uint32_t(saved.lowered.size()));
 }
 
 bool CVolumeOverride::LoadPersisted()
@@ -104,18 +141,31 @@ bool CVolumeOverride::LoadPersisted()
     saved.sinkKnown = m_store.ReadDword(RECOVERY_KEY, SINK_KNOWN).value_or(0) == 1;
     saved.sinkVolume = m_store.ReadDword(RECOVERY_KEY, SINK_VOLUME).value_or(0);
     saved.sinkMuted = m_store.ReadDword(RECOVERY_KEY, SINK_MUTED).value_or(0) != 0;
+    saved.lowered.clear();
+    // A record of another shape (edited, or cut short) gives back what it fully names.
+    const uint32_t streams = std::min<uint32_t>(
+        m_store.ReadDword(RECOVERY_KEY, STREAM_COUNT).value_or(0), 1024);
+    for (size_t n = 0; n < streams; ++n) {
+        const auto index = m_store.ReadDword(RECOVERY_KEY, StreamName(n, "Index"));
+        const auto was = m_store.ReadDword(RECOVERY_KEY, StreamName(n, "Saved"));
+        const auto lowered = m_store.ReadDword(RECOVERY_KEY, StreamName(n, "Lowered"));
+        const auto muted = m_store.ReadDword(RECOVERY_KEY, StreamName(n, "Muted"));
+        if (index && was && lowered && muted)
+            saved.lowered.push_back({*index, *was, *lowered, *muted != 0});
+    }
     return true;
 }
 
-void CVolumeOverride::OverrideVolume(uint32_t volume)
+uint32_t CVolumeOverride::OverrideVolume(uint32_t volume)
 {
     const std::lock_guard lock(m_state.m_savedMutex);
-    OverrideVolumeLocked(volume);
+    return OverrideVolumeLocked(volume);
 }
 
-void CVolumeOverride::OverrideVolumeLocked(uint32_t volume)
+uint32_t CVolumeOverride::OverrideVolumeLocked(uint32_t volume)
 {
-    if (!m_state.m_volumeOverridden) {
+    const bool beginning = !m_state.m_volumeOverridden;
+    if (beginning) {
         // No override of this run is in place, so a record in the store is one that a run
         // which died left behind: the user's settings it holds are given back before the
         // sink is read as the user's.
@@ -127,19 +177,40 @@ void CVolumeOverride::OverrideVolumeLocked(uint32_t volume)
         m_audio.SeedFromSink();
         SaveDeviceSettings();
         m_state.m_saved.sinkKnown = false;
+        m_state.m_saved.lowered.clear();
         PersistSaved();
         m_state.m_volumeOverridden = 1;
     }
     const SavedVolumeSettings& saved = m_state.m_saved;
+
+    // The loudness the alarm needs at the sink, and what the sink gives now (nothing while
+    // muted or in a silent mode).
+    const double target = PlayLevelDecibels(PlayLevel(volume));
+    const bool volumeRead =
+        saved.volume != 1 && saved.volume != SavedVolumeSettings::VOLUME_NOT_READ;
+    const bool silent = (saved.mute & CAudioUpdate::MUTE_SOUNDS_ON) == 0 ||
+                        (saved.mode != 0 && saved.mode != SavedVolumeSettings::NOT_READ);
+    const double device = !volumeRead ? -std::numeric_limits<double>::infinity()
+                          : silent   ? -std::numeric_limits<double>::infinity()
+                                     : DecibelsOfWord(saved.volume);
+    // Where the sink is loud enough it stays as the user set it and the stream is turned
+    // down; otherwise the sink is raised to the alarm's loudness and the stream plays full.
+    const bool raise = target > device;
+    const uint32_t sinkWord = raise ? WordOfDecibels(target) : saved.volume;
+    const uint32_t streamWord = raise ? WordOfDecibels(0.0) : WordOfDecibels(target - device);
+
     if (m_store.KeyExists(CAudioUpdate::VOLUME_KEY)) {
         if ((saved.mute & CAudioUpdate::MUTE_SOUNDS_ON) == 0)
             m_store.WriteDword(CAudioUpdate::VOLUME_KEY, MUTE,
                                saved.mute | CAudioUpdate::MUTE_SOUNDS_ON);
-        m_store.WriteDword(CAudioUpdate::VOLUME_KEY, VOLUME, volume);
+        m_store.WriteDword(CAudioUpdate::VOLUME_KEY, VOLUME, sinkWord);
     }
     if (m_store.KeyExists(CAudioUpdate::SHELL_OVERRIDES_KEY) && saved.mode != 0)
         m_store.WriteDword(CAudioUpdate::SHELL_OVERRIDES_KEY, MODE, 0);
-    m_audio.Sink().SetVolume(volume);
+    // The other streams go down first, so the raise is never heard on them.
+    if (beginning && raise && volumeRead)
+        LowerOtherStreams(target - device);
+    m_audio.Sink().SetVolume(sinkWord);
     m_audio.AudioUpdateFromRegistry();
 
     // The sink reports the volume in its own channel layout and steps, so what the override
@@ -149,6 +220,64 @@ void CVolumeOverride::OverrideVolumeLocked(uint32_t volume)
     m_state.m_saved.sinkVolume = applied ? applied->volume : 0;
     m_state.m_saved.sinkMuted = applied && applied->muted;
     PersistSink();
+    return streamWord;
+}
+
+void CVolumeOverride::LowerOtherStreams(double byDecibels)
+{
+    const std::optional<std::vector<CSinkControl::Input>> inputs = m_audio.Sink().ReadInputs();
+    if (!inputs)
+        return;
+    std::vector<SavedVolumeSettings::LoweredStream>& lowered = m_state.m_saved.lowered;
+    for (const CSinkControl::Input& input : *inputs) {
+        // A stream already muted has nothing to keep.
+        if (input.muted)
+            continue;
+        SavedVolumeSettings::LoweredStream stream{input.index, input.volume, input.volume,
+                                                  std::isinf(byDecibels)};
+        if (stream.mutedForAlert) {
+            if (!m_audio.Sink().SetInputMute(input.index, true))
+                continue;
+        } else {
+            stream.lowered = ScaleWord(input.volume, -byDecibels);
+            if (!m_audio.Sink().SetInputVolume(input.index, stream.lowered))
+                continue;
+        }
+        lowered.push_back(stream);
+        // Recorded one by one: a crash in the middle still gives back what was changed.
+        PersistSink();
+    }
+    // What the server made of each change, in its own steps.
+    if (const auto now = m_audio.Sink().ReadInputs()) {
+        for (SavedVolumeSettings::LoweredStream& stream : lowered) {
+            for (const CSinkControl::Input& input : *now) {
+                if (input.index == stream.index && !stream.mutedForAlert)
+                    stream.lowered = input.volume;
+            }
+        }
+    }
+}
+
+void CVolumeOverride::GiveStreamsBack()
+{
+    std::vector<SavedVolumeSettings::LoweredStream>& lowered = m_state.m_saved.lowered;
+    if (lowered.empty())
+        return;
+    // Streams that have gone since are skipped; one the user changed meanwhile keeps the
+    // user's change.
+    if (const auto now = m_audio.Sink().ReadInputs()) {
+        for (const SavedVolumeSettings::LoweredStream& stream : lowered) {
+            for (const CSinkControl::Input& input : *now) {
+                if (input.index != stream.index)
+                    continue;
+                if (stream.mutedForAlert && input.muted)
+                    m_audio.Sink().SetInputMute(input.index, false);
+                else if (!stream.mutedForAlert && SameWord(input.volume, stream.lowered))
+                    m_audio.Sink().SetInputVolume(input.index, stream.saved);
+            }
+        }
+    }
+    lowered.clear();
 }
 
 void CVolumeOverride::WriteBack()
@@ -217,6 +346,8 @@ void CVolumeOverride::RestoreAndApplyLocked()
     if (volumeKnown && (giveBack & CAudioUpdate::APPLY_VOLUME))
         m_audio.Sink().SetVolume(volume);
     m_audio.ApplyFromRegistry(giveBack);
+    // The sink is down again before the other streams come back up, so no moment is louder.
+    GiveStreamsBack();
     // The keys now hold the saved values; where the user's change stayed they take the sink's
     // instead, so that they say what the sink does.
     if (giveBack != CAudioUpdate::APPLY_ALL)

@@ -15,6 +15,7 @@
 #include "output/AlertRunner.h"
 #include "output/EngineOutput.h"
 #include "output/OutputState.h"
+#include "platform/audio/SinkControl.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/window/Window.h"
@@ -239,6 +240,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", daemon.Error().c_str());
         return 1;
     }
+    // TAVREL_LATENCY_SINK_PERCENT sets the sink's volume first (a quiet desktop at 30 %,
+    // which an override has to raise); the daemon's own is 100 %.
+    if (const char* percent = std::getenv("TAVREL_LATENCY_SINK_PERCENT")) {
+        const uint32_t half = uint32_t(std::clamp(std::atoi(percent), 0, 100) * 0xFFFF / 100);
+        CSinkControl(daemon.Server()).SetVolume(half | (half << 16));
+    }
     QTemporaryDir folder;
     const QString tonePath = folder.filePath(QStringLiteral("tone.wav"));
     if (!WriteFile(tonePath, ToneWave(2.0)))
@@ -263,7 +270,9 @@ int main(int argc, char** argv)
         endAction.m_soundFilePath = QStringLiteral("CHIME2");
     }
     endAction.m_repeatCount = 1;
-    endAction.m_playVolume = 1;
+    // A third argument gives the play volume word (for example 0x99999999, level 3, which
+    // raises a quiet sink for the alert); without it the machine's volume is kept.
+    endAction.m_playVolume = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 0)) : 1;
     CTimeChangeWatch watch;
     CTimerCount count(engine, endAction, watch);
     CTickWindow window(count);
@@ -312,6 +321,7 @@ int main(int argc, char** argv)
         if (std::getenv("TAVREL_LATENCY_VERBOSE"))
             std::printf("    run %d: %.1f ms\n", run, latencies.back());
     }
+    std::printf("play volume 0x%08X: ", endAction.m_playVolume);
     Report(tone ? "end second to first sample above -40 dBFS (WAV tone)"
                 : "end second to first sample above -40 dBFS (default sound)",
            latencies, 10, 25);

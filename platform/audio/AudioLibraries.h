@@ -15,8 +15,11 @@
     X(pa_context_disconnect)                                                                       \
     X(pa_context_get_server_info)                                                                  \
     X(pa_context_get_sink_info_by_name)                                                            \
+    X(pa_context_get_sink_input_info_list)                                                         \
     X(pa_context_get_state)                                                                        \
     X(pa_context_new)                                                                              \
+    X(pa_context_set_sink_input_mute)                                                              \
+    X(pa_context_set_sink_input_volume)                                                            \
     X(pa_context_set_sink_mute_by_name)                                                            \
     X(pa_context_set_sink_volume_by_name)                                                          \
     X(pa_context_set_state_callback)                                                               \
@@ -24,12 +27,17 @@
     X(pa_operation_cancel)                                                                         \
     X(pa_operation_get_state)                                                                      \
     X(pa_operation_unref)                                                                          \
+    X(pa_proplist_free)                                                                            \
+    X(pa_proplist_new)                                                                             \
+    X(pa_proplist_sets)                                                                            \
     X(pa_sample_spec_valid)                                                                        \
     X(pa_stream_connect_playback)                                                                  \
     X(pa_stream_disconnect)                                                                        \
     X(pa_stream_drain)                                                                             \
+    X(pa_stream_get_index)                                                                         \
     X(pa_stream_get_state)                                                                         \
     X(pa_stream_new)                                                                               \
+    X(pa_stream_new_with_proplist)                                                                 \
     X(pa_stream_set_state_callback)                                                                \
     X(pa_stream_set_write_callback)                                                                \
     X(pa_stream_unref)                                                                             \

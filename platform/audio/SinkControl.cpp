@@ -5,7 +5,9 @@
 
 #include "platform/audio/AudioLibraries.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,40 @@ struct SinkQuery
     pa_cvolume volume{};
     pa_channel_map map{};
     bool muted = false;
+    uint32_t index = 0;
 };
+
+// A stream as the input list brings it back.
+struct InputInfo
+{
+    uint32_t index = 0;
+    uint32_t sink = 0;
+    pa_cvolume volume{};
+    pa_channel_map map{};
+    bool muted = false;
+};
+
+struct InputQuery
+{
+    CPulseConnection* connection = nullptr;
+    std::mutex mutex;
+    bool done = false;
+    std::vector<InputInfo> inputs;
+};
+
+void OnInputInfo(pa_context*, const pa_sink_input_info* info, int eol, void* user)
+{
+    auto* query = static_cast<InputQuery*>(user);
+    {
+        std::lock_guard lock(query->mutex);
+        if (eol)
+            query->done = true;
+        else if (info)
+            query->inputs.push_back(
+                {info->index, info->sink, info->volume, info->channel_map, info->mute != 0});
+    }
+    query->connection->Notify();
+}
 
 void OnServerInfo(pa_context*, const pa_server_info* info, void* user)
 {
@@ -49,6 +84,7 @@ void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* user)
             query->volume = info->volume;
             query->map = info->channel_map;
             query->muted = info->mute != 0;
+            query->index = info->index;
             query->haveSink = true;
         }
     }
@@ -91,6 +127,36 @@ bool QuerySink(CPulseConnection& connection, SinkQuery& query)
     connection.Release(op);
     std::lock_guard lock(query.mutex);
     return query.haveSink;
+}
+
+// The streams of the default sink, with their channel layouts.
+bool QueryInputs(CPulseConnection& connection, std::vector<InputInfo>& inputs)
+{
+    SinkQuery sink;
+    if (!QuerySink(connection, sink))
+        return false;
+    InputQuery query;
+    query.connection = &connection;
+    connection.Lock();
+    pa_operation* op = Pulse().pa_context_get_sink_input_info_list(connection.Context(),
+                                                                   &OnInputInfo, &query);
+    connection.Unlock();
+    const bool answered = connection.WaitUntil(
+        [&] {
+            std::lock_guard lock(query.mutex);
+            return query.done;
+        },
+        QUERY_TIMEOUT);
+    connection.Release(op);
+    if (!answered)
+        return false;
+    std::lock_guard lock(query.mutex);
+    inputs.clear();
+    for (const InputInfo& input : query.inputs) {
+        if (input.sink == sink.index)
+            inputs.push_back(input);
+    }
+    return true;
 }
 
 }  // namespace
@@ -158,6 +224,56 @@ bool CSinkControl::SetMute(bool muted) const
         [&](CPulseConnection::SuccessCallback done, void* user) {
             return Pulse().pa_context_set_sink_mute_by_name(
                 connection.Context(), query.defaultSink.c_str(), muted ? 1 : 0, done, user);
+        },
+        QUERY_TIMEOUT);
+}
+
+std::optional<std::vector<CSinkControl::Input>> CSinkControl::ReadInputs() const
+{
+    const std::shared_ptr<CPulseConnection> held = Connection();
+    if (!held)
+        return std::nullopt;
+    std::vector<InputInfo> inputs;
+    if (!QueryInputs(*held, inputs))
+        return std::nullopt;
+    std::vector<Input> result;
+    for (const InputInfo& input : inputs)
+        result.push_back({input.index, WordFromCVolume(input.volume, input.map), input.muted});
+    return result;
+}
+
+bool CSinkControl::SetInputVolume(uint32_t index, uint32_t volumeWord) const
+{
+    const std::shared_ptr<CPulseConnection> held = Connection();
+    if (!held)
+        return false;
+    CPulseConnection& connection = *held;
+    std::vector<InputInfo> inputs;
+    if (!QueryInputs(connection, inputs))
+        return false;
+    const auto input = std::find_if(inputs.begin(), inputs.end(),
+                                    [index](const InputInfo& i) { return i.index == index; });
+    if (input == inputs.end())
+        return false;
+    const pa_cvolume volume = CVolumeFromWord(volumeWord, input->map);
+    return connection.RunSuccessOperation(
+        [&](CPulseConnection::SuccessCallback done, void* user) {
+            return Pulse().pa_context_set_sink_input_volume(connection.Context(), index, &volume,
+                                                            done, user);
+        },
+        QUERY_TIMEOUT);
+}
+
+bool CSinkControl::SetInputMute(uint32_t index, bool muted) const
+{
+    const std::shared_ptr<CPulseConnection> held = Connection();
+    if (!held)
+        return false;
+    CPulseConnection& connection = *held;
+    return connection.RunSuccessOperation(
+        [&](CPulseConnection::SuccessCallback done, void* user) {
+            return Pulse().pa_context_set_sink_input_mute(connection.Context(), index,
+                                                          muted ? 1 : 0, done, user);
         },
         QUERY_TIMEOUT);
 }

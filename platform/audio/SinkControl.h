@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The machine's audio output as the program sees it: the volume and mute of the server's
 // default sink. Each call opens a short connection of its own, so a server that came or went
@@ -29,6 +30,20 @@ public:
     // Sets the default sink's volume or mute; false when the server refused or is missing.
     bool SetVolume(uint32_t volumeWord) const;
     bool SetMute(bool muted) const;
+
+    // A stream playing on the default sink, as the server numbers it.
+    struct Input
+    {
+        uint32_t index = 0;
+        uint32_t volume = 0;  // volume word, relative to the sink's
+        bool muted = false;
+    };
+    // The streams of the default sink; none when there is no server or no sink.
+    std::optional<std::vector<Input>> ReadInputs() const;
+    // Sets one stream's volume (in its own channel layout) or mute; false when the server
+    // refused, or the stream has gone.
+    bool SetInputVolume(uint32_t index, uint32_t volumeWord) const;
+    bool SetInputMute(uint32_t index, bool muted) const;
 
     const std::string& Server() const { return m_server; }
 

@@ -173,8 +173,20 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     attr.minreq = std::max<uint32_t>(bytesPerMs * MIN_REQUEST_MS, 64);
     attr.fragsize = uint32_t(-1);
 
+    const QByteArray name =
+        m_streamName.isEmpty() ? QByteArrayLiteral("Alarm") : m_streamName.toUtf8();
     connection.Lock();
-    play.stream = Pulse().pa_stream_new(connection.Context(), "Alarm", &sampleFormat, &map);
+    pa_proplist* properties = Pulse().pa_proplist_new();
+    if (properties) {
+        Pulse().pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "alarm");
+        Pulse().pa_proplist_sets(properties, PA_PROP_EVENT_ID, "alarm-clock-elapsed");
+        Pulse().pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, name.constData());
+        Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, APPLICATION_ID);
+    }
+    play.stream = Pulse().pa_stream_new_with_proplist(connection.Context(), name.constData(),
+                                                      &sampleFormat, &map, properties);
+    if (properties)
+        Pulse().pa_proplist_free(properties);
     if (play.stream) {
         Pulse().pa_stream_set_state_callback(play.stream, &OnStreamState, &play);
         Pulse().pa_stream_set_write_callback(play.stream, &OnWritable, &play);

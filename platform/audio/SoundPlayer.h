@@ -50,9 +50,16 @@ public:
     // Ends the play in progress on any thread; nothing when none is in progress.
     void Stop();
 
+    // The name the stream carries on the server (media.name); empty: "Alarm". The stream is
+    // always an alarm to the server's policy (media.role=alarm, event.id
+    // alarm-clock-elapsed), so that its role-based ducking knows it.
+    void SetStreamName(const QString& name) { m_streamName = name; }
+    static constexpr const char* APPLICATION_ID = "org.tavrel.Tavrel";
+
 private:
     std::string m_server;
     std::shared_ptr<CPulseConnection> m_kept;
     std::atomic<uint32_t> m_stop{0};
     std::mutex m_playMutex;  // one play at a time on one player
+    QString m_streamName;
 };

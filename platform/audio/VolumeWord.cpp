@@ -1,6 +1,8 @@
 #include "platform/audio/VolumeWord.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -85,4 +87,21 @@ uint32_t WordFromCVolume(const pa_cvolume& volume, const pa_channel_map& map)
     const pa_volume_t left = leftCount ? pa_volume_t(leftSum / leftCount) : all;
     const pa_volume_t right = rightCount ? pa_volume_t(rightSum / rightCount) : all;
     return uint32_t(WordHalfFromVolume(left)) | (uint32_t(WordHalfFromVolume(right)) << 16);
+}
+
+double DecibelsOfWord(uint32_t word)
+{
+    const uint32_t louder = std::max(word & 0xFFFF, word >> 16);
+    if (louder == 0)
+        return -std::numeric_limits<double>::infinity();
+    return 60.0 * std::log10(double(louder) / 0xFFFF);
+}
+
+uint32_t WordOfDecibels(double dB)
+{
+    if (std::isnan(dB) || dB <= -200.0)
+        return 0;
+    const double linear = std::pow(10.0, std::min(dB, 0.0) / 60.0);
+    const uint32_t half = uint32_t(std::clamp(std::lround(linear * 0xFFFF), 0L, 0xFFFFL));
+    return half | (half << 16);
 }

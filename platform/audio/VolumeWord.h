@@ -17,3 +17,10 @@ pa_cvolume CVolumeFromWord(uint32_t word, const pa_channel_map& map);
 // The word of a channel volume: the average of the left channels in the low half, of the right
 // channels in the high half; a channel map with neither gives its average in both halves.
 uint32_t WordFromCVolume(const pa_cvolume& volume, const pa_channel_map& map);
+
+// The loudness of a volume word on the server's scale, in decibels relative to full scale:
+// the server's volume is cubic, so a half h gives 60 log10(h / 0xFFFF); the louder channel
+// counts. A silent word gives -infinity.
+double DecibelsOfWord(uint32_t word);
+// The word, both channels alike, whose loudness is dB (at most 0, full scale).
+uint32_t WordOfDecibels(double dB);

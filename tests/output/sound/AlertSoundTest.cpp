@@ -1,4 +1,5 @@
 #include "output/ActionRecord.h"
+#include "output/AlarmLevel.h"
 #include "output/AlertDevices.h"
 #include "output/AlertRunner.h"
 #include "output/NotificationAlertDevices.h"
@@ -11,11 +12,13 @@
 #include "platform/audio/BuiltinSound.h"
 #include "platform/audio/SinkControl.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/audio/VolumeWord.h"
 #include "platform/devices/NotificationDevice.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
 #include "tests/support/MonitorRecorder.h"
 #include "tests/support/PulseTestDaemon.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -43,6 +47,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int RATE = CMonitorRecorder::RATE;
+// The sink's volume half for level 3 (-12 dB on the server's cubic scale: 63 %).
+const double LEVEL3_HALF = double(WordOfDecibels(-12.0) & 0xFFFF);
 
 // Writes a 16-bit mono WAV of a 440 Hz tone at half scale.
 bool WriteTone(const QString& path, double seconds)
@@ -244,6 +250,80 @@ std::string Describe(int percent, bool muted)
                << "Mute " << mute.value_or(0) << " and Mode " << mode << " against a sink "
                << (state->muted ? "muted" : "unmuted");
     return ::testing::AssertionSuccess();
+}
+
+// Another program's stream on the sink: pacat playing a long 1 kHz tone, as music would play.
+class CPlayingStream
+{
+public:
+    static constexpr double HERTZ = 1000.0;
+
+    ~CPlayingStream() { Stop(); }
+
+    bool Start(const std::string& server, const QString& folder)
+    {
+        const QString path = folder + QStringLiteral("/music.raw");
+        QByteArray raw;
+        for (int i = 0; i < RATE * 30; ++i) {
+            const int16_t v = int16_t(8000 * std::sin(2 * M_PI * HERTZ * i / RATE));
+            raw.append(char(v & 0xFF));
+            raw.append(char((v >> 8) & 0xFF));
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(raw) != raw.size())
+            return false;
+        file.close();
+        const std::string serverArg = "--server=" + server;
+        const QByteArray native = QFile::encodeName(path);
+        m_pid = fork();
+        if (m_pid == 0) {
+            execlp("pacat", "pacat", serverArg.c_str(), "--playback", "--raw", "--format=s16le",
+                   "--rate=16000", "--channels=1", "--latency-msec=50", native.constData(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return m_pid > 0;
+    }
+
+    void Stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The level of one frequency in a stretch of the recording, in dB relative to full scale
+// (Goertzel's filter: a pure tone of amplitude A reads as 20 log10(A / 32768)).
+double ToneDecibels(const std::vector<int16_t>& samples, size_t from, size_t count, double hertz)
+{
+    const double w = 2 * M_PI * hertz / RATE;
+    const double c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    const size_t end = std::min(samples.size(), from + count);
+    for (size_t i = from; i < end; ++i) {
+        const double s = samples[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double n = double(end - from);
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    const double amplitude = 2 * std::sqrt(std::max(power, 0.0)) / std::max(n, 1.0);
+    return 20 * std::log10(std::max(amplitude, 1e-3) / 32768.0);
+}
+
+// The streams of the sink other than the recorder's own monitor stream.
+std::optional<CSinkControl::Input> OnlyInput(const CSinkControl& sink)
+{
+    const auto inputs = sink.ReadInputs();
+    if (!inputs || inputs->size() != 1)
+        return std::nullopt;
+    return inputs->front();
 }
 
 // The dying run of the program (DyingRun.cpp) as a child process with a pipe each way.
@@ -448,9 +528,10 @@ TEST_F(AlertSound, TheActionsVolumeUnmutesAndRaisesTheSinkOnlyWhileItPlays)
     const auto during = m_sink->Read();
     ASSERT_TRUE(during);
     EXPECT_FALSE(during->muted);
-    EXPECT_NEAR(double(during->volume & 0xFFFF), 0x9999, 0x9999 * 0.01);
+    // Level 3 is -12 dB: the muted sink is raised to that and no further.
+    EXPECT_NEAR(double(during->volume & 0xFFFF), LEVEL3_HALF, LEVEL3_HALF * 0.01);
     EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::SHELL_OVERRIDES_KEY, "Mode"), 0u);
-    EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Volume"), 0x99999999u);
+    EXPECT_EQ(*m_store->ReadDword(CAudioUpdate::VOLUME_KEY, "Volume"), WordOfDecibels(-12.0));
     EXPECT_TRUE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
 
     ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
@@ -476,7 +557,7 @@ TEST_F(AlertSound, WithoutSeededVolumeKeysTheSinkGetsItsOwnVolumeBack)
     std::this_thread::sleep_for(700ms);
     const auto during = m_sink->Read();
     ASSERT_TRUE(during);
-    EXPECT_NEAR(double(during->volume & 0xFFFF), 0x9999, 0x9999 * 0.01);
+    EXPECT_NEAR(double(during->volume & 0xFFFF), LEVEL3_HALF, LEVEL3_HALF * 0.01);
 
     ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
     const auto after = m_sink->Read();
@@ -852,7 +933,7 @@ TEST_F(AlertSound, AnAlertBeforeTheRecoveryAfterACrashStillGivesTheUsersVolumeBa
     const auto during = m_sink->Read();
     ASSERT_TRUE(during);
     EXPECT_FALSE(during->muted);
-    EXPECT_NEAR(double(during->volume & 0xFFFF), 0x9999, 0x9999 * 0.01);
+    EXPECT_NEAR(double(during->volume & 0xFFFF), LEVEL3_HALF, LEVEL3_HALF * 0.01);
     // The recovery of the start finds the override of this run in place and leaves it.
     CVolumeOverride(*m_store, nextRun, audio).RecoverAndSeed();
     EXPECT_TRUE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
@@ -916,7 +997,7 @@ TEST_F(AlertSound, AChangeTheUserMakesDuringTheAlertWinsOverTheRestore)
         m_runner->PlayAction(SoundRecord(3, m_tone, 1, Word(60)), false, m_owner.Handle(), true);
         // The sound is heard once the override is in place; the user acts after that.
         ASSERT_TRUE(WaitSound(Seconds(int64_t(heardBefore)) + 0.1, 5s));
-        ASSERT_TRUE(SinkIs(*m_sink, 60, false)) << "the alert did not raise the sink";
+        ASSERT_TRUE(SinkIs(*m_sink, 63, false)) << "the alert did not raise the sink";
         ASSERT_TRUE(UserSets(m_daemon.Server(), c.userPercent, c.userMuted));
         ASSERT_TRUE(m_owner.WaitFinished(++finished, 10s));
         EXPECT_TRUE(SinkIs(*m_sink, c.percentAfter, c.mutedAfter));
@@ -940,6 +1021,10 @@ TEST_F(AlertSound, AfterAKillDuringTheAlertTheNextStartGivesTheSinkBack)
         {"turned down since", 20, 20, true},
     };
     Record();
+    CPlayingStream music;
+    ASSERT_TRUE(music.Start(m_daemon.Server(), m_folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return OnlyInput(*m_sink).has_value(); }));
+    const uint32_t musicVolume = OnlyInput(*m_sink)->volume;
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -955,7 +1040,14 @@ TEST_F(AlertSound, AfterAKillDuringTheAlertTheNextStartGivesTheSinkBack)
         ASSERT_EQ(dying.ReadLine(10s), "ringing");
         // The sound is heard once the override is in place; the run dies after that.
         ASSERT_TRUE(WaitSound(Seconds(int64_t(heardBefore)) + 0.1, 5s));
-        ASSERT_TRUE(SinkIs(*m_sink, 60, false)) << "the alert did not raise the sink";
+        ASSERT_TRUE(SinkIs(*m_sink, 63, false)) << "the alert did not raise the sink";
+        // The music on the muted sink stays unheard while the alarm unmutes it.
+        const auto inputs = m_sink->ReadInputs();
+        ASSERT_TRUE(inputs);
+        int mutedStreams = 0;
+        for (const CSinkControl::Input& input : *inputs)
+            mutedStreams += input.muted;
+        EXPECT_EQ(mutedStreams, 1);
         dying.Kill();
         ASSERT_TRUE(UserSets(m_daemon.Server(), c.userPercentSince, std::nullopt));
 
@@ -967,6 +1059,131 @@ TEST_F(AlertSound, AfterAKillDuringTheAlertTheNextStartGivesTheSinkBack)
         EXPECT_TRUE(SinkIs(*m_sink, c.percentAfter, c.mutedAfter));
         EXPECT_TRUE(KeysTellTheSink(*store, *m_sink));
         EXPECT_FALSE(store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+        ASSERT_TRUE(WaitFor([&] { return OnlyInput(*m_sink).has_value(); }));
+        const auto given = OnlyInput(*m_sink);
+        EXPECT_FALSE(given->muted);
+        EXPECT_EQ(given->volume, musicVolume);
+    }
+}
+
+// A record left by a crash that names streams which have gone since gives back what is still
+// there, and the sink.
+TEST_F(AlertSound, ARecordOfStreamsThatAreGoneStillGivesTheSinkBack)
+{
+    ASSERT_TRUE(UserSets(m_daemon.Server(), 30, false));
+    {
+        CPlayingStream music;
+        ASSERT_TRUE(music.Start(m_daemon.Server(), m_folder.path()));
+        ASSERT_TRUE(WaitFor([&] { return OnlyInput(*m_sink).has_value(); }));
+        COutputState dyingRun;
+        CAudioUpdate audio(*m_store, CSinkControl(m_daemon.Server()));
+        CVolumeOverride(*m_store, dyingRun, audio).OverrideVolume(0xFFFFFFFF);
+        EXPECT_EQ(m_store->ReadDword(CVolumeOverride::RECOVERY_KEY, "Streams/Count"), 1u);
+    }
+    // The music has ended, and a record of another run names a stream that never was.
+    m_store->WriteDword(CVolumeOverride::RECOVERY_KEY, "Streams/Count", 3);
+    m_store->WriteDword(CVolumeOverride::RECOVERY_KEY, "Streams/1/Index", 4242);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto inputs = m_sink->ReadInputs();
+        return inputs && inputs->empty();
+    }));
+    StartProgram();
+    EXPECT_TRUE(SinkIs(*m_sink, 30, false));
+    EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+}
+
+TEST(AlarmLevel, AStoredVolumeIsReadAsTheNearestLevel)
+{
+    const struct
+    {
+        uint32_t volume;
+        int level;
+    } cases[] = {
+        {0, 1},          {0x33333333, 1}, {0x66666666, 2}, {0x99999999, 3}, {0xCCCCCCCC, 4},
+        {0xFFFFFFFF, 5}, {0x19991999, 1}, {0x4CCC4CCC, 1}, {0x4CCD4CCD, 2}, {0x80008000, 3}, {0x0000FFFF, 5},
+        {0xB000B000, 3}, {0xB400B400, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayLevel(c.volume), c.level) << std::hex << c.volume;
+    EXPECT_EQ(PlayLevelDecibels(1), -24.0);
+    EXPECT_EQ(PlayLevelDecibels(5), 0.0);
+}
+
+// A stream that was playing keeps its loudness through an alert that raises the sink: it is
+// lowered by as much as the sink was raised while the alert rings, and both are given back.
+// Measured on the monitor, at the music's own frequency.
+TEST_F(AlertSound, AnotherStreamKeepsItsLoudnessThroughAnAlert)
+{
+    ASSERT_TRUE(UserSets(m_daemon.Server(), 30, false));
+    StartProgram();
+    CPlayingStream music;
+    ASSERT_TRUE(music.Start(m_daemon.Server(), m_folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return OnlyInput(*m_sink).has_value(); }));
+    const uint32_t musicVolume = OnlyInput(*m_sink)->volume;
+    Record();
+    const size_t window = RATE / 2;
+    ASSERT_TRUE(WaitFor([&] { return m_recorder->SampleCount() > 2 * window; }));
+    const size_t beforeAt = m_recorder->SampleCount() - window;
+
+    const size_t heardBefore = m_recorder->LoudCount();
+    m_runner->PlayAction(SoundRecord(3, m_tone, 1, 0x99999999), false, m_owner.Handle(), true);
+    ASSERT_TRUE(WaitSound(Seconds(int64_t(heardBefore)) + 0.3, 5s));
+    EXPECT_TRUE(SinkIs(*m_sink, 63, false)) << "the sink was not raised to level 3";
+    const size_t duringAt = m_recorder->SampleCount();
+    ASSERT_TRUE(WaitFor([&] { return m_recorder->SampleCount() > duringAt + window; }));
+    ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
+    const size_t endAt = m_recorder->SampleCount();
+    ASSERT_TRUE(WaitFor([&] { return m_recorder->SampleCount() > endAt + 2 * window; }));
+    const size_t afterAt = endAt + window;
+
+    const std::vector<int16_t> samples = m_recorder->Samples();
+    const double before = ToneDecibels(samples, beforeAt, window, CPlayingStream::HERTZ);
+    const double during = ToneDecibels(samples, duringAt, window, CPlayingStream::HERTZ);
+    const double after = ToneDecibels(samples, afterAt, window, CPlayingStream::HERTZ);
+    const double alarm = ToneDecibels(samples, duringAt, window, 440.0);
+    std::printf("music before %.2f dBFS, during %.2f, after %.2f; alarm %.2f dBFS\n", before,
+                during, after, alarm);
+    EXPECT_NEAR(during, before, 1.0);
+    EXPECT_NEAR(after, before, 0.5);
+    EXPECT_GT(alarm, during);
+    EXPECT_TRUE(SinkIs(*m_sink, 30, false));
+    const auto given = OnlyInput(*m_sink);
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->volume, musicVolume);
+}
+
+// The five levels are even steps of 6 dB on the monitor, whether the sink has to be raised
+// for them (at 30 %) or is loud enough already (at 100 %), and a word of another scale is read
+// as the nearest level.
+TEST_F(AlertSound, TheFiveLevelsAreEvenSteps)
+{
+    const QString beep = m_folder.filePath(QStringLiteral("beep.wav"));
+    ASSERT_TRUE(WriteTone(beep, 0.6));
+    // The tone's own level: 16000 of 32768.
+    const double toneDb = 20 * std::log10(16000.0 / 32768.0);
+    Record();
+    int finished = 0;
+    for (const int sinkPercent : {30, 100}) {
+        ASSERT_TRUE(UserSets(m_daemon.Server(), sinkPercent, false));
+        StartProgram();
+        std::string figures;
+        for (int level = 1; level <= 5; ++level) {
+            SCOPED_TRACE(std::to_string(sinkPercent) + " %, level " + std::to_string(level));
+            const size_t start = m_recorder->SampleCount();
+            m_runner->PlayAction(SoundRecord(3, beep, 1, uint32_t(level) * 0x33333333u), false,
+                                 m_owner.Handle(), true);
+            ASSERT_TRUE(m_owner.WaitFinished(++finished, 10s));
+            std::this_thread::sleep_for(150ms);
+            const std::vector<int16_t> samples = m_recorder->Samples();
+            const int64_t first = CMonitorRecorder::FirstLoud(samples, start);
+            ASSERT_GE(first, 0);
+            const double heard =
+                ToneDecibels(samples, size_t(first) + RATE / 10, RATE / 4, 440.0) - toneDb;
+            figures += " " + std::to_string(heard).substr(0, 6);
+            EXPECT_NEAR(heard, -6.0 * (5 - level), 0.6);
+            EXPECT_TRUE(SinkIs(*m_sink, sinkPercent, false));
+        }
+        std::printf("sink at %d %%: levels 1-5 heard at%s dB\n", sinkPercent, figures.c_str());
     }
 }
 
