@@ -289,12 +289,25 @@ void CFSDFolderTree::SyncChanged()
 
 void CFSDFolderTree::SyncItem(QTreeWidgetItem* item)
 {
+    if (m_syncing) {
+        SyncItemNow(item);
+        return;
+    }
+    m_syncing = true;
+    SyncItemNow(item);
+    m_syncing = false;
+    if (std::exchange(m_selectionDue, false))
+        OnSelectionChanged();
+}
+
+void CFSDFolderTree::SyncItemNow(QTreeWidgetItem* item)
+{
     if (!item)
         return;
     const QString path = PathOf(item);
     if (item->parent() && !PathRules::IsFolder(path)) {
         QTreeWidgetItem* parent = item->parent();
-        SyncItem(parent);
+        SyncItemNow(parent);
         return;
     }
     if (HasPlaceholder(item))
@@ -356,6 +369,10 @@ void CFSDFolderTree::OnCollapsed(QTreeWidgetItem* item)
 
 void CFSDFolderTree::OnSelectionChanged()
 {
+    if (m_syncing) {
+        m_selectionDue = true;
+        return;
+    }
     QTreeWidgetItem* item = currentItem();
     if (!item)
         return;

@@ -92,6 +92,7 @@ private:
     // when one of them was), folders made since are added in their place, the rest keep their
     // state. An item whose own folder is gone is removed, and its parent is synced instead.
     void SyncItem(QTreeWidgetItem* item);
+    void SyncItemNow(QTreeWidgetItem* item);
     // The folders changed on disk that the next sync reads: changes come in bursts (a paste of
     // many files), and one sync serves them all.
     void OnFolderChanged(const QString& path);
@@ -114,6 +115,11 @@ private:
     CTapAndHold* m_hold = nullptr;
     uint32_t m_lastMenuTick = 0;
     bool m_refreshing = false;
+    // Moving or deleting the selection while a sync walks an item's children runs the
+    // selection handler, which syncs items of its own and may delete the very children the
+    // walk holds; while a sync runs the handler only notes that it is due, and runs after.
+    bool m_syncing = false;
+    bool m_selectionDue = false;
     QString m_currentPath = QStringLiteral("/");
     HWND m_owner = 0;
     QIcon m_images[4];
