@@ -22,6 +22,10 @@ CAlertNotifications::CAlertNotifications(IPanelHost& host, const QString& busAdd
             &CAlertNotifications::OnActionInvoked);
     // Closed by the user is answered: nothing is left behind for it.
     connect(&m_notifier, &CDesktopNotifier::Dismissed, this, [this] { m_state = State::None; });
+    connect(&m_notifier, &CDesktopNotifier::IdGiven, this, [this](uint id) {
+        if (m_alertNoticeHandler)
+            m_alertNoticeHandler(m_state == State::Alerting ? id : 0);
+    });
     // The bus is reached a while after the start: neither the first paint nor an end point
     // waits for the bus daemon's answer to the connection.
     QTimer::singleShot(PREPARE_DELAY_MS, this, [this] { m_notifier.Prepare(); });
@@ -31,6 +35,22 @@ CAlertNotifications::~CAlertNotifications()
 {
     if (m_state == State::Alerting)
         m_notifier.Withdraw();
+}
+
+void CAlertNotifications::SetAlertNoticeHandler(std::function<void(uint id)> handler)
+{
+    m_alertNoticeHandler = std::move(handler);
+}
+
+void CAlertNotifications::ForgetAlertNotice()
+{
+    if (m_alertNoticeHandler)
+        m_alertNoticeHandler(0);
+}
+
+void CAlertNotifications::WithdrawLeftOver(uint id)
+{
+    m_notifier.WithdrawId(id);
 }
 
 bool CAlertNotifications::IsSnoozing() const
@@ -53,6 +73,7 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
         if (IsWindowSeen()) {
             if (m_state == State::Alerting) {
                 m_notifier.Withdraw();
+        ForgetAlertNotice();
                 m_state = State::None;
             }
             return;
@@ -62,6 +83,7 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
     case AlertEvent::StoppedByUser:
         if (m_state == State::Alerting) {
             m_notifier.Withdraw();
+        ForgetAlertNotice();
             m_state = State::None;
         }
         return;
@@ -150,6 +172,7 @@ void CAlertNotifications::OnActionInvoked(const QString& key, const QString& tok
         }
         if (m_state == State::Alerting) {
             m_notifier.Withdraw();
+        ForgetAlertNotice();
             m_state = State::None;
         }
         return;
@@ -159,6 +182,7 @@ void CAlertNotifications::OnActionInvoked(const QString& key, const QString& tok
         if (IsSnoozing())
             m_host.Count().Engine().StopOutput();
         m_notifier.Withdraw();
+        ForgetAlertNotice();
         m_state = State::None;
         return;
     }
@@ -168,6 +192,7 @@ void CAlertNotifications::OnActionInvoked(const QString& key, const QString& tok
             qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
         m_host.BringFrameToFront();
         m_notifier.Withdraw();
+        ForgetAlertNotice();
         m_state = State::None;
     }
 }

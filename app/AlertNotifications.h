@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Reaches a user who does not see the window when an alert begins: a critical, resident
 // desktop notification with the count text as shown and a Stop action, which does what the
@@ -32,6 +33,11 @@ public:
     ~CAlertNotifications() override;
 
     void OnAlertEvent(AlertEvent event);
+    // Told the server's id of the resident notice of an alert when it is known, and 0 when
+    // that notice is gone, so that the program can store it: a notice left by a program
+    // that was killed is withdrawn at the next start with WithdrawLeftOver.
+    void SetAlertNoticeHandler(std::function<void(uint id)> handler);
+    void WithdrawLeftOver(uint id);
     // The alert about to end rang the built-in sound in place of the chosen one: its notice
     // of an alert nobody answered says so (text names the file and why).
     void OnSoundReplaced(const QString& text) { m_soundReplaced = text; }
@@ -54,10 +60,13 @@ private:
     void ShowMissed();
     // The quiet notice of an end point found too late to ring.
     void ShowMissedEndPoint();
+    // The stored id of the alert's notice is no longer wanted.
+    void ForgetAlertNotice();
 
     IPanelHost& m_host;
     CDesktopNotifier m_notifier;
     State m_state = State::None;
+    std::function<void(uint)> m_alertNoticeHandler;
     int64_t m_alertUtc = 0;  // when the alert shown began, in s of the count's clock
     QString m_soundReplaced;  // told of the alert that is ending; empty: its sound rang
 };

@@ -330,6 +330,13 @@ void CTimerApp::OnAlertSoundReplaced(const QString& text)
 
 void CTimerApp::ResumeRunningCount()
 {
+    // The resident notice of an alert of a program that was killed has a Stop nobody answers.
+    if (const uint32_t leftOver = RunningCount::ReadNotice(Store())) {
+        m_alertNotifications.WithdrawLeftOver(leftOver);
+        RunningCount::WriteNotice(Store(), 0);
+    }
+    m_alertNotifications.SetAlertNoticeHandler(
+        [this](uint id) { RunningCount::WriteNotice(Store(), id); });
     QString why;
     QString note;
     const std::optional<CountSnapshot> snapshot =

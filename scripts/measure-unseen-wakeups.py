@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Measures how often the whole program wakes while a count runs, with its window seen and
-then unmapped (as on another workspace or a screen that is off): the real program on a
+"""Measures how often the whole program wakes while a count runs, with its window seen, then
+unmapped (as on another workspace or a screen that is off), then unmapped with a follower on
+the bus (`tavrel --status --follow`, as a status bar): the real program on a
 private X server (Xvfb) and bus daemon with settings of its own, a 30 min count started with
 `tavrel --start`, the window unmapped with xdotool. The wakeups are the voluntary context
 switches of all the program's threads (/proc/PID/task/*/status: a thread that slept and was
@@ -77,12 +78,19 @@ def main():
                 run(["xdotool", "windowunmap", window], env)
             time.sleep(2)
             unseen = wakeups_per_second(program.pid, seconds)
+            follower = subprocess.Popen([binary, "--status", "--follow"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(2)
+            followed = wakeups_per_second(program.pid, seconds)
+            follower.terminate()
+            follower.wait(timeout=10)
             status = run([binary, "--status"], env).strip()
             with open("/proc/loadavg") as f:
                 load = f.read().split()[0]
             print(f"seen: {seen[0]:.2f} wakeups/s (+{seen[1]:.2f} preempted), "
-                  f"unseen: {unseen[0]:.2f} wakeups/s (+{unseen[1]:.2f} preempted) "
-                  f"over {seconds:g} s each, load average {load} (count shows {status})")
+                  f"unseen: {unseen[0]:.2f} wakeups/s (+{unseen[1]:.2f} preempted), "
+                  f"unseen and followed: {followed[0]:.2f} wakeups/s "
+                  f"(+{followed[1]:.2f} preempted) over {seconds:g} s each, load average {load} (count shows {status})")
         finally:
             program.send_signal(signal.SIGTERM)
             program.wait(timeout=10)

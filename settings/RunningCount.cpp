@@ -253,4 +253,24 @@ std::optional<CountSnapshot> Read(const CRegistryStore& store, const ClockReadin
     return Parse(value->text, now, why, note);
 }
 
+QString NoticeValueName()
+{
+    return QStringLiteral("NOTICE");
+}
+
+bool WriteNotice(CRegistryStore& store, uint32_t id)
+{
+    if (id == 0) {
+        store.DeleteValue(KeyPath(), NoticeValueName());
+        return true;
+    }
+    return store.Write(KeyPath(), NoticeValueName(), RegValue::Dword(id));
+}
+
+uint32_t ReadNotice(const CRegistryStore& store)
+{
+    const std::optional<RegValue> value = store.Read(KeyPath(), NoticeValueName());
+    return value && value->type == RegType::REG_DWORD ? value->dword : 0;
+}
+
 }  // namespace RunningCount

@@ -51,4 +51,11 @@ void Clear(CRegistryStore& store);
 std::optional<CountSnapshot> Read(const CRegistryStore& store, const ClockReading& now,
                                   QString* why, QString* note = nullptr);
 
+// The id a notification server gave the resident notice of an alert of this count, kept
+// beside it (value "NOTICE") so that a notice left by a program that was killed during the
+// alert is withdrawn at the next start; 0 when none is stored.
+QString NoticeValueName();
+bool WriteNotice(CRegistryStore& store, uint32_t id);
+uint32_t ReadNotice(const CRegistryStore& store);
+
 }  // namespace RunningCount

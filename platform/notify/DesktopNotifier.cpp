@@ -92,9 +92,10 @@ void CDesktopNotifier::OnNotifyReply(QDBusPendingCallWatcher* watcher, uint64_t 
         return;
     }
     const uint id = reply.value();
-    if (generation == m_generation && m_shown)
+    if (generation == m_generation && m_shown) {
         m_id = id;
-    else if (id != m_id)
+        emit IdGiven(id);
+    } else if (id != m_id)
         Close(id);  // superseded or withdrawn before its id was known
 }
 
@@ -107,6 +108,12 @@ void CDesktopNotifier::Withdraw()
     m_token.clear();
     if (m_id != 0)
         Close(std::exchange(m_id, 0));
+}
+
+void CDesktopNotifier::WithdrawId(uint id)
+{
+    if (id != 0 && Connect())
+        Close(id);
 }
 
 void CDesktopNotifier::Close(uint id)

@@ -60,6 +60,8 @@ public:
     void Withdraw();
     // True while a notice is shown or on its way to the server.
     bool IsShown() const { return m_shown; }
+    // Withdraws a notice of an earlier run of the program by the id the server gave it.
+    void WithdrawId(uint id);
 
 signals:
     // An action of the notice shown was invoked; token is the activation token the server
@@ -67,6 +69,8 @@ signals:
     void ActionInvoked(const QString& key, const QString& token);
     // The user closed the notice shown.
     void Dismissed();
+    // The server gave the notice shown its id.
+    void IdGiven(uint id);
 
 private slots:
     void OnActionInvoked(uint id, const QString& key);

@@ -225,7 +225,7 @@ TEST_F(ControlServiceTest, TheDisplayTextGoesOutPerChangeOnlyWhileFollowed)
 TEST_F(ControlServiceTest, APropertyReadIsTheValueOfThatMoment)
 {
     ASSERT_EQ(Start(600, COUNT_MODE_STOP).type(), QDBusMessage::ReplyMessage);
-    for (int second = 1; second <= 25; ++second) {
+    for (int second = 1; second <= 100; ++second) {
         m_clock.AdvanceMs(1000);  // no tick comes
         QDBusMessage get = QDBusMessage::createMethodCall(
             NAME, PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));

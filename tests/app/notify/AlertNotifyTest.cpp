@@ -10,7 +10,10 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "settings/DisplayFormatList.h"
+#include "settings/RunningCount.h"
 #include "tests/app/notify/UnseenAppFixture.h"
+
+#include <algorithm>
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/FakeNotificationServer.h"
@@ -198,6 +201,43 @@ TEST_F(AlertNotifyTest, SnoozeOnTheNotificationLetsTheCountRunToItsNextAlert)
     TickToNextAlert(60000 / 200 + 5);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 2; }));
     EXPECT_EQ(server->notified[1].hints.value(QStringLiteral("urgency")).toInt(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The id of an alert's resident notice is stored while it is shown and forgotten when it is
+// withdrawn; a notice a killed program left behind (its id still stored) is withdrawn at the
+// next start, so no Stop that does nothing stays on the desktop.
+TEST_F(AlertNotifyTest, TheAlertsNoticeIdIsStoredAndALeftOverOneWithdrawnAtTheNextStart)
+{
+    RunToEndPoint(COUNT_MODE_CONTINUE);
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+    const uint id = server->notified[0].id;
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(ProcessUntil([&] { return RunningCount::ReadNotice(*m_store) == id; }));
+    m_panel->OnCommand(ID_START_STOP);
+    EXPECT_EQ(RunningCount::ReadNotice(*m_store), 0u);
+
+    // As if the program had been killed with its notice shown.
+    m_app->ExitInstance();
+    m_app.reset();
+    ProcessFor(100);
+    ASSERT_TRUE(RunningCount::WriteNotice(*m_store, 4242));
+    CAppEnvironment environment;
+    environment.store = m_store.get();
+    environment.clock = &m_clock;
+    environment.showWindow = false;
+    environment.output = &m_output;
+    environment.deviceRoots.sysfsRoot = m_devices.path();
+    environment.deviceRoots.devfsRoot = m_devices.path();
+    m_app = std::make_unique<CTimerApp>(environment);
+    ASSERT_TRUE(m_app->InitInstance());
+    EXPECT_TRUE(ProcessUntil([&] {
+        return std::find(server->closed.begin(), server->closed.end(), 4242u) != server->closed.end();
+    }));
+    EXPECT_EQ(RunningCount::ReadNotice(*m_store), 0u);
 }
 
 }  // namespace
