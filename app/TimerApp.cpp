@@ -74,8 +74,12 @@ CTimerApp::CTimerApp(CAppEnvironment environment)
       m_engine(*m_clock, m_environment.output ? m_environment.output : &m_alarmOutput),
       m_power(m_environment.deviceRoots.sysfsRoot), m_wakeUp(MakeWakeUpSettings(*m_clock, m_power)),
       m_backlight(m_environment.store, m_power, &m_wakeUp), m_alertDevices(m_devices, m_profile),
-      m_alarmOutput(CAlertRunner::Context{m_environment.store, &COutputState::Process(),
-                                          &m_alertDevices, std::string(), QString(), {}},
+      m_alarmOutput(CAlertRunner::Context{m_environment.store,
+                                          &COutputState::Process(),
+                                          &m_alertDevices,
+                                          std::string(),
+                                          QString(),
+                                          {}},
                     CAlarmOutput::Parts{&m_backlight, &m_wakeUp, &m_idle})
 {
 }
@@ -287,11 +291,10 @@ void CTimerApp::KeepResumeAtLogin(bool countStored)
         return;
     m_autostartWanted = countStored;
     QString why;
-    const bool done = countStored
-                          ? m_autostart.Keep(QStringLiteral("Tavrel (a running count)"),
-                                             QCoreApplication::applicationFilePath(),
-                                             {QStringLiteral("--resume")}, &why)
-                          : m_autostart.Remove(&why);
+    const bool done = countStored ? m_autostart.Keep(QStringLiteral("Tavrel (a running count)"),
+                                                     QCoreApplication::applicationFilePath(),
+                                                     {QStringLiteral("--resume")}, &why)
+                                  : m_autostart.Remove(&why);
     if (!done) {
         QTextStream(stderr) << "tavrel: " << why
                             << (countStored ? " (the count will not go on after a logout)\n"
@@ -484,21 +487,26 @@ void CTimerApp::ChoosePanelFont()
 
 void CTimerApp::CreatePanels()
 {
-    const PanelTemplates templates = ChoosePanelTemplates(ScreenSize());
-    QWidget* parent = m_mainFrame.get();
-    // The order of creation is Simple, 10 Key portrait, 10 Key landscape, Alarm Clock,
-    // Custom Alarm; each starts hidden until it is shown.
-    auto create = [parent](CDialog& panel, int templateId) {
-        if (templateId == 0)
-            return;
-        if (panel.Create(templateId, parent))
-            panel.hide();
-    };
-    create(m_panelSimple, templates.simple);
-    create(m_panelTenKey, templates.tenKey);
-    create(m_panelTenKeyWide, templates.tenKeyWide);
-    create(m_panelAlarm, templates.alarmClock);
-    create(m_panelPreset, templates.customAlarm);
+    // The templates follow the screen's shape at start. The Simple panel is made now; each
+    // other panel when it is first shown or asked for, so that a start makes (and keeps in
+    // memory) only what it shows.
+    m_panelTemplates = ChoosePanelTemplates(ScreenSize());
+    EnsurePanel(m_panelSimple);
+}
+
+void CTimerApp::EnsurePanel(CDialog& panel)
+{
+    if (panel.IsCreated() || !m_mainFrame)
+        return;
+    const int templateId = &panel == &m_panelSimple       ? m_panelTemplates.simple
+                           : &panel == &m_panelTenKey     ? m_panelTemplates.tenKey
+                           : &panel == &m_panelTenKeyWide ? m_panelTemplates.tenKeyWide
+                           : &panel == &m_panelAlarm      ? m_panelTemplates.alarmClock
+                           : &panel == &m_panelPreset     ? m_panelTemplates.customAlarm
+                                                          : 0;
+    // A panel starts hidden until it is shown.
+    if (templateId != 0 && panel.Create(templateId, m_mainFrame.get()))
+        panel.hide();
 }
 
 QSize CTimerApp::ScreenSize() const
@@ -540,6 +548,7 @@ bool CTimerApp::IsPanelShown(const CDialog& panel) const
 
 void CTimerApp::ShowOnly(CDialog* panel, int style)
 {
+    EnsurePanel(*panel);
     if (m_mainFrame && !m_mainFrame->isVisible() && m_environment.showWindow)
         m_mainFrame->show();
     for (CDialog* other : AllPanels()) {
@@ -568,6 +577,8 @@ void CTimerApp::ShowSimplePanel()
 
 void CTimerApp::ShowTenKeyPanel()
 {
+    EnsurePanel(m_panelTenKey);
+    EnsurePanel(m_panelTenKeyWide);
     if (!m_panelTenKey.IsCreated() || !m_panelTenKeyWide.IsCreated())
         return;
     const QSize size = ScreenSize();

@@ -4,6 +4,7 @@
 #include "app/ApplicationId.h"
 #include "app/ControlService.h"
 #include "app/MainFrame.h"
+#include "app/PanelTemplates.h"
 #include "app/SpokenStatus.h"
 #include "app/StoreNotice.h"
 #include "count/TimeChangeWatch.h"
@@ -158,11 +159,15 @@ public:
     int CountAfterFormat() const { return int(m_count.GetCountAfterFormat()); }
     CActionRecord& EndAction() { return m_endAction; }
     CActionRecord& CheckPointAction() { return m_checkPointAction; }
-    CPanelSimple& PanelSimple() { return m_panelSimple; }
-    CPanelTenKey& PanelTenKey() { return m_panelTenKey; }
-    CPanelTenKeyWide& PanelTenKeyWide() { return m_panelTenKeyWide; }
-    CPanelPreset& PanelPreset() { return m_panelPreset; }
-    CPanelAlarm& PanelAlarm() { return m_panelAlarm; }
+    // Each panel, made now when it was not made yet.
+    CPanelSimple& PanelSimple() { return EnsurePanel(m_panelSimple), m_panelSimple; }
+    CPanelTenKey& PanelTenKey() { return EnsurePanel(m_panelTenKey), m_panelTenKey; }
+    CPanelTenKeyWide& PanelTenKeyWide()
+    {
+        return EnsurePanel(m_panelTenKeyWide), m_panelTenKeyWide;
+    }
+    CPanelPreset& PanelPreset() { return EnsurePanel(m_panelPreset), m_panelPreset; }
+    CPanelAlarm& PanelAlarm() { return EnsurePanel(m_panelAlarm), m_panelAlarm; }
 
     // Sends the message synchronously to the five panels, Simple first; panels that were
     // never created are skipped.
@@ -212,6 +217,8 @@ private:
     std::optional<bool> IsCommandEnabled(int id) const;
     void ChoosePanelFont();
     void CreatePanels();
+    // Makes the panel from its template when it was not made yet (and a frame exists).
+    void EnsurePanel(CDialog& panel);
     void ShowAbout();
     void OpenHelp();
 
@@ -242,6 +249,8 @@ private:
     CTimerCount m_count;
 
     int m_panelStyle = 0;
+    // The panels' templates, chosen by the screen's shape at start.
+    PanelTemplates m_panelTemplates;
     int m_languageId = 0;
 
     // The display formats with the current index and the panel colours.
