@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launcher: loads the module that answers the command line and hands it over. It links no
 // toolkit library itself, so a script's `tavrel --status` pays for the core and the bus only,
 // and a start of the program for what the program needs (see entry/ModuleEntry.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/OptionDialogs.h"
 
 #include "app/TimerApp.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads NEWS into the <release> elements of the metainfo. NEWS holds one section per release,
 # the newest first: a heading line "Tavrel VERSION (YYYY-MM-DD)", a line of "=" under it, then
 # paragraphs separated by blank lines; a paragraph whose lines start with "- " is a list.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns a manual page from scdoc's markup into roff: cmake -DSCDOC=... -DINPUT=... -DOUTPUT=...
 # -P RunScdoc.cmake. scdoc reads its standard input and writes its standard output, which a
 # build rule cannot redirect by itself.

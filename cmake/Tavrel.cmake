@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared build helpers.
 
 # tavrel_library(NAME [FOLDERS f...] [EXCLUDE f...] DEPS d...): one static library made of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program module: the whole program with its window.
 #include "app/Program.h"
 #include "entry/ModuleEntry.h"

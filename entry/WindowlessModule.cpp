@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowless module: the command-line actions that need no window, on the core and the
 // bus alone (help, version, export, import, and the control of the running program).
 #include "app/CommandLine.h"

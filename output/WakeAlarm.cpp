@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pipe2 is declared under _GNU_SOURCE by glibc and musl, which the C++ compiler sets anyway.
 #define _GNU_SOURCE 1
 #include "output/WakeAlarm.h"

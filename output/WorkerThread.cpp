@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/WorkerThread.h"
 
 CWorkerThread::CWorkerThread(std::function<void()> body) : m_body(std::move(body))

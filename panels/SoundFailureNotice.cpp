@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "panels/SoundFailureNotice.h"
 
 #include "output/SoundFailure.h"

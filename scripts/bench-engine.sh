@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures one count tick (clock read, update, check points, display format expansion and
 # text comparison) with Google Benchmark in a release build, and the heap allocations per
 # tick. Usage: scripts/bench-engine.sh [build folder] [benchmark options...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every libFuzzer target of a fuzz build for SECONDS each and prints, per target, the
 # executions and the coverage libFuzzer reached.
 #

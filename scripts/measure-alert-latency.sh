@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the alert's sound latencies against a private PulseAudio daemon with a null sink
 # (needs pulseaudio installed): PlayAction to the first sample at the sink, StopOutput to
 # silence. Usage: scripts/measure-alert-latency.sh [build folder] [runs]

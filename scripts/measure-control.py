@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures the round trip of `tavrel --status` (exec of the command to its exit, with the
 display text read from the running program over the session bus), and of `tavrel --start`
 and `--stop`, against the real program on a private bus daemon with settings of its own.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures how long after the end point's second the alarm's first sample above -40 dBFS
 # reaches the null sink of a private PulseAudio daemon (needs pulseaudio and parec): a real
 # count of 2 s on the system clock, started at a random moment within a second, each run,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures how the program ends and what it weighs, side by side with a bare Qt 6 window
 (one label, bench/barewindow/BareWindow.cpp) built and run in the same run:
 

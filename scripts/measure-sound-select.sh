@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the Sound Select dialog against a private PulseAudio daemon with a null sink
 # (needs pulseaudio installed): Play Sound and a selection with Automatic Play to the first
 # sample at the sink, Stop to silence, and the fill of a sound list of 2 000 files.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures the time from exec to the first panel shown and the resident memory after
 start-up of the real program, on the offscreen platform with settings of its own.
 

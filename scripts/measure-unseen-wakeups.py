@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures how often the whole program wakes while a count runs, with its window seen, then
 unmapped (as on another workspace or a screen that is off), then unmapped with a follower on
 the bus (`tavrel --status --follow`, as a status bar): the real program on a

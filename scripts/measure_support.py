@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the measurement scripts that run the real program share: its environment in a folder
 of the run's own (settings, runtime folder, and no wake-up timer of the machine's own), a
 private session bus, and the wait until the program is on it."""

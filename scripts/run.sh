@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and starts Tavrel. Extra arguments go to the program.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the pictures of docs/screenshots/ by running Tavrel on the offscreen platform: each
 # picture starts the program at a screen size, presses the buttons and sends the commands
 # named in its steps (see app/PanelScreenshot.h) and writes the main window, or the option

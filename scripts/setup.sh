@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages Tavrel needs to build, run and test, when they are
 # missing. Uses sudo when not run as root. Safe to run again.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up and builds Tavrel with AddressSanitizer and UndefinedBehaviorSanitizer, checks that
 # the sources build without GNU-only calls, runs the whole test suite and the Debian package's
 # tests, then runs the alert tests again under ThreadSanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /* The exit statuses of tavrel-wake-alarm, shared by the helper (plain C) and the program that

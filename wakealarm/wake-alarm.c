@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* tavrel-wake-alarm: wakes the machine from suspension at a given time.
  *
  *   tavrel-wake-alarm DUE PARENT        arm the alarm for DUE (seconds since the epoch, UTC)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how fast an alert is heard and how fast a stop silences it, measured on the
 // recording of a null sink's monitor. The recording's own delay is part of each figure, so
 // both are upper bounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long after the end point's second the alert's first audible sample reaches a
 // null sink: a real count on the system clock, ticking on a real timer of the event loop,
 // plays its end-point action (the default built-in sound, or with "tone" a WAV tone that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor the program is measured against: a Qt Widgets window holding one label, started
 // and ended the way the program is (the same platform, size and signals), and nothing else.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Asks the window of a process to close as a window manager's close button does: the
  * WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in. Used by
  * scripts/measure-exit.py under X11 (Xvfb), where no window manager runs.

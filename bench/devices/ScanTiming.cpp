@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the half periods of the device scan: the dialog's real scan thread blinks devices
 // that note the time of every switch, and the gaps between switches are compared with the
 // 500 ms the scan promises. Prints one line per device and a summary:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One count tick: the engine reads the clock and moves the count, walks its check points,
 // the format "%0TM%:%0S%/P%0ETM%:%0ES%" is expanded and the text is compared with the one
 // shown before, as a panel does on every tick. Heap allocations made inside the timed loop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy of a large file: the file operations' copy (temporary name, copy offload, flush,
 // rename) against cp, and against cp followed by sync, which like ours waits until the data
 // is on the disk. The file is made once in a folder on the disk under test (TAVREL_BENCH_DIR,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list on folders of 10 000 and 100 000 files: listing and sorting by name, sorting
 // again by size and by type, and the memory the records take, each beside "ls -l" of the
 // same folder in the same run. The folders are made once in a temporary folder (TMPDIR).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long after the end point's second, and after the alert's start, the end point's
 // desktop notification reaches the notification server: the application on the system clock,
 // ticking on the real timers of its event loop, with its window out of sight, and a

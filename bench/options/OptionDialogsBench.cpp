@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time from an option command to the first paint of its dialog on the offscreen platform,
 // against an empty dialog of the toolkit opened and painted the same way in the same run. Each
 // iteration opens the dialog modally through the command's own path and closes it as soon as

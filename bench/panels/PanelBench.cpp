@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the count display: one paint of the display at 480 x 800 in fit mode 1, and the
 // work of one tick of a running count on the real Simple panel, with the paints it causes
 // counted (a tick whose text did not change must paint nothing, one whose text changed only

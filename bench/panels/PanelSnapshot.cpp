@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the application object on a store of its own and runs the screenshot steps of
 // TAVREL_SCREENSHOT_*, as the real program does; for working on the templates without
 // touching the user's settings or the running instance.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPU of the whole program while a count runs: starts Tavrel on the offscreen platform at
 # 480 x 800, sets 10 minutes on the Simple panel, starts the count, and reads the process's
 # CPU time (user + system, from /proc) over the 60 s that follow. Goal: below 0.5 % of one

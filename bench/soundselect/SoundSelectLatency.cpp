@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how fast the Sound Select dialog's Play Sound is heard, how fast its Stop silences
 // the sound, and how long the sound list of a folder of 2 000 sounds takes to fill. Sound
 // figures are read off the recording of a null sink's monitor, whose own delay is part of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of keeping the running count in the store: one write of the whole state, as the
 // application makes at every user's act and end point, and its removal at a stop, on a real
 // store file.

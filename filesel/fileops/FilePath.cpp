@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/fileops/FilePath.h"
 
 #include "filesel/chooser/PathRules.h"

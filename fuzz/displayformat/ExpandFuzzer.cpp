@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expands arbitrary formats with arbitrary count values, elapsed times and repeat counts, and
 // checks the result against the plain definition of the language: every keyword replaced
 // in turn, in table order, over the whole text. Keyword test and help brief run on the same

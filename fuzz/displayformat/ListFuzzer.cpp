@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits arbitrary stored lists of display formats and checks the split: the formats joined
 // with line feeds give the stored text back (less one line feed at its end, each line cut to
 // the longest format), an empty text gives the single fallback format. Then every format is shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary text to the pattern parser and checks what every pattern must give: half as
 // many steps as numbers after the unit, and a -1 duration only where the format allows it.
 #include "output/LedPattern.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to one of the resource loaders, as a language module's file would
 // reach them: dialog templates, menus or the string table (TAVREL_FUZZ_DIALOG, _MENU or
 // _STRINGS names which). Data that is refused must say why; data that is taken must hold

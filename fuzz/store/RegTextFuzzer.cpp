@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary text to the .reg import. Whatever parses must import, and what the store
 // then exports must import again, through the UTF-8 bytes of a file, to the same export: the
 // store and the text form lose nothing they accepted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills texts with arguments the way language modules' texts are filled, in two halves.
 //
 // First a text the C library would accept is built from the input, conversion by conversion,

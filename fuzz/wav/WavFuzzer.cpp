@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes arbitrary bytes as a WAV memory image, the way the player reads a built-in sound or
 // a file: truncated, foreign, enormous or lying headers must give some frames or none, never
 // a crash or a read outside the image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exported functions that make a shared object a language module of Tavrel. The
 // module's resource data is compiled in with it and registered when it is loaded; the
 // program finds it under the root that GetResourceRoot names.

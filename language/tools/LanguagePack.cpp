@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavrel-langpack: makes the resource data of a language module from the program's own
 // resources and a translation folder.
 //

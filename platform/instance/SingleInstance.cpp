@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peer's credentials (SO_PEERCRED, struct ucred) and accept4 are Linux's; glibc and musl
 // declare them under _GNU_SOURCE, which the C++ compiler sets anyway.
 #define _GNU_SOURCE 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/notify/DesktopNotifier.h"
 
 #include "platform/power/SessionBus.h"

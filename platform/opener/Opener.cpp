@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // syscall() is no POSIX call; glibc and musl declare it under _DEFAULT_SOURCE.
 #define _DEFAULT_SOURCE 1
 #include "platform/opener/Opener.h"

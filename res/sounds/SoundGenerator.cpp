@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthesises the twelve built-in alarm sounds of the program as RIFF WAVE files, PCM 8-bit
 // mono at 16000 Hz, each of a fixed byte size (the size is part of what an action record's
 // sound promises: a built-in sound lasts as long on every machine). The build runs this tool

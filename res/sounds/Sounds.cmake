@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The twelve built-in alarm sounds. They are synthesised at build time by a small generator of
 # ours and compiled into the program's own resources under ":/res/sounds/<NAME>.wav".
 set(tavrel_sound_names ACTION BIRD_SING CHIME1 CHIME2 FANFARE1 FANFARE2 FUNNY GUNFIRE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/ui/SetCustomizeTime.h"
 
 #include "platform/resource/ResourceModule.h"

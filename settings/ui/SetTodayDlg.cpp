@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/ui/SetTodayDlg.h"
 
 CSetTodayDlg::CSetTodayDlg(QWidget* parent) : CSetDialogBase(IDD_SET_TODAY, parent) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "VectorCountModeList.h"
 #include "res/ResourceIds.h"
 #include "tests/support/CountFixture.h"

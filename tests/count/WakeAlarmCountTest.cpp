@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/WaitFor.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Validates a desktop entry with desktop-file-validate. SingleMainWindow belongs to version 1.5
 # of the desktop entry format; validators older than desktop-file-utils 0.27 do not know it
 # and call it an unknown key. That one message is let through; any other fails the test.

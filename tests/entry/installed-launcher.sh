@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program as installed: the launcher in bin/ finds its two modules in the library folder
 # of the install, answers a command without a window and starts the program.
 # usage: installed-launcher.sh BUILD_DIR VERSION

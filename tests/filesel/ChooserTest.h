@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the chooser tests share beyond every dialog test: the chooser run modally with the

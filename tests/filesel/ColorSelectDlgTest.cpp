@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Select Color dialog on the offscreen platform: the direction pad over its grid, the
 // layout it opens in, the tap actions, the recent colours and its remembered settings.
 #include "ChooserTest.h"

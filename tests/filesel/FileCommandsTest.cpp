@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chooser's file commands end to end: the real dialog offscreen on real temporary
 // folders, its panes driven by their keys and commands, the file operations doing the work
 // and the panes showing the outcome.

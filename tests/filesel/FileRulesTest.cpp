@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the chooser that need no window: filters, size and time texts, the order of
 // the list, typed paths, shortcut files, the result layout and folder listings of real
 // temporary folders.

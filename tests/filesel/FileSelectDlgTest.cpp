@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file chooser through FSDGetFileName on real temporary folders: the dialog runs modally
 // offscreen and is driven through its controls and commands while it is open.
 #include "filesel/ui/chooser/FileSelectDlg.h"

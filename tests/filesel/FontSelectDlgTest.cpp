@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Select Font dialog on the offscreen platform: the families of this machine, the face
 // and size it opens on, the size checks and what OK gives.
 #include "ChooserTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent sound file list as it is stored, read back and updated.
 #include "filesel/sound/RecentSoundFiles.h"
 

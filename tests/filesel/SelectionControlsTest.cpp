@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small controls of the selection dialogs: the slider that mirrors its position into a
 // companion, and the drop-down list that opens on a pen-down without tap-and-hold.
 #include "filesel/ui/controls/SelectionControls.h"

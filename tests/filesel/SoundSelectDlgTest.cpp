@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Sound Select and Rename dialogs on the offscreen platform, over real sound folders in a
 // temporary folder, with every message box answered and recorded.
 #include "filesel/ui/chooser/FileList.h"

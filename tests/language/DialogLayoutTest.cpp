@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog of every language module, at the screen sizes Tavrel runs on: a translated
 // text may not need more room than its control gives where the English text fits.
 #include "tests/language/LanguageFixture.h"

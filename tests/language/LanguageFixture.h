@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A language folder of the test's own beside a stand-in for the program's file, filled with

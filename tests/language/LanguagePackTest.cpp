@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packing tool of the language modules, run as the build runs it, on a small resource
 // folder of the test's own.
 #include <QDir>

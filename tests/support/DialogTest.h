@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the tests of dialogs share: a store in memory, the built-in resources on a 240 x 320

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/ui/chooser/FileListModel.h"
 
 #include "filesel/chooser/FileListRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/ui/chooser/FileSelectDlg.h"
 
 #include "filesel/chooser/FileListRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/ui/fileops/FileWorkRunner.h"
 
 #include "filesel/ui/fileops/FileProgressDlg.h"

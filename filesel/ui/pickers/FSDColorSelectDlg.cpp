@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/ui/pickers/FSDColorSelectDlg.h"
 
 #include "filesel/ui/controls/FSDSliderCtrl.h"

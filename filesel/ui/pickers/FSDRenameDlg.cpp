@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/ui/pickers/FSDRenameDlg.h"
 
 #include "filesel/ui/controls/EditCommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road of a count through the whole program: the application's count reaches its end
 // point on an injected clock, and the machine's own alarm output rings through a real
 // PulseAudio daemon, lights the LED, schedules and withdraws the wake-up, and tells the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, started as a user starts it: the command line, the single instance and
 // the exit path of the signals.
 #include <QCoreApplication>

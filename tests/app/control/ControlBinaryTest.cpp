@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running program's count as scripts and status bars reach it: the real binary on a
 // private session bus, spoken to by its own command line and by D-Bus calls of the test.
 #include "tests/support/EventLoopWait.h"

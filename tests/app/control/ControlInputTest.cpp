@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command line takes for the control of a running program, and the budget that
 // keeps a flooding caller from driving the count.
 #include "app/CommandLine.h"

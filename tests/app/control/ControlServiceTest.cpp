@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A request from the bus does on the panel shown what the user's own Start, Stop and Clear
 // do there, and is refused where the user could not do the same; the display text goes out
 // once per change. The application runs in the test on a manual clock.

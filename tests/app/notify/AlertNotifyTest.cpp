@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An alert that nobody sees in the window reaches the desktop as a notification, whose Stop
 // stops it; a stop in the window withdraws it, and an alert nobody answered leaves a quiet
 // notice of its time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end point's notification on a real notification server: dunst on a private X server and
 // bus, asked through its own control tool what it shows and what it has closed. Skipped where
 // dunst or Xvfb is missing.

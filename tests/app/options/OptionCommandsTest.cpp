@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option commands of the main menu open their dialogs, and what OK stored reaches the
 // panels: the whole application on the offscreen platform with a store in memory.
 #include "app/TimerApp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell on the offscreen platform: panel templates by screen shape, the
 // start-up and exit sequences on a store of its own, panel switching and menu states.
 #include "app/AboutDlg.h"

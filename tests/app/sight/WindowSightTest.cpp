@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/WindowSight.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeNotificationServer.h"

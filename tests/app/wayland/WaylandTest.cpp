@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program under a Wayland compositor: a headless Weston or sway of the test's own,
 // and the requests the program sends it as the Wayland library logs them (WAYLAND_DEBUG).
 #include "tests/support/EventLoopWait.h"

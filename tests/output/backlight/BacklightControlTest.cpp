@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/BacklightControl.h"
 #include "output/WakeUp.h"
 #include "platform/power/DevicePower.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/NotificationDevices.h"
 #include "platform/devices/NotificationDevice.h"
 #include "platform/store/Profile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run of the program that the crash test kills with SIGKILL while its alert plays. It starts
 // as the program does (finishes an override left behind and reads the sink into the volume
 // keys), says "started", and on the line "ring" plays a long alert at 60 % through the real

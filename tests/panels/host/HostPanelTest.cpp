@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A counting panel on a small host of its own instead of a whole application: what the panel
 // asks of the program it is shown in, and what it leaves to it.
 #include "count/TimeChangeWatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The behaviour every counting panel shares: Start and Stop, the end of the alert, the
 // program coming to the front, the double tap on the display, the After Countdown list kept
 // across starts and stepped over its separator, a choice that clears a finished count, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full-screen panel: opened at Start with PLAY_FULL_SCREEN while the panel's own display
 // rests, the integer font factor, closing on a double tap, replacement, and the backlight.
 #include "PanelTestFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Custom Alarm and Alarm Clock panels: shown with their controls and menu bars, they
 // change no count, and their menus lead back to the counting panels.
 #include "PanelTestFixture.h"

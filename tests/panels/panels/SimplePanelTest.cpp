@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Simple panel through its real buttons: preset labels and arithmetic, the Up Count
 // list, both layouts, and stored presets that make no sense.
 #include "PanelTestFixture.h"

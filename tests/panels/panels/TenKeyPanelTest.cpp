@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 10 Key panels through their real keys: digit entry and its colour, the idle timer,
 // the length switch and its labels, a stored length of 5, and the swap with the landscape
 // panel when the screen turns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time-change detector watched from an event loop: changes of the wall clock reach the
 // handler on the loop's thread, a resume from suspend does not, and no thread is started.
 #include "platform/clock/TimeChangeNotifier.h"

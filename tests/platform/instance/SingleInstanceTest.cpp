@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single instance in one process: two objects on one folder stand for two starts of the
 // program. The requests go through the real lock file and the real socket.
 #include "platform/instance/SingleInstance.h"

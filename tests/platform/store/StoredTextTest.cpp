@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts that SQLite's own text handling changes (a leading byte order mark, the
 // noncharacters U+FFFE and U+FFFF, lone surrogates) go through the store unit for unit, and
 // a store file of the first schema, which kept them as SQLite text, is still read.

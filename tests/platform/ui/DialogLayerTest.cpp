@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog layer on the offscreen platform: templates built into controls found by id,
 // window messages and timers, message boxes through the answerer, and the settings-dialog
 // convention.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list edits of the Display Format dialog and what its OK stores, without a window.
 #include "settings/DisplayFormatEdit.h"
 

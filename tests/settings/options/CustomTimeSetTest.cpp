@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the Customize Times dialog without a window: what a typed count keeps, what a
 // unit replaces, and that OK writes all four presets of one set only.
 #include "settings/CustomTimeSet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The General options without a window: defaults, what is written back, the Minus Value list.
 #include "settings/GeneralOptions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the option dialog tests share beyond every dialog test: the dialog driven through its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern editor's rows without a window: stored numbers to rows and back, and the rules
 // applied after each change.
 #include "settings/PatternRows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Customize Times dialog on the offscreen platform, driven through its controls by id.
 #include "settings/ui/SetCustomizeTime.h"
 #include "OptionDialogTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Display Format dialog on the offscreen platform, driven through its controls by id,
 // its soft keys and its menu.
 #include "settings/ui/SetDisplayFormat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Display Panel dialog on the offscreen platform, driven through its controls by id and
 // its soft keys, with the font and colour choosers it opens answered from inside.
 #include "settings/ui/SetDisplayPanelDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Count End Point Action dialog on the offscreen platform, over a fake device tree, with
 // the Sound Select dialog it opens and, for the try-out, a private PulseAudio daemon whose
 // null sink is recorded.

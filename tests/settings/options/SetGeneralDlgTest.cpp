@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The General and Today dialogs and the ticker label on the offscreen platform.
 #include "settings/ui/SetGeneralDlg.h"
 #include "OptionDialogTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LED and vibrator device dialog on the offscreen platform over LEDs of a fake sysfs
 // tree: the lists, the scan thread blinking the real device code, OK and Cancel.
 #include "settings/ui/SetLEDDeviceWizerd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LED/vibration pattern editor and its point pop-up on the offscreen platform, trying
 // patterns out on LEDs of a fake sysfs tree through the real alarm output.
 #include "settings/ui/SetPatternDlg.h"

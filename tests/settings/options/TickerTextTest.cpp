@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ticker's steps without a window: passes, the final stop and double-width characters.
 #include "settings/TickerText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The count display control: the integer fitting rule of the three font size modes, the
 // alignment from the style bits, its colours and the repaint without erase.
 #include "settings/ui/FSDStatic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored appearance of the count display turned into a font and control settings, with
 // every stored value out of range or of the wrong type giving a working display.
 #include "settings/ui/PanelAppearance.h"

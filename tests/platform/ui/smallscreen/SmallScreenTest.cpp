@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog layer on a phone's small screen.
 #include "platform/ui/MessageBox.h"
 #include "tests/support/ModalDriver.h"

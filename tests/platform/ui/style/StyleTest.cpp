@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look of the panels and dialogs, in both colour schemes: the Start/Stop button in the
 // accent colour, pressed and focused states that differ from the resting one, readable
 // texts, and a soft-key bar that stands apart from the window above it.
