@@ -20,6 +20,9 @@
 #include "tests/support/FakeNotificationServer.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDateTime>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -29,6 +32,21 @@
 #include <memory>
 
 namespace {
+
+// Returns once the server has handled everything the program has sent it so far: the program
+// calls it over the session bus, as this does, and the bus keeps the order of one
+// connection's messages, so the answer to this call comes after theirs were handled. What
+// must not happen then needs no window of time.
+void RoundTrip()
+{
+    const QDBusPendingCall call =
+        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities")));
+    ASSERT_TRUE(ProcessUntil([&] { return call.isFinished(); }));
+    ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
+}
 
 // One server for the whole run: the session bus of a process is connected once.
 CFakeNotificationServer* Server()
@@ -79,7 +97,7 @@ TEST_F(AlertNotifyTest, AnUnseenAlertIsACriticalResidentNotificationWithStop)
                                                QStringLiteral("stop"), QStringLiteral("Stop")}));
         m_panel->OnCommand(ID_START_STOP);
         EXPECT_FALSE(m_app->Count().IsCountBusy(Busy::Counting));
-        ProcessFor(200);
+        RoundTrip();
     }
 }
 
@@ -87,7 +105,7 @@ TEST_F(AlertNotifyTest, StopOnTheNotificationStopsTheAlertAsThePanelsStopDoes)
 {
     RunToEndPoint(COUNT_MODE_CONTINUE);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    ProcessFor(200);
+    RoundTrip();
     ASSERT_TRUE(m_app->Count().IsCountBusy(Busy::CountingOrPlaying));
     const int stopsBefore = m_output.stopOutputCalls;
     server->InvokeAction(server->notified[0].id, QStringLiteral("stop"));
@@ -98,7 +116,7 @@ TEST_F(AlertNotifyTest, StopOnTheNotificationStopsTheAlertAsThePanelsStopDoes)
     EXPECT_EQ(server->closed[0], server->notified[0].id);
     // The end of the stopped alert leaves nothing behind.
     EndAlert();
-    ProcessFor(200);
+    RoundTrip();
     EXPECT_EQ(server->notified.size(), 1u);
 }
 
@@ -106,12 +124,12 @@ TEST_F(AlertNotifyTest, AStopInTheWindowWithdrawsTheNotification)
 {
     RunToEndPoint(COUNT_MODE_STOP);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    ProcessFor(200);
+    RoundTrip();
     m_panel->OnCommand(ID_START_STOP);
     ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EXPECT_EQ(server->closed[0], server->notified[0].id);
     EndAlert();
-    ProcessFor(200);
+    RoundTrip();
     EXPECT_EQ(server->notified.size(), 1u) << "a stopped alert was called missed";
 }
 
@@ -122,7 +140,7 @@ TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
         QDateTime::fromSecsSinceEpoch(m_clock.NowUtcSeconds()).toLocalTime().time(),
         QLocale::ShortFormat);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    ProcessFor(200);
+    RoundTrip();
     m_clock.AdvanceMs(120000);  // the alert rings on for two minutes
     EndAlert();
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 2; }));
@@ -137,7 +155,7 @@ TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
     // A later Stop or Start in the window leaves the missed notice where it is.
     m_panel->OnCommand(ID_START_STOP);
     m_panel->OnCommand(ID_START_STOP);
-    ProcessFor(200);
+    RoundTrip();
     EXPECT_TRUE(server->closed.empty());
     EXPECT_EQ(server->notified.size(), 2u);
 }
@@ -147,7 +165,7 @@ TEST_F(AlertNotifyTest, ActivationBringsTheWindowForwardWithTheServersToken)
     qunsetenv("XDG_ACTIVATION_TOKEN");
     RunToEndPoint(COUNT_MODE_CONTINUE);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    ProcessFor(200);
+    RoundTrip();
     ASSERT_FALSE(m_app->MainFrame()->isVisible());
     server->InvokeAction(server->notified[0].id, QStringLiteral("default"),
                          QStringLiteral("activation-42"));
@@ -156,7 +174,7 @@ TEST_F(AlertNotifyTest, ActivationBringsTheWindowForwardWithTheServersToken)
     // Seen now: no missed notice when the alert ends.
     ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EndAlert();
-    ProcessFor(200);
+    RoundTrip();
     EXPECT_EQ(server->notified.size(), 1u);
     qunsetenv("XDG_ACTIVATION_TOKEN");
     m_app->MainFrame()->hide();
@@ -171,7 +189,7 @@ TEST_F(AlertNotifyTest, TheEndOfTheProgramWithdrawsTheAlertsNotice)
 {
     RunToEndPoint(COUNT_MODE_CONTINUE);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    ProcessFor(200);
+    RoundTrip();
     m_app->ExitInstance();
     m_app.reset();
     ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
@@ -187,7 +205,7 @@ TEST_F(AlertNotifyTest, SnoozeOnTheNotificationLetsTheCountRunToItsNextAlert)
 {
     RunToEndPoint(COUNT_MODE_SNOOZE, 60000);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    ProcessFor(200);
+    RoundTrip();
     EXPECT_EQ(server->notified[0].actions.mid(4),
               (QStringList{QStringLiteral("snooze"), QStringLiteral("Snooze")}));
     const int stopsBefore = m_output.stopOutputCalls;
@@ -196,7 +214,7 @@ TEST_F(AlertNotifyTest, SnoozeOnTheNotificationLetsTheCountRunToItsNextAlert)
     EXPECT_GT(m_output.stopOutputCalls, stopsBefore);
     EXPECT_TRUE(m_app->Engine().IsRunning());
     EndAlert();
-    ProcessFor(200);
+    RoundTrip();
     EXPECT_EQ(server->notified.size(), 1u) << "a snoozed alert was called missed";
 
     TickToNextAlert(60000 / 200 + 5);
