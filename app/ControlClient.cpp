@@ -31,6 +31,7 @@ constexpr int CALL_TIMEOUT_MS = 10000;
 // How long to wait for a program that runs but is not on the bus yet (it goes there a moment
 // after its start), and how often to look, in ms.
 constexpr int NAME_PATIENCE_MS = 10000;
+constexpr int STARTING_PATIENCE_MS = 5000;
 constexpr int NAME_POLL_MS = 20;
 
 const QString SERVICE_UNKNOWN = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
@@ -153,13 +154,19 @@ public:
     QDBusConnection& Bus() { return m_bus; }
 
 private:
-    // True once the name has an owner; false at once when no program runs.
+    // True once the name has an owner; false at once when no program runs. A program that
+    // holds its lock but does not listen yet is starting: it is waited for, up to
+    // STARTING_PATIENCE_MS.
     bool WaitForName()
     {
         CSingleInstance instance;
         QElapsedTimer waited;
         waited.start();
-        while (instance.IsAnswering() && waited.elapsed() < NAME_PATIENCE_MS) {
+        const auto there = [&instance, &waited] {
+            return instance.IsAnswering() ||
+                   (waited.elapsed() < STARTING_PATIENCE_MS && instance.IsLockHeld());
+        };
+        while (there() && waited.elapsed() < NAME_PATIENCE_MS) {
             if (m_bus.interface()->isServiceRegistered(ApplicationId()))
                 return true;
             QThread::msleep(NAME_POLL_MS);

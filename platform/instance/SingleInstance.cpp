@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -277,6 +278,29 @@ bool CSingleInstance::IsAnswering() const
         PeerIsThisUser(fd);
     ::close(fd);
     return answering;
+}
+
+bool CSingleInstance::IsLockHeld() const
+{
+    struct stat lock{};
+    if (::stat(QFile::encodeName(LockPath()).constData(), &lock) != 0)
+        return false;
+    // The kernel's list of file locks names each locked file by device and inode; reading it
+    // takes no lock, so a program taking the lock right now is not disturbed.
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray file = QStringLiteral("%1:%2:%3")
+                                .arg(major(lock.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(minor(lock.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(qulonglong(lock.st_ino))
+                                .toLatin1();
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 6 && words[1] == "FLOCK" && words[5] == file)
+            return true;
+    }
+    return false;
 }
 
 void CSingleInstance::AcceptPending()

@@ -54,6 +54,9 @@ public:
     // True when a running instance of this user listens on the socket; nothing is sent.
     // Asks nothing of the lock, so a program starting now is not disturbed.
     bool IsAnswering() const;
+    // True when some process holds the lock: a program that is starting holds it before it
+    // listens. Asks nothing of the lock either.
+    bool IsLockHeld() const;
 
     // Called on the UI thread of the primary when a later start asks to be shown; the
     // argument is the activation token that start brought (may be empty). Setting it starts

@@ -5,6 +5,8 @@
 #include "tests/support/FakeNotificationServer.h"
 #include "tests/support/ProgramEnvironment.h"
 
+#include "platform/instance/SingleInstance.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -12,6 +14,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -192,6 +196,28 @@ TEST_F(ControlBinaryTest, WithoutARunningProgramEveryFormSaysSoWithStatus3)
     }
     // None of them started a program or a bus daemon of its own.
     EXPECT_FALSE(HasName());
+}
+
+// A command that comes while the program is starting (it holds its lock and does not listen
+// yet) waits for it instead of saying that Tavrel is not running.
+TEST_F(ControlBinaryTest, ACommandRightAfterTheStartWaitsForTheProgram)
+{
+    m_program.setProcessEnvironment(m_env);
+    m_program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_program.start(Binary(), {});
+    ASSERT_TRUE(m_program.waitForStarted());
+    const CSingleInstance instance(m_env.value(QStringLiteral("XDG_RUNTIME_DIR")));
+    QElapsedTimer waited;
+    waited.start();
+    while (!instance.IsLockHeld() && waited.elapsed() < 20000)
+        QThread::usleep(200);
+    ASSERT_TRUE(instance.IsLockHeld());
+    const Result started = Run({QStringLiteral("--start"), QStringLiteral("5:00")});
+    EXPECT_EQ(started.exitCode, 0) << started.err.toStdString();
+    const Result status = Run({QStringLiteral("--status")});
+    EXPECT_TRUE(status.out.startsWith(QLatin1String("04:5")) ||
+                status.out.startsWith(QLatin1String("05:00")))
+        << status.out.toStdString();
 }
 
 TEST_F(ControlBinaryTest, TheCommandLineStartsStopsClearsAndReadsTheCount)
