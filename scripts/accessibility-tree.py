@@ -207,19 +207,12 @@ def main():
         bus = measure_support.start_bus(root, env)
         processes.append(bus)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
-        # The X server chooses a display number that is free and writes it to the pipe.
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
+        # Never the user's own display: the program runs on the private server or not at all.
+        os.environ.pop("DISPLAY", None)
+        processes.append(measure_support.start_xvfb(os.environ, "1280x1024"))
+        if not os.environ.get("DISPLAY"):
             print("accessibility-tree: Xvfb did not start")
             return 77
-        os.environ["DISPLAY"] = ":" + number
         launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         processes.append(launcher)

@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from measure_support import program_env, start_bus, wait_on_bus
+from measure_support import program_env, start_bus, start_xvfb, wait_on_bus
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -77,13 +77,7 @@ def run(args, env):
 def measure(binary, seconds, bridge):
     with tempfile.TemporaryDirectory() as home:
         env = program_env(home, "xcb")
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "480x800x24", "-nolisten", "tcp"],
-                                pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            env["DISPLAY"] = ":" + display.readline().strip()
+        xvfb = start_xvfb(env)
         bus = start_bus(home, env)
         helpers = [xvfb, bus]
         listener = None

@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from measure_support import program_env, start_bus, wait_on_bus
+from measure_support import program_env, start_bus, start_xvfb, wait_on_bus
 
 
 def context_switches(pid):
@@ -59,13 +59,7 @@ def main():
     binary = os.path.abspath(os.path.join(build, "tavrel"))
     with tempfile.TemporaryDirectory() as home:
         env = program_env(home, "xcb")
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "480x800x24", "-nolisten", "tcp"],
-                                pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            env["DISPLAY"] = ":" + display.readline().strip()
+        xvfb = start_xvfb(env)
         bus = start_bus(home, env)
         program = subprocess.Popen([binary], env=env, stderr=subprocess.DEVNULL)
         try:

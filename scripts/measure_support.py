@@ -44,3 +44,20 @@ def wait_on_bus(binary, env, program, timeout=60):
         if time.monotonic() > deadline or program.poll() is not None:
             sys.exit("the program did not come on the bus")
         time.sleep(0.1)
+
+
+def start_xvfb(env, size="480x800"):
+    """Starts a private X server on a display number it chooses and sets env's DISPLAY to it
+    (none when the server did not start); returns its process."""
+    env.pop("DISPLAY", None)
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                             size + "x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as display:
+        number = display.readline().strip()
+    if number:
+        env["DISPLAY"] = ":" + number
+    return xvfb
