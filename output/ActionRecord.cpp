@@ -3,6 +3,8 @@
 
 #include "platform/store/RegistryStore.h"
 
+#include <algorithm>
+
 namespace {
 
 // The value names of the record's fields in the order in which they are saved.
@@ -20,6 +22,7 @@ const char* const LED_BLINK_COUNT = "LED_BLINK_COUNT";
 const char* const VIBRATION_ACTION = "VIBRATION_ACTION";
 const char* const VIBRATION_PATTERN = "VIBRATION_PATTERN";
 const char* const VIBRATION_COUNT = "VIBRATION_COUNT";
+const char* const RISE_SECONDS = "RISE_SECONDS";
 
 // A numeric value counts only as a 4-byte REG_DWORD; anything else takes the fallback.
 uint32_t ReadNumber(const CRegistryStore& store, const QString& key, const char* name,
@@ -70,6 +73,7 @@ void CActionRecord::CopyAction(const CActionRecord& other)
     m_vibrationAction = other.m_vibrationAction;
     m_vibrationPattern = other.m_vibrationPattern;
     m_vibrationCount = other.m_vibrationCount;
+    m_riseSeconds = other.m_riseSeconds;
     ClearSteps();
     for (int i = 0; i < other.GetStepCount(); ++i) {
         int state = 0, duration = 0;
@@ -101,6 +105,7 @@ uint32_t CActionRecord::SaveAction(CRegistryStore& store, const QString& keyPath
     number(VIBRATION_ACTION, m_vibrationAction);
     number(VIBRATION_PATTERN, uint32_t(m_vibrationPattern));
     number(VIBRATION_COUNT, m_vibrationCount);
+    number(RISE_SECONDS, m_riseSeconds);
     return allWritten ? 0 : RESULT_VALUE_NOT_WRITTEN;
 }
 
@@ -133,6 +138,10 @@ uint32_t CActionRecord::LoadAction(const CRegistryStore& store, const QString& k
     m_vibrationAction = ReadNumber(store, keyPath, VIBRATION_ACTION, missing.m_vibrationAction);
     m_vibrationPattern = ReadSigned(store, keyPath, VIBRATION_PATTERN, missing.m_vibrationPattern);
     m_vibrationCount = ReadNumber(store, keyPath, VIBRATION_COUNT, missing.m_vibrationCount);
+    // A rise stored out of range (a negative number, hours) is read as the nearest one.
+    const int32_t rise =
+        ReadSigned(store, keyPath, RISE_SECONDS, int32_t(missing.m_riseSeconds));
+    m_riseSeconds = uint32_t(std::clamp<int32_t>(rise, 0, int32_t(MAX_RISE_SECONDS)));
     return 0;
 }
 

@@ -88,6 +88,10 @@ public:
     uint32_t m_vibrationAction = 0;   // DeviceAction
     int32_t m_vibrationPattern = -1;
     uint32_t m_vibrationCount = 0;
+    // The end point's sound rises from silence to its level over this many seconds (0 off,
+    // at most MAX_RISE_SECONDS); repeats keep the level reached.
+    uint32_t m_riseSeconds = 0;
+    static constexpr uint32_t MAX_RISE_SECONDS = 60;
 
 private:
     std::unique_ptr<std::vector<PatternStep>> m_steps;  // own step list, filled by previews

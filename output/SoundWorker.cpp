@@ -115,6 +115,7 @@ int CSoundWorker::Run()
         // During an override the sink and the stream together give the level's loudness.
         CSoundPlayer player(m_context.audioServer, m_context.connection);
         player.SetStreamName(state.AlertName());
+        player.SetRise(std::min(m_record.m_riseSeconds, CActionRecord::MAX_RISE_SECONDS));
         bool heard = false;
         SoundFailure firstFailure = SOUND_FAILURE_NONE;
         for (uint32_t i = 0; i < m_record.m_repeatCount && !chosen.image.isEmpty(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioLibraries.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -33,6 +34,8 @@ struct PlayStream
     std::atomic<bool> failed{false};
     std::atomic<bool> drained{false};
     std::atomic<int64_t> lastProgress{0};  // steady clock, in nanoseconds
+    double riseSeconds = 0;   // main loop thread only
+    double risePlayed = 0;    // seconds written so far, counting earlier plays
 
     void Touch() { lastProgress = std::chrono::steady_clock::now().time_since_epoch().count(); }
 };
@@ -64,6 +67,25 @@ void OnStreamState(pa_stream* stream, void* user)
     play->connection->Notify();
 }
 
+// The rise's curve: from -60 dB (silence to the ear) to 0 dB, even in decibels, applied to
+// the samples as they are written, a few ms at a time.
+void ApplyRise(PlayStream& play, size_t frames)
+{
+    const size_t channels = size_t(play.source->Channels());
+    const double rate = play.source->SampleRate();
+    constexpr size_t STEP = 64;  // frames of one gain
+    for (size_t f = 0; f < frames; f += STEP) {
+        const double t = play.risePlayed + double(f) / rate;
+        const double gain = t >= play.riseSeconds
+                                ? 1.0
+                                : (t <= 0 ? 0.0 : std::pow(10.0, -3.0 * (1.0 - t / play.riseSeconds)));
+        const size_t end = std::min(frames, f + STEP) * channels;
+        for (size_t i = f * channels; i < end; ++i)
+            play.buffer[i] = int16_t(std::lround(play.buffer[i] * gain));
+    }
+    play.risePlayed += double(frames) / rate;
+}
+
 // Feeds the server what it asks for; at the end of the data, drains the stream so the call
 // returns only when the last sample has been played.
 void OnWritable(pa_stream* stream, size_t bytes, void* user)
@@ -80,6 +102,8 @@ void OnWritable(pa_stream* stream, size_t bytes, void* user)
         const int64_t got = play->source->Read(play->buffer.data(), int64_t(chunk));
         if (got <= 0)
             break;
+        if (play->riseSeconds > 0 && play->risePlayed < play->riseSeconds)
+            ApplyRise(*play, size_t(got));
         if (Pulse().pa_stream_write(stream, play->buffer.data(), size_t(got) * frameBytes, nullptr,
                                     0, PA_SEEK_RELATIVE) < 0) {
             play->failed = true;
@@ -164,6 +188,8 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     PlayStream play;
     play.connection = &connection;
     play.source = &source;
+    play.riseSeconds = m_riseSeconds;
+    play.risePlayed = m_risePlayed;
     play.Touch();
 
     const uint32_t bytesPerMs = uint32_t(Pulse().pa_bytes_per_second(&sampleFormat) / 1000);
@@ -235,5 +261,7 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     Pulse().pa_stream_disconnect(play.stream);
     Pulse().pa_stream_unref(play.stream);
     connection.Unlock();
+    // The next play goes on with the rise from here (up to 150 ms ahead of what was heard).
+    m_risePlayed = play.risePlayed;
     return result;
 }

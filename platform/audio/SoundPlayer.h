@@ -55,6 +55,13 @@ public:
     // always an alarm to the server's policy (media.role=alarm, event.id
     // alarm-clock-elapsed), so that its role-based ducking knows it.
     void SetStreamName(const QString& name) { m_streamName = name; }
+    // A rise from silence to the stream's volume over seconds (0: none), on a curve in dB;
+    // the next play goes on from where the last one left it, so repeats keep the level.
+    void SetRise(double seconds)
+    {
+        m_riseSeconds = seconds;
+        m_risePlayed = 0;
+    }
     static constexpr const char* APPLICATION_ID = "org.tavrel.Tavrel";
 
 private:
@@ -63,4 +70,6 @@ private:
     std::atomic<uint32_t> m_stop{0};
     std::mutex m_playMutex;  // one play at a time on one player
     QString m_streamName;
+    double m_riseSeconds = 0;  // 0: no rise
+    double m_risePlayed = 0;   // seconds of the rise already written, across plays
 };

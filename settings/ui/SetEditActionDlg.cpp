@@ -5,6 +5,7 @@
 #include "filesel/sound/RecentSoundFiles.h"
 #include "filesel/ui/controls/SelectionControls.h"
 #include "filesel/ui/pickers/FSDSoundSelectDlg.h"
+#include "output/AlarmLevel.h"
 #include "output/NotificationDevices.h"
 #include "output/SoundPath.h"
 #include "platform/clock/SystemClock.h"
@@ -73,7 +74,9 @@ bool CSetEditActionDlg::OnInitDialog()
     auto* spin = Item<QSpinBox>(IDC_REPEAT_SPIN);
     auto* repeat = Item<QLineEdit>(IDC_REPEAT);
     auto* volume = Item<QSlider>(IDC_VOLUME);
-    if (!ledList || !vibrationList || !led || !vibration || !sound || !spin || !repeat || !volume)
+    auto* rise = Item<QLineEdit>(IDC_RISE);
+    if (!ledList || !vibrationList || !led || !vibration || !sound || !spin || !repeat || !volume ||
+        !rise)
         return false;
     for (QAbstractButton* box : {led, vibration, sound})
         box->setCheckable(true);
@@ -148,8 +151,16 @@ bool CSetEditActionDlg::OnInitDialog()
     volume->setRange(VOLUME_MIN, VOLUME_MAX);
     volume->setPageStep(1);
     volume->setTickPosition(QSlider::TicksBelow);
-    volume->setValue(
-        int(std::clamp<uint32_t>(m_record.m_playVolume / VOLUME_STEP, VOLUME_MIN, VOLUME_MAX)));
+    // A stored volume of another scale shows as the nearest level.
+    volume->setValue(PlayLevel(m_record.m_playVolume));
+    rise->setValidator(new QIntValidator(0, int(CActionRecord::MAX_RISE_SECONDS), rise));
+    rise->setMaxLength(2);
+    rise->setText(QString::number(
+        std::min(m_record.m_riseSeconds, CActionRecord::MAX_RISE_SECONDS)));
+    connect(rise, &QLineEdit::textEdited, this, [this] {
+        if (m_initialised)
+            SetModified();
+    });
     SetDlgItemText(IDC_SOUND_NAME, ShownSoundName());
 
     connect(ledList, &QComboBox::activated, this, [this] { SetModified(); });
@@ -160,7 +171,8 @@ bool CSetEditActionDlg::OnInitDialog()
                        IDC_VIBRATION, IDC_VIBRATION_LIST,  //
                        IDC_SOUND, IDC_SOUND_SELECT,        //
                        IDC_REPEAT, IDC_REPEAT_SPIN,        //
-                       IDC_VOLUME, IDC_VOLUME});
+                       IDC_VOLUME, IDC_VOLUME,             //
+                       IDC_RISE, IDC_RISE});
     SetModified(false);
     m_initialised = true;
     m_engine.SetOwner(GetSafeHwnd());
@@ -239,6 +251,11 @@ void CSetEditActionDlg::EnableSoundControls(bool on)
         if (QWidget* control = GetDlgItem(id))
             control->setEnabled(on);
     }
+    // The rise's ids follow the vibration box's, which is no sound control.
+    for (int id : {IDC_RISE_LABEL, IDC_RISE, IDC_RISE_UNIT}) {
+        if (QWidget* control = GetDlgItem(id))
+            control->setEnabled(on);
+    }
 }
 
 bool CSetEditActionDlg::IsChecked(int id) const
@@ -283,6 +300,9 @@ void CSetEditActionDlg::CollectControls()
     if (auto* spin = Item<QSpinBox>(IDC_REPEAT_SPIN))
         m_record.m_repeatCount = uint32_t(spin->value());
     m_record.m_playVolume = uint32_t(VolumeLevel()) * VOLUME_STEP;
+    if (auto* rise = Item<QLineEdit>(IDC_RISE))
+        m_record.m_riseSeconds = uint32_t(std::clamp(rise->text().toInt(), 0,
+                                                     int(CActionRecord::MAX_RISE_SECONDS)));
     const QString shown = GetDlgItemText(IDC_SOUND_NAME);
     if (m_record.m_soundType == CActionRecord::SOUND_BUILTIN) {
         // A name the table no longer knows leaves the stored resource name as it is.

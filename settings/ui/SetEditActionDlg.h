@@ -42,6 +42,9 @@ public:
         IDC_REPEAT_UNIT = 1113,
         IDC_VOLUME_LABEL = 1114,
         IDC_VOLUME = 1115,
+        IDC_RISE_LABEL = 1118,
+        IDC_RISE = 1119,  // seconds of the sound's rise, 0 none
+        IDC_RISE_UNIT = 1120,
     };
     static constexpr int REPEAT_MIN = 1;
     static constexpr int REPEAT_MAX = 100;

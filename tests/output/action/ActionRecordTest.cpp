@@ -61,6 +61,7 @@ CActionRecord FilledRecord()
     r.m_vibrationAction = CActionRecord::ACTION_PATTERN;
     r.m_vibrationPattern = -1;
     r.m_vibrationCount = 4;
+    r.m_riseSeconds = 7;
     return r;
 }
 
@@ -80,6 +81,7 @@ void ExpectSameFields(const CActionRecord& a, const CActionRecord& b)
     EXPECT_EQ(a.m_vibrationAction, b.m_vibrationAction);
     EXPECT_EQ(a.m_vibrationPattern, b.m_vibrationPattern);
     EXPECT_EQ(a.m_vibrationCount, b.m_vibrationCount);
+    EXPECT_EQ(a.m_riseSeconds, b.m_riseSeconds);
 }
 
 TEST(ActionRecord, ConstructionGivesTheInitialValues)
@@ -100,7 +102,7 @@ TEST(ActionRecord, SaveWritesTheFifteenValuesAndLoadReadsThemBack)
     auto store = CRegistryStore::OpenInMemory();
     const CActionRecord saved = FilledRecord();
     ASSERT_EQ(saved.SaveAction(*store, KEY), 0u);
-    EXPECT_EQ(store->ValueNames(KEY).size(), 14);  // the fourteen stored fields
+    EXPECT_EQ(store->ValueNames(KEY).size(), 15);  // the fifteen stored fields
     EXPECT_EQ(store->Read(KEY, QStringLiteral("SOUND_FILE_PATH"))->type, RegType::REG_SZ);
     EXPECT_EQ(*store->ReadDword(KEY, QStringLiteral("VIBRATION_PATTERN")), 0xFFFFFFFFu);
 
@@ -111,6 +113,32 @@ TEST(ActionRecord, SaveWritesTheFifteenValuesAndLoadReadsThemBack)
     // The alerted flag and the own step list are not stored and not touched by a load.
     EXPECT_EQ(loaded.m_alerted, 0u);
     EXPECT_EQ(loaded.GetStepCount(), 1);
+}
+
+// The sound's rise is stored with the record; a stored rise out of its range (a negative
+// number, hours) reads as the nearest one, a missing one as none.
+TEST(ActionRecord, TheRiseIsStoredAndReadWithinItsRange)
+{
+    auto store = CRegistryStore::OpenInMemory();
+    CActionRecord saved = FilledRecord();
+    saved.m_riseSeconds = 12;
+    ASSERT_EQ(saved.SaveAction(*store, KEY), 0u);
+    CActionRecord loaded;
+    ASSERT_EQ(loaded.LoadAction(*store, KEY), 0u);
+    EXPECT_EQ(loaded.m_riseSeconds, 12u);
+    const struct
+    {
+        uint32_t stored;
+        uint32_t read;
+    } cases[] = {{0, 0}, {60, 60}, {61, 60}, {10000, 60}, {0xFFFFFFFF, 0}, {0x80000000, 0}};
+    for (const auto& c : cases) {
+        store->WriteDword(KEY, QStringLiteral("RISE_SECONDS"), c.stored);
+        ASSERT_EQ(loaded.LoadAction(*store, KEY), 0u);
+        EXPECT_EQ(loaded.m_riseSeconds, c.read) << c.stored;
+    }
+    store->DeleteValue(KEY, QStringLiteral("RISE_SECONDS"));
+    ASSERT_EQ(loaded.LoadAction(*store, KEY), 0u);
+    EXPECT_EQ(loaded.m_riseSeconds, 0u);
 }
 
 TEST(ActionRecord, EmptyKeyPathAndMissingKey)
@@ -237,9 +265,9 @@ TEST(ActionRecord, AFailedWriteIsReportedAndTheOthersAreStillWritten)
                                "PLAY_VOLUME",       "SOUND_TYPE",      "SOUND_FILE_PATH",
                                "BACK_COLOR",        "FONT_COLOR",      "LED_BLINK_ACTION",
                                "LED_BLINK_PATTERN", "LED_BLINK_COUNT", "VIBRATION_ACTION",
-                               "VIBRATION_PATTERN", "VIBRATION_COUNT"};
+                               "VIBRATION_PATTERN", "VIBRATION_COUNT",   "RISE_SECONDS"};
     EXPECT_EQ(store.m_attempted, order);
-    EXPECT_EQ(store.ValueNames(KEY).size(), 12);
+    EXPECT_EQ(store.ValueNames(KEY).size(), 13);
     ExpectSameFields(r, FilledRecord());  // saving never changes the record
 }
 

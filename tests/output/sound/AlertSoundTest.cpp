@@ -1093,6 +1093,44 @@ TEST_F(AlertSound, ARecordOfStreamsThatAreGoneStillGivesTheSinkBack)
     EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
 }
 
+// A sound that rises: its first second is far quieter than its last, the repeat that follows
+// keeps the level reached, and a stop silences it at once wherever the rise is.
+TEST_F(AlertSound, ARisingSoundStartsQuietAndKeepsItsLevelOnRepeats)
+{
+    Record();
+    CActionRecord record = SoundRecord(3, m_tone, 2, 1);
+    record.m_riseSeconds = 2;
+    const size_t start = m_recorder->SampleCount();
+    m_runner->PlayAction(record, false, m_owner.Handle(), true);
+    ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
+    std::this_thread::sleep_for(200ms);
+    const std::vector<int16_t> samples = m_recorder->Samples();
+    const int64_t first = CMonitorRecorder::FirstLoud(samples, start);
+    ASSERT_GE(first, 0);
+    // The first audible sample is late in the rise; its real start is the loud end less 4 s.
+    const int64_t last = CMonitorRecorder::LastLoud(samples);
+    const size_t begin = size_t(last - 4 * RATE);
+    const double firstSecond = ToneDecibels(samples, begin + RATE / 4, RATE / 2, 440.0);
+    const double lastSecond = ToneDecibels(samples, begin + RATE + RATE / 4, RATE / 2, 440.0);
+    const double repeat = ToneDecibels(samples, begin + 2 * RATE + RATE / 4, RATE / 2, 440.0);
+    std::printf("rise over 2 s: %.1f dBFS in its first second, %.1f in its last, %.1f on the "
+                "repeat\n", firstSecond, lastSecond, repeat);
+    EXPECT_LT(firstSecond, lastSecond - 20);
+    EXPECT_NEAR(repeat, 20 * std::log10(16000.0 / 32768.0), 1.0);
+
+    // Stopped in the middle of a rise (at -35 dBFS of 4 s): silent at once.
+    record.m_riseSeconds = 4;
+    record.m_repeatCount = 10;
+    const size_t heard = m_recorder->LoudCount();
+    m_runner->PlayAction(record, false, m_owner.Handle(), true);
+    ASSERT_TRUE(WaitFor([&] { return m_recorder->LoudCount() > heard + RATE / 10; }));
+    const size_t atStop = m_recorder->SampleCount();
+    m_runner->StopOutput();
+    ASSERT_TRUE(m_owner.WaitFinished(2, 5s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(Seconds(CMonitorRecorder::LastLoud(m_recorder->Samples()) - int64_t(atStop)), 0.1);
+}
+
 TEST(AlarmLevel, AStoredVolumeIsReadAsTheNearestLevel)
 {
     const struct

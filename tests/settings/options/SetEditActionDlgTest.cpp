@@ -179,7 +179,9 @@ TEST_F(SetEditActionDlgTest, TheVolumeOpensAtItsLevelAndIsKeptWhenUntouched)
     } cases[] = {
         {0x99999999, 3, 0x99999999, false},
         {0xFFFFFFFF, 5, 0xFFFFFFFF, false},
-        {0x80000000, 2, 0x66666666, true},
+        // A word of another scale opens at the nearest level, by its louder channel.
+        {0x80000000, 3, 0x99999999, true},
+        {0x4CCD4CCD, 2, 0x66666666, true},
         {1, 1, 0x33333333, true},
     };
     for (const auto& c : cases) {
@@ -198,6 +200,35 @@ TEST_F(SetEditActionDlgTest, TheVolumeOpensAtItsLevelAndIsKeptWhenUntouched)
         EXPECT_EQ(Run(record, [&](Dlg& dialog) { dialog.OnCommand(IDCANCEL); }), IDCANCEL);
         EXPECT_EQ(m_boxes, c.cancelAsks ? std::vector<unsigned>{IDS_DISCARD_CHANGES}
                                         : std::vector<unsigned>{});
+    }
+}
+
+// The rise shows as stored and OK keeps what was typed, within 0 to 60 seconds.
+TEST_F(SetEditActionDlgTest, TheRiseIsShownAndKept)
+{
+    AddDevices();
+    const struct
+    {
+        uint32_t stored;
+        const char* shown;
+        const char* typed;
+        uint32_t afterOk;
+    } cases[] = {{12, "12", nullptr, 12}, {0, "0", "30", 30}, {5, "5", "", 0}, {5, "5", "99", 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CActionRecord record = Record();
+        record.m_riseSeconds = c.stored;
+        EXPECT_EQ(Run(record,
+                      [&](Dlg& dialog) {
+                          auto* rise = dialog.Item<QLineEdit>(Dlg::IDC_RISE);
+                          ASSERT_NE(rise, nullptr);
+                          EXPECT_EQ(rise->text(), QString::fromLatin1(c.shown));
+                          if (c.typed)
+                              rise->setText(QString::fromLatin1(c.typed));
+                          dialog.OnCommand(IDOK);
+                      }),
+                  IDOK);
+        EXPECT_EQ(m_result.m_riseSeconds, c.afterOk);
     }
 }
 
