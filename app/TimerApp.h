@@ -153,10 +153,6 @@ public:
     // The count as scripts reach it on the bus; published by the program once it is up.
     CControlService& Control() { return m_control; }
     CWindowSight& Sight() { return *m_sight; }
-    int PlayNoSuspend() const { return m_count.GetPlayNoSuspend(); }
-    int PlayBackLightOff() const { return m_count.GetPlayBackLightOff(); }
-    int PlayUseOwnVolume() const { return m_playUseOwnVolume; }
-    int ResetUpCount() const { return m_count.GetResetUpCount(); }
     int CountAfterFormat() const { return int(m_count.GetCountAfterFormat()); }
     CActionRecord& EndAction() { return m_endAction; }
     CActionRecord& CheckPointAction() { return m_checkPointAction; }

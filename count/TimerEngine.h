@@ -120,7 +120,6 @@ public:
     // While nobody sees the window the display needs no tick: the timer then waits for the
     // next moment something is due. Seen again, the next tick comes at once.
     void SetUnseen(bool unseen);
-    bool IsUnseen() const { return m_unseen; }
     // The boot-time clock's next moment, after now, at which something is due while nobody
     // sees the count, or now + UNSEEN_MAX_WAIT_S when that comes first, in ms; each such
     // moment is a boundary of the count's seconds.
@@ -176,9 +175,6 @@ public:
     // Check points: timed actions compared with the count value on every update. Records
     // keep their place in memory while the list grows, so an alert may read its record.
     CActionRecord& AddCheckPoint(uint32_t alertTimeMs);
-    void ClearCheckPoints() { m_checkPoints.clear(); }
-    int GetCheckPointCount() const { return static_cast<int>(m_checkPoints.size()); }
-    CActionRecord& GetCheckPoint(int index) { return m_checkPoints.at(index); }
 
     bool IsCountUp() const { return m_countUp; }
     bool IsRunning() const { return m_running; }
@@ -187,7 +183,6 @@ public:
     uint32_t GetTickTimerId() const { return m_tickTimerId; }
     HWND GetOwner() const { return m_owner; }
     void SetOwner(HWND owner) { m_owner = owner; }
-    bool GetNotifyOwner() const { return m_notifyOwner; }
     void SetNotifyOwner(bool notify) { m_notifyOwner = notify; }
     int64_t GetStartTime() const { return m_startTime; }  // boot-time clock, in ms
     int32_t GetElapsed() const { return m_elapsed; }

@@ -108,8 +108,6 @@ public:
     bool IsFullScreenOpen() const;
     CSoftKeyBar& MenuBar() { return m_menuBar; }
     CFocusGrid& FocusGrid() { return m_focusGrid; }
-    const QFont* PanelFont() const { return m_font.get(); }
-    const QString& LastText() const { return m_lastText; }
 
     // ICommandTarget: the menu bar's commands; the ones the panel does not handle go on to
     // the application.
