@@ -34,7 +34,7 @@ bool NamesWindowlessOption(int argc, char** argv)
 {
     static const char* const NAMES[] = {
         "--help",  "-h",     "--version", "-v",       "--export-settings", "--import-settings",
-        "--start", "--stop", "--clear",   "--status", "--follow",          "--mode",
+        "--start", "--stop", "--add", "--clear",   "--status", "--follow",          "--mode",
         "--snooze"};
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];

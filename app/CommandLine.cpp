@@ -146,7 +146,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
         const bool withValue =
             argument == QLatin1String("--export-settings") ||
             argument == QLatin1String("--import-settings") ||
-            argument == QLatin1String("--start") || argument == QLatin1String("--mode") ||
+            argument == QLatin1String("--start") || argument == QLatin1String("--add") ||
+            argument == QLatin1String("--mode") ||
             argument == QLatin1String("--snooze") || argument == QLatin1String("--panel");
         const bool plain =
             argument == QLatin1String("--stop") || argument == QLatin1String("--clear") ||
@@ -187,6 +188,19 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
                             true);
             action = Action::StartCount;
             result.durationS = *duration;
+        } else if (argument == QLatin1String("--add")) {
+            // A leading minus takes the time off; "--add -1:00" reads as "--add=-1:00".
+            const bool negative = value->startsWith(QLatin1Char('-'));
+            const std::optional<int64_t> duration =
+                ParseDuration(negative ? value->mid(1) : *value);
+            if (!duration)
+                return fail(QStringLiteral("not a duration to add: %1 (such as 1:00, -30 or 5m, "
+                                           "at most %2 s)")
+                                .arg(*value)
+                                .arg(MAX_DURATION_S),
+                            true);
+            action = Action::AddTime;
+            result.addS = negative ? -*duration : *duration;
         } else if (argument == QLatin1String("--mode")) {
             mode = value;
         } else if (argument == QLatin1String("--snooze")) {
@@ -264,6 +278,8 @@ QString CommandLine::Usage()
         "    --snooze INTERVAL     in the snooze mode, one of the After Countdown list's\n"
         "                          intervals (the first one when not given)\n"
         "  --stop                  stop the count, or the alert that plays\n"
+        "  --add DURATION          add DURATION to the time left of the count that runs;\n"
+        "                          -DURATION takes it off, never below 0 s left\n"
         "  --clear                 clear the count\n"
         "  --status                print the display text\n"
         "    --follow              and a line at every change, until Tavrel ends\n"

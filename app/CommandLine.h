@@ -20,6 +20,7 @@ struct CommandLine
         // The running instance's count, through its interface on the session bus.
         StartCount,
         StopCount,
+        AddTime,
         ClearCount,
         Status,
         Error,  // unknown option or a bad value: usage on stderr, exit code 2
@@ -35,6 +36,7 @@ struct CommandLine
     int64_t durationS = 0;
     uint32_t mode = 0;
     int64_t snoozeS = 0;
+    int64_t addS = 0;  // for AddTime: the seconds to add, negative to take off
     bool follow = false;  // for Status: one line per change until the program ends
     // For Run: the panel to show, "simple" or "tenkey" (empty: the one shown last).
     QString panel;

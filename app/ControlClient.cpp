@@ -261,6 +261,15 @@ int RunControlCommand(const CommandLine& commandLine)
             Err() << "tavrel: no count was running\n";
         }
         break;
+    case CommandLine::Action::AddTime:
+        reply = client.Call([&commandLine](CControlProxy& proxy) {
+            return proxy.AddTime(qlonglong(commandLine.addS));
+        });
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            const qlonglong left = reply.arguments().value(0).toLongLong();
+            QTextStream(stdout) << CControlService::FormatDuration(left) << " left\n";
+        }
+        break;
     case CommandLine::Action::ClearCount:
         reply = client.Call([](CControlProxy& proxy) { return proxy.Clear(); });
         break;

@@ -162,19 +162,6 @@ QString CControlService::DisplayText()
     return text;
 }
 
-QString CControlService::FormatDuration(int64_t seconds)
-{
-    const int64_t hours = seconds / 3600;
-    const int minutes = int(seconds / 60 % 60);
-    const int rest = int(seconds % 60);
-    if (hours > 0)
-        return QStringLiteral("%1:%2:%3")
-            .arg(hours)
-            .arg(minutes, 2, 10, QLatin1Char('0'))
-            .arg(rest, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
-}
-
 bool CControlService::Refuse(const QString& name, const QString& text)
 {
     if (calledFromDBus())
@@ -276,6 +263,39 @@ bool CControlService::Stop()
     else
         m_host.Count().StopCount(AlertOnStop::End);
     return true;
+}
+
+qlonglong CControlService::AddTime(qlonglong seconds)
+{
+    if (seconds < -MAX_DURATION_S || seconds > MAX_DURATION_S) {
+        Refuse(INVALID_ARGS, QStringLiteral("The time to add must be -%1 to %1 s (%2).")
+                                 .arg(MAX_DURATION_S)
+                                 .arg(FormatDuration(MAX_DURATION_S)));
+        return -1;
+    }
+    CTimerCount& count = m_host.Count();
+    CatchUp();
+    if (!count.IsCountBusy(Busy::Counting)) {
+        Refuse(ERROR_NOT_COUNTING, QStringLiteral("No count runs; start one first."));
+        return -1;
+    }
+    if (count.IsPastEnd()) {
+        Refuse(ERROR_NOT_COUNTING,
+               QStringLiteral("The count is past its end point; time can be added before it."));
+        return -1;
+    }
+    if (count.GetMode() == COUNT_MODE_COUNT_UP || count.GetMode() == COUNT_MODE_REPEAT) {
+        Refuse(ERROR_NOT_COUNTING,
+               QStringLiteral("Time can be added to a count down in the Stop, Continue or "
+                              "Snooze mode only."));
+        return -1;
+    }
+    if (!Admit())
+        return -1;
+    const int64_t left = count.AddTime(seconds);
+    if (left < 0)
+        Refuse(ERROR_NOT_COUNTING, QStringLiteral("The count has reached its end point."));
+    return left;
 }
 
 void CControlService::Clear()

@@ -86,7 +86,8 @@ public:
     uint Value();  // the count value, in s
     QString DisplayText();
 
-    // "4:05" or "1:02:03".
+    // "4:05" or "1:02:03". Inline, so that the command line's client formats as the
+    // service does without linking the service and the widgets it needs.
     static QString FormatDuration(int64_t seconds);
 
 public slots:
@@ -95,6 +96,11 @@ public slots:
     Q_SCRIPTABLE void Start(qlonglong seconds, uint mode, qlonglong snoozeSeconds);
     // What the panel's Stop does; false when no count ran and no alert played.
     Q_SCRIPTABLE bool Stop();
+    // Adds seconds (negative: takes them off) to the time left of the count down that runs;
+    // never below 0 s left, where the count reaches its end point at once. Returns the seconds
+    // left. Refused while no count runs, past the end point (over time), while counting up
+    // and in the Repeat mode, whose periods keep the set length.
+    Q_SCRIPTABLE qlonglong AddTime(qlonglong seconds);
     // What the panel's Clear does; refused while a count runs.
     Q_SCRIPTABLE void Clear();
     // The caller follows the display text until it leaves the bus: while anyone follows,
@@ -139,3 +145,16 @@ private:
     QString m_text;
     uint32_t m_alerts = 0;  // the engine's alerts played
 };
+
+inline QString CControlService::FormatDuration(int64_t seconds)
+{
+    const int64_t hours = seconds / 3600;
+    const int minutes = int(seconds / 60 % 60);
+    const int rest = int(seconds % 60);
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(rest, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
+}

@@ -36,6 +36,7 @@ int RunCommandLine(const CommandLine& commandLine)
         return RunSettingsCommand(commandLine);
     case CommandLine::Action::StartCount:
     case CommandLine::Action::StopCount:
+    case CommandLine::Action::AddTime:
     case CommandLine::Action::ClearCount:
     case CommandLine::Action::Status:
         return RunControlCommand(commandLine);

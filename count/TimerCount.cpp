@@ -5,6 +5,7 @@
 #include "count/TimerEngine.h"
 #include "output/ActionRecord.h"
 #include "platform/resource/ResourceModule.h"
+#include "platform/window/Window.h"
 #include "res/ResourceIds.h"
 
 #include <QDateTime>
@@ -179,6 +180,20 @@ CountSnapshot CTimerCount::Snapshot() const
     snapshot.alerted = m_endAction.m_alerted != 0;
     snapshot.engine = m_engine.State();
     return snapshot;
+}
+
+int64_t CTimerCount::AddTime(int64_t seconds)
+{
+    if (m_pastEnd)
+        return -1;
+    const int64_t left = m_engine.AddTime(seconds, m_mode == COUNT_MODE_REPEAT);
+    if (left < 0)
+        return -1;
+    // The tick reads the new value, plays an end point now due and plans the next tick.
+    if (m_engine.GetTickTimerId() != 0)
+        ::SendMessage(m_engine.GetOwner(), WM_TIMER, m_engine.GetTickTimerId(), 0);
+    Changed();
+    return left;
 }
 
 void CTimerCount::Changed()

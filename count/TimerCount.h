@@ -104,6 +104,11 @@ public:
     void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
     // Stops the clock (also the pause); with AlertOnStop::End a playing alert is ended too.
     void StopCount(AlertOnStop alert);
+    // Adds seconds (negative: takes them off) to the time left of a count down that runs
+    // and has not reached its end point; never below 0 s left, where the count ends at its
+    // next tick. The value, the end point, the wake-up and the stored count follow at once.
+    // Returns the seconds left, or -1 when no such count runs (see CTimerEngine::AddTime).
+    int64_t AddTime(int64_t seconds);
     // One tick of the tick timer; returns 1 when the count stopped on it (end point in the
     // Stop mode), else 0. A change of the system time stops nothing.
     int OnCountTick();

@@ -364,6 +364,33 @@ int32_t CTimerEngine::RestartPeriod()
     return ClampToInt32(periods);
 }
 
+int64_t CTimerEngine::AddTime(int64_t seconds, bool repeat)
+{
+    if (!m_running || m_countUp || repeat)
+        return -1;
+    const int64_t x = SecondsSince(m_reference);
+    const int64_t left = m_duration - x;
+    if (x < 0 || left <= 0)
+        return -1;
+    // The value shown is the whole seconds left, so the new end point stays on a boundary of
+    // the count's seconds and the display never skips or doubles a second.
+    const int64_t newLeft = std::clamp<int64_t>(left + seconds, 0, MAX_VALUE_MS / 1000);
+    m_duration = x + newLeft;
+    // The next tick is planned anew: an end point moved nearer must not wait for a tick
+    // planned for the old one.
+    m_updated = false;
+    if (m_wakeUps == WakeUps::Scheduled) {
+        const int64_t untilEnd =
+            std::clamp<int64_t>(EndPointMs() - m_clock.BootMs(), 0, MAX_VALUE_MS);
+        // An end point now due is reached by the next tick, which comes at once.
+        if (untilEnd > 0)
+            ScheduleWakeUp(static_cast<uint32_t>(untilEnd));
+        else
+            CancelWakeUp();
+    }
+    return newLeft;
+}
+
 void CTimerEngine::RearmSnooze(uint32_t ms)
 {
     ScheduleWakeUp(ms);

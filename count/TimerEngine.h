@@ -145,6 +145,12 @@ public:
     // the phase of the count's seconds; periods that passed while the program did not run (or
     // the machine slept) are skipped. Returns how many periods ended, at least 1.
     int32_t RestartPeriod();
+    // Moves the end point of a count down that runs and has not reached it by seconds
+    // (negative: earlier), no earlier than the current second and no further than the
+    // 32-bit value holds; the wake-up follows. Returns the seconds left from now after the
+    // move, or -1 when there is no such count (stopped, counting up, past the end point, or
+    // a Repeat, whose periods all keep the set length).
+    int64_t AddTime(int64_t seconds, bool repeat);
     // Snooze: the machine is woken again ms from now.
     void RearmSnooze(uint32_t ms);
     // Elapsed time, accumulated time and repeat count back to 0.

@@ -73,8 +73,10 @@ uint32_t CPanelSimple::PresetDuration(int index) const
 
 void CPanelSimple::EnableInput(bool enable)
 {
+    // While a count runs, one preset still adds time: more time for the tea is asked for
+    // while it steeps, and restarting the count for it would lose the time run.
     for (int i = 0; i < PRESET_COUNT; ++i) {
-        EnableControl(ADD_BUTTONS[size_t(i)], enable);
+        EnableControl(ADD_BUTTONS[size_t(i)], enable || i == RUNNING_PRESET);
         EnableControl(SUBTRACT_BUTTONS[size_t(i)], enable);
     }
     EnableControl(IDC_CLEAR, enable);
@@ -94,6 +96,14 @@ void CPanelSimple::OnCommand(int id)
 
 void CPanelSimple::OnPreset(int index, bool subtract)
 {
+    if (Count().IsCountBusy(Busy::CountingOrPlaying)) {
+        // Past the end point, counting up and in Repeat there is no time left to add to.
+        if (index != RUNNING_PRESET || subtract ||
+            Count().AddTime(int64_t(m_presetMs[size_t(index)] / 1000)) < 0)
+            PanelBeep::SoundBeep(PanelBeep::Beep::Error);
+        Refresh(Repaint::IfChanged, RefreshTarget::Shown);
+        return;
+    }
     if (Count().AddPresetTime(m_presetMs[size_t(index)], subtract)) {
         uint32_t mode = 0;
         uint32_t interval = 0;

@@ -15,6 +15,9 @@ class CPanelSimple : public CPanelBase
 
 public:
     static constexpr int PRESET_COUNT = 4;
+    // The preset (1 min unless customised) whose add button stays enabled while a count
+    // runs: it adds its time to the time left.
+    static constexpr int RUNNING_PRESET = 2;
     // The add and subtract buttons of presets 0 to 3. Preset 0 (1 s unless customised) is
     // the rightmost column, preset 3 (10 min) the leftmost.
     enum PresetButtonId : int

@@ -6,6 +6,7 @@
 #include "platform/clock/ManualClock.h"
 
 #include <gmock/gmock.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using ::testing::ElementsAre;
@@ -293,3 +294,75 @@ TEST_F(EngineTest, TickOfAnotherIntervalIsNotPhased)
 }
 
 }  // namespace
+
+TEST_F(EngineTest, AddTimeMovesTheEndPointByExactlyTheTimeAdded)
+{
+    const struct
+    {
+        int64_t add;
+        int64_t left;  // seconds left after the move, the 2 s run taken off the 5 min
+    } cases[] = {
+        {60, 358},
+        {-60, 238},
+        {0, 298},
+        // Never below 0 s left: the end point is the second now begun, reached at once.
+        {-600, 0},
+        // Never past what the 32-bit value holds.
+        {int64_t(CTimerEngine::MAX_VALUE_MS / 1000) + 5, int64_t(CTimerEngine::MAX_VALUE_MS / 1000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.add);
+        engine.Stop(AlertOnStop::KeepPlaying);
+        output.wakeUps.clear();
+        output.cancelWakeUps = 0;
+        ASSERT_GE(engine.Start(window.Handle(), 300000, 300000, CountDirection::Down,
+                               ValueSide::BeforeEnd, Period::Once),
+                  0);
+        uint32_t value = 300000;
+        bool pastEnd = false;
+        Run(2600, value, pastEnd);
+        ASSERT_EQ(value, 298000u);
+        const int64_t endBefore = engine.EndPointMs();
+        EXPECT_EQ(engine.AddTime(c.add, false), c.left);
+        if (c.left > 0 && c.left < int64_t(CTimerEngine::MAX_VALUE_MS / 1000)) {
+            EXPECT_EQ(engine.EndPointMs() - endBefore, c.add * 1000);
+        }
+        // The wake-up follows the end point; one now due is withdrawn, the tick reaches it.
+        ASSERT_FALSE(output.wakeUps.empty());
+        if (c.left == 0) {
+            EXPECT_EQ(output.cancelWakeUps, 1);
+        } else {
+            EXPECT_EQ(int64_t(output.wakeUps.back()),
+                      std::clamp<int64_t>(engine.EndPointMs() - clock.BootMs(), 0,
+                                          CTimerEngine::MAX_VALUE_MS));
+        }
+        // A read now gives the new time left, and an end point now due is reached.
+        EXPECT_EQ(engine.IsUpdateDue(), true);
+        EXPECT_EQ(engine.Update(value, pastEnd, 0), c.left == 0 ? 1 : 0);
+        EXPECT_EQ(value, uint32_t(c.left * 1000));
+    }
+}
+
+TEST_F(EngineTest, AddTimeIsRefusedWithoutTimeLeft)
+{
+    uint32_t value = 0;
+    bool pastEnd = false;
+    // Stopped.
+    EXPECT_EQ(engine.AddTime(60, false), -1);
+    // Counting up.
+    engine.Start(window.Handle(), 0, 0, CountDirection::Up, ValueSide::BeforeEnd, Period::Once);
+    EXPECT_EQ(engine.AddTime(60, false), -1);
+    engine.Stop(AlertOnStop::KeepPlaying);
+    // Past the end point.
+    engine.Start(window.Handle(), 5000, 10000, CountDirection::Down, ValueSide::PastEnd,
+                 Period::Once);
+    Run(1000, value, pastEnd);
+    EXPECT_EQ(engine.AddTime(60, false), -1);
+    engine.Stop(AlertOnStop::KeepPlaying);
+    // Repeat, whose periods keep the set length.
+    engine.Start(window.Handle(), 10000, 10000, CountDirection::Down, ValueSide::BeforeEnd,
+                 Period::Repeat);
+    const int64_t end = engine.EndPointMs();
+    EXPECT_EQ(engine.AddTime(60, true), -1);
+    EXPECT_EQ(engine.EndPointMs(), end);
+}

@@ -312,6 +312,69 @@ TEST_F(ControlBinaryTest, TheCommandLineStartsStopsClearsAndReadsTheCount)
     EXPECT_EQ(State().value("Running"), false);
 }
 
+TEST_F(ControlBinaryTest, AddTimeMovesTheRunningCountAndIsRefusedWithoutTimeLeft)
+{
+    StartProgram();
+    WaitForName();
+    const auto value = [this] { return State().value("Value").toUInt(); };
+
+    const Result idle = Run({QStringLiteral("--add"), QStringLiteral("1:00")});
+    EXPECT_EQ(idle.exitCode, 1);
+    EXPECT_TRUE(idle.err.contains(QLatin1String("No count runs"))) << idle.err.toStdString();
+    EXPECT_EQ(State().value("Running"), false);
+
+    ASSERT_EQ(Run({QStringLiteral("--start"), QStringLiteral("5:00")}).exitCode, 0);
+    const uint before = value();
+    const Result added = Run({QStringLiteral("--add"), QStringLiteral("1:00")});
+    EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[56]:[0-5][0-9] left\n$"))
+                    .match(added.out)
+                    .hasMatch())
+        << added.out.toStdString();
+    const uint after = value();
+    // A minute more, less the seconds the calls took.
+    EXPECT_LE(after, before + 60);
+    EXPECT_GE(after + 5, before + 60);
+    // Taken off, as a bus call: the answer is the time left.
+    const QDBusMessage off = Call(QStringLiteral("AddTime"), {qlonglong(-120)});
+    ASSERT_EQ(off.type(), QDBusMessage::ReplyMessage) << off.errorMessage().toStdString();
+    EXPECT_LE(off.arguments().value(0).toLongLong(), qlonglong(after) - 120);
+    EXPECT_GE(off.arguments().value(0).toLongLong() + 5, qlonglong(after) - 120);
+
+    // -10:00 on a 5-minute count leaves 0 s: the end point is reached at once, and the Stop
+    // mode stops the count there.
+    EXPECT_EQ(Run({QStringLiteral("--stop")}).exitCode, 0);
+    EXPECT_EQ(Run({QStringLiteral("--clear")}).exitCode, 0);
+    const Result five = Run({QStringLiteral("--start"), QStringLiteral("5:00")});
+    ASSERT_EQ(five.exitCode, 0) << five.err.toStdString();
+    const Result down = Run({QStringLiteral("--add=-10:00")});
+    EXPECT_EQ(down.exitCode, 0) << down.err.toStdString();
+    EXPECT_EQ(down.out, QStringLiteral("0:00 left\n"));
+    EXPECT_TRUE(ProcessUntil([this] { return !State().value("Running").toBool(); }));
+    EXPECT_EQ(value(), 0u);
+}
+
+// Each end point opens the program's alert, so the time past one is tried in a program of its
+// own.
+TEST_F(ControlBinaryTest, AddTimePastTheEndPointIsRefusedAndChangesNothing)
+{
+    StartProgram();
+    WaitForName();
+    const auto value = [this] { return State().value("Value").toUInt(); };
+    // Over time, in the Continue mode: there is no time left to add to.
+    const Result one = Run({QStringLiteral("--start"), QStringLiteral("1"),
+                            QStringLiteral("--mode"), QStringLiteral("continue")});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    // The value falls to 0 at the end point, then counts the time past it.
+    ASSERT_TRUE(ProcessUntil([&value] { return value() == 0; }));
+    ASSERT_TRUE(ProcessUntil([&value] { return value() >= 1; }));
+    const Result over = Run({QStringLiteral("--add"), QStringLiteral("1:00")});
+    EXPECT_EQ(over.exitCode, 1);
+    EXPECT_TRUE(over.err.contains(QLatin1String("past its end point"))) << over.err.toStdString();
+    EXPECT_EQ(State().value("Running"), true);
+    EXPECT_EQ(Run({QStringLiteral("--stop")}).exitCode, 0);
+}
+
 TEST_F(ControlBinaryTest, BadCommandLinesGetStatus2AndTheUsageAndChangeNothing)
 {
     StartProgram();
@@ -342,6 +405,9 @@ TEST_F(ControlBinaryTest, BadCommandLinesGetStatus2AndTheUsageAndChangeNothing)
         {{QStringLiteral("--stop"), QStringLiteral("--start"), QStringLiteral("1:00")},
          "cannot be combined"},
         {{QStringLiteral("--status=now")}, "--status takes no value"},
+        {{QStringLiteral("--add"), QStringLiteral("99999:99")}, "not a duration to add: 99999:99"},
+        {{QStringLiteral("--add=-4294968")}, "not a duration to add: -4294968"},
+        {{QStringLiteral("--add")}, "--add needs a duration"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
