@@ -73,8 +73,13 @@ TEST_F(SimplePanelTest, PresetsAddAndSubtractDownToNotSet)
     EXPECT_FALSE(IsEnabled(CPanelBase::IDC_MODE_LIST));
     EXPECT_FALSE(IsEnabled(CPanelBase::IDC_MODE_LABEL));
     EXPECT_EQ(ButtonText(START), QStringLiteral("Stop"));
-    EXPECT_FALSE(IsEnabled(ADD_1_MIN));
+    // While counting only 1 Min stays enabled; a count up has no time left to add to.
+    EXPECT_TRUE(IsEnabled(ADD_1_MIN));
+    EXPECT_FALSE(IsEnabled(ADD_10_SEC));
+    EXPECT_FALSE(IsEnabled(SUB_1_MIN));
     EXPECT_FALSE(IsEnabled(CLEAR));
+    Click(ADD_1_MIN);
+    EXPECT_EQ(m_app->Count().GetMode(), uint32_t(COUNT_MODE_COUNT_UP));
     Tick(5);
     Tick(6);
     EXPECT_EQ(DisplayText(), QStringLiteral("00:02"));
@@ -83,6 +88,20 @@ TEST_F(SimplePanelTest, PresetsAddAndSubtractDownToNotSet)
     EXPECT_EQ(ButtonText(START), QStringLiteral("Start"));
     EXPECT_TRUE(IsEnabled(CPanelBase::IDC_MODE_LIST));
     EXPECT_TRUE(IsEnabled(ADD_1_MIN));
+}
+
+TEST_F(SimplePanelTest, OneMinuteWhileCountingAddsToTheTimeLeft)
+{
+    Start();
+    Click(ADD_1_MIN);
+    Click(ADD_1_MIN);
+    Click(START);
+    ASSERT_TRUE(m_app->Engine().IsRunning());
+    const int64_t end = m_app->Engine().EndPointMs();
+    Click(ADD_1_MIN);
+    EXPECT_EQ(m_app->Engine().EndPointMs() - end, 60000);
+    EXPECT_EQ(DisplayText(), QStringLiteral("03:00"));
+    EXPECT_TRUE(m_app->Engine().IsRunning());
 }
 
 TEST_F(SimplePanelTest, APresetSwitchesTheUpCountListToStop)
