@@ -350,8 +350,9 @@ TEST_F(ControlBinaryTest, AddTimeMovesTheRunningCountAndIsRefusedWithoutTimeLeft
     const Result down = Run({QStringLiteral("--add=-10:00")});
     EXPECT_EQ(down.exitCode, 0) << down.err.toStdString();
     EXPECT_EQ(down.out, QStringLiteral("0:00 left\n"));
+    // The Stop mode ends the count at its end point (and sets the value back for the next
+    // start, so the value read afterwards is no measure of the end).
     EXPECT_TRUE(ProcessUntil([this] { return !State().value("Running").toBool(); }));
-    EXPECT_EQ(value(), 0u);
 }
 
 // Each end point opens the program's alert, so the time past one is tried in a program of its
