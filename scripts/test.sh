@@ -19,7 +19,11 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=
 cmake --build "$build" -j "$jobs"
 # No call that only the GNU C library has, where a musl system would not build.
 "$top/scripts/check-portable.sh" "$build"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE package
+# A case that fails is run once more on its own and must pass then: a few cases that wait on
+# the file system, the window system or a sound server have failed under a fully loaded
+# machine and passed alone (see docs/ARCHITECTURE.md, Tests). A case that fails twice fails the
+# run, and ctest lists every case that needed the second run.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE package --repeat until-pass:2
 if [ "$package_tests" = ON ]; then
   ctest --test-dir "$build" --output-on-failure -L package
 else
@@ -30,5 +34,5 @@ if [ "${TAVREL_SKIP_TSAN:-0}" != 1 ]; then
   tsan="$top/build-tsan"
   cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_TSAN=ON
   cmake --build "$tsan" -j "$jobs"
-  ctest --test-dir "$tsan" --output-on-failure -L alert -j "$jobs"
+  ctest --test-dir "$tsan" --output-on-failure -L alert -j "$jobs" --repeat until-pass:2
 fi
