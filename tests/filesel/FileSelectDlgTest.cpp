@@ -7,6 +7,7 @@
 #include "filesel/ui/chooser/FileListCommands.h"
 #include "filesel/ui/chooser/FolderTree.h"
 #include "filesel/ui/controls/FSDComboBox.h"
+#include "filesel/ui/pickers/FSDRenameDlg.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/ui/MessageBox.h"
 #include "res/ResourceIds.h"
@@ -626,6 +627,10 @@ public:
     void Paste(CFSDFileList&) override { calls << "paste"; }
     void DeleteItems(CFSDFileList&) override { calls << "delete items"; }
     void ItemProperties(CFSDFileList&) override { calls << "properties"; }
+    void RenameItem(CFSDFileList& list) override
+    {
+        calls << "rename item " + list.Record(list.FocusedRow()).name;
+    }
     void DeleteFolder(CFSDFolderTree& tree) override { calls << "delete " + tree.CurrentPath(); }
     void NewFolder(CFSDFolderTree&) override { calls << "new folder"; }
     void RenameFolder(CFSDFolderTree&, const QString& oldPath, const QString& newName) override
@@ -653,6 +658,7 @@ TEST_F(FileSelectDlgTest, PaneKeysAndTheFolderLabelEditReachTheFileCommands)
         list.SelectRow(RowOf(list, "a.wav"), true);
         QTest::keyClick(list.View(), Qt::Key_C, Qt::ControlModifier);
         QTest::keyClick(list.View(), Qt::Key_Delete);
+        QTest::keyClick(list.View(), Qt::Key_F2);
 
         // Delete on the root item deletes nothing; on a folder it asks for that folder.
         tree.SelectPath(QStringLiteral("/"));
@@ -673,8 +679,52 @@ TEST_F(FileSelectDlgTest, PaneKeysAndTheFolderLabelEditReachTheFileCommands)
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("old"));
     });
-    EXPECT_EQ(commands.calls, QStringList({"copy 1", "delete items", "delete " + m_folder + "old/",
-                                           "rename " + m_folder + "old/ to new"}));
+    EXPECT_EQ(commands.calls,
+              QStringList({"copy 1", "delete items", "rename item a.wav",
+                           "delete " + m_folder + "old/", "rename " + m_folder + "old/ to new"}));
+}
+
+// F2 and the tap-and-hold menus rename existing files and folders, with the checks of a new
+// folder's name.
+TEST_F(FileSelectDlgTest, AnExistingFileOrFolderIsRenamed)
+{
+    Make("old.wav");
+    Make("taken.wav");
+    MakeFolder("dir");
+    Choose(0, [this](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        list.View()->setFocus();
+        list.SelectRow(RowOf(list, "old.wav"), true);
+        // A name that is taken is refused and asked for again; then the new one is taken.
+        QStringList asked;
+        const auto answer = [&](const QString& text) {
+            WhenModal([&asked, text](QWidget* modal) {
+                auto* rename = qobject_cast<CFSDRenameDlg*>(modal);
+                ASSERT_NE(rename, nullptr);
+                auto* edit = rename->Item<QLineEdit>(CFSDRenameDlg::IDC_NAME);
+                ASSERT_NE(edit, nullptr);
+                asked << edit->text();
+                edit->setText(text);
+                rename->OnCommand(IDOK);
+            });
+        };
+        answer(QStringLiteral("taken.wav"));
+        QTimer::singleShot(0, [&] { answer(QStringLiteral("new.wav")); });
+        QTest::keyClick(list.View(), Qt::Key_F2);
+        EXPECT_EQ(asked, QStringList({"old.wav", "taken.wav"}));
+        EXPECT_EQ(BoxIds(), std::vector<unsigned>{IDS_SAME_NAME_FILE});
+        EXPECT_TRUE(QFile::exists(m_folder + "new.wav"));
+        EXPECT_FALSE(QFile::exists(m_folder + "old.wav"));
+        EXPECT_TRUE(Shown(list).contains(QStringLiteral("new.wav")));
+        EXPECT_FALSE(Shown(list).contains(QStringLiteral("old.wav")));
+
+        // In the tree F2 opens the folder's name for editing.
+        CFSDFolderTree& tree = *dialog.Tree();
+        tree.SelectPath(m_folder + "dir");
+        tree.setFocus();
+        QTest::keyClick(&tree, Qt::Key_F2);
+        EXPECT_TRUE(tree.IsEditingLabel());
+    });
 }
 
 // The texts of the next pop-up menu that opens, which is then closed.
@@ -1024,8 +1074,11 @@ TEST_F(FileSelectDlgTest, EveryRowAndPaneFitsAboveTheBarOnEachScreen)
         QSize screen;
         bool sideBySide;
     } cases[] = {
-        {QSize(240, 320), false}, {QSize(480, 640), false}, {QSize(480, 800), false},
-        {QSize(320, 240), true},  {QSize(800, 480), true},
+        {QSize(240, 320), false},
+        {QSize(480, 640), false},
+        {QSize(480, 800), false},
+        {QSize(320, 240), true},
+        {QSize(800, 480), true},
         // A desktop window: the chooser at its text's size, upright.
         {QSize(1280, 1024), false},
     };

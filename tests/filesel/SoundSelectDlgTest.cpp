@@ -548,8 +548,9 @@ TEST_F(SoundSelectDlgTest, TheRenameDialogStaysOnTheScreenAtEachSize)
             EXPECT_LE(rename.width(), screen.width());
             EXPECT_LE(rename.height(), screen.height());
             // A desktop window gets a dialog of its text's size, not one stretched across it.
-            if (!CDialog::IsPhoneSized(screen))
+            if (!CDialog::IsPhoneSized(screen)) {
                 EXPECT_LE(rename.width(), 220 * CDialog::DesktopUnit() + 1);
+            }
             auto* edit = rename.Item<QLineEdit>(CFSDRenameDlg::IDC_NAME);
             EXPECT_TRUE(rename.rect().contains(edit->geometry()));
             EXPECT_LE(edit->geometry().bottom(), rename.SoftKeyBar().Window()->geometry().top());

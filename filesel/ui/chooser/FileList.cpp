@@ -527,6 +527,9 @@ QMenu* CFSDFileList::BuildContextMenu(int heldRow)
     if (!lnkAllowed)
         Remove(menu, ID_SELECT_LNK);
     SetEnabled(menu, ID_PROPERTY, selected.size() == 1 && !m_multipleSelection);
+    SetEnabled(menu, ID_RENAME_ITEM,
+               selected.size() == 1 && !m_multipleSelection && m_commands &&
+                   Record(selected.first()).kind != CFileRecord::PARENT);
     SetChecked(menu, ID_SHOW_FOLDERS, ShowsFolders());
     if (m_folder == QLatin1String("/"))
         Remove(menu, ID_TO_PARENT);
@@ -611,6 +614,10 @@ void CFSDFileList::OnCommand(int id)
         if (m_commands)
             m_commands->ItemProperties(*this);
         break;
+    case ID_RENAME_ITEM:
+        if (m_commands)
+            m_commands->RenameItem(*this);
+        break;
     case ID_MULTIPLE_SELECTION:
         ToggleMultipleSelection();
         break;
@@ -675,6 +682,10 @@ bool CFSDFileList::HandleKey(QKeyEvent* key)
         OpenFocused();
         return true;
     }
+    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier && m_commands) {
+        OnCommand(ID_RENAME_ITEM);
+        return true;
+    }
     return false;
 }
 
@@ -689,6 +700,13 @@ bool CFSDFileList::eventFilter(QObject* watched, QEvent* event)
     if (!view)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // F2 in the list renames, as it does on a desktop, before the soft key takes it.
+        if (watched == view && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && m_commands) {
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
         if (watched == view && HandleKey(static_cast<QKeyEvent*>(event)))
             return true;

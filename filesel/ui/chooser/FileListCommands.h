@@ -20,6 +20,8 @@ public:
     virtual void Paste(CFSDFileList& list) = 0;
     virtual void DeleteItems(CFSDFileList& list) = 0;
     virtual void ItemProperties(CFSDFileList& list) = 0;
+    // Renames the focused item of the list (a file or a folder) after asking its new name.
+    virtual void RenameItem(CFSDFileList& list) = 0;
 
     virtual void DeleteFolder(CFSDFolderTree& tree) = 0;
     virtual void NewFolder(CFSDFolderTree& tree) = 0;

@@ -5,6 +5,7 @@
 #include "filesel/ui/chooser/FileList.h"
 #include "filesel/ui/chooser/FolderTree.h"
 #include "filesel/ui/fileops/FilePropertyDlg.h"
+#include "filesel/ui/pickers/FSDRenameDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "res/ResourceIds.h"
 
@@ -223,6 +224,43 @@ void CFileOperationCommands::RenameFolder(CFSDFolderTree& tree, const QString& o
         }
         break;
     }
+    }
+}
+
+void CFileOperationCommands::RenameItem(CFSDFileList& list)
+{
+    const int row = list.FocusedRow();
+    if (row < 0 || row >= list.Count() || list.Record(row).kind == CFileRecord::PARENT) {
+        ShowMessageBox(m_parent, IDS_SELECT_ON_LIST, MbIcon::Exclamation, MbButtons::Ok);
+        return;
+    }
+    const CFileRecord record = list.Record(row);
+    if (record.undecodable) {
+        ShowMessageBox(m_parent, IDS_UNDECODABLE_ITEM, {record.name}, MbIcon::Exclamation,
+                       MbButtons::Ok);
+        return;
+    }
+    const QString oldPath = list.Folder() + record.name;
+    QString text = record.name;
+    // The same checks as a folder's label edit; a refused name is asked for again.
+    for (;;) {
+        CFSDRenameDlg dialog(m_parent);
+        dialog.SetText(text);
+        if (dialog.DoModal() != IDOK)
+            return;
+        text = dialog.Text();
+        const CFSDFileOperation::RenameResult result = m_operation.RenameFolder(oldPath, text);
+        if (result.outcome == CFSDFileOperation::RenameOutcome::EditAgain)
+            continue;
+        if (result.outcome != CFSDFileOperation::RenameOutcome::Accepted ||
+            result.newPath == oldPath)
+            return;
+        const int at = list.Model().FindName(record.name);
+        if (at >= 0)
+            list.Model().Remove(at);
+        // The tree follows a renamed folder through its watch of the disk.
+        list.AddOrUpdate(LastComponent(result.newPath));
+        return;
     }
 }
 

@@ -30,6 +30,7 @@ public:
 
     void DeleteFolder(CFSDFolderTree& tree) override;
     void NewFolder(CFSDFolderTree& tree) override;
+    void RenameItem(CFSDFileList& list) override;
     void RenameFolder(CFSDFolderTree& tree, const QString& oldPath,
                       const QString& newName) override;
     void FolderProperties(CFSDFolderTree& tree) override;

@@ -268,7 +268,10 @@ void CFSDFolderTree::UpdateWatches()
 void CFSDFolderTree::OnFolderChanged(const QString& path)
 {
     m_changed.insert(PathRules::WithSlash(path));
-    m_syncTimer->start();
+    // The first change starts the wait and later ones join it: a folder that changes all the
+    // time (a busy temporary folder) must not hold the sync off for ever.
+    if (!m_syncTimer->isActive())
+        m_syncTimer->start();
 }
 
 void CFSDFolderTree::SyncChanged()
@@ -511,7 +514,7 @@ QMenu* CFSDFolderTree::BuildContextMenu()
             CSoftKeyBar::FillMenu(menu, item.popup);
     }
     if (IsRootSelected()) {
-        for (int id : {int(ID_DELETE_FOLDER), int(ID_FOLDER_PROPERTY)}) {
+        for (int id : {int(ID_DELETE_FOLDER), int(ID_RENAME_FOLDER), int(ID_FOLDER_PROPERTY)}) {
             if (QAction* action = FindAction(menu, id))
                 action->setEnabled(false);
         }
@@ -565,9 +568,24 @@ void CFSDFolderTree::OnCommand(int id)
     case ID_REFRESH_TREE:
         Refresh();
         break;
+    case ID_RENAME_FOLDER:
+        if (!IsRootSelected())
+            EditLabel(currentItem());
+        break;
     default:
         break;
     }
+}
+
+bool CFSDFolderTree::event(QEvent* event)
+{
+    // F2 in the tree renames the folder, before the soft key takes it.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && currentItem() && !IsRootSelected()) {
+        event->accept();
+        return true;
+    }
+    return QTreeWidget::event(event);
 }
 
 void CFSDFolderTree::keyPressEvent(QKeyEvent* event)
