@@ -696,20 +696,24 @@ TEST_F(FileSelectDlgTest, AnExistingFileOrFolderIsRenamed)
         list.View()->setFocus();
         list.SelectRow(RowOf(list, "old.wav"), true);
         // A name that is taken is refused and asked for again; then the new one is taken.
+        // Each Rename dialog that opens gets the next answer; the chooser itself is modal
+        // too, so only a Rename dialog counts.
         QStringList asked;
-        const auto answer = [&](const QString& text) {
-            WhenModal([&asked, text](QWidget* modal) {
-                auto* rename = qobject_cast<CFSDRenameDlg*>(modal);
-                ASSERT_NE(rename, nullptr);
-                auto* edit = rename->Item<QLineEdit>(CFSDRenameDlg::IDC_NAME);
-                ASSERT_NE(edit, nullptr);
-                asked << edit->text();
-                edit->setText(text);
-                rename->OnCommand(IDOK);
-            });
-        };
-        answer(QStringLiteral("taken.wav"));
-        QTimer::singleShot(0, [&] { answer(QStringLiteral("new.wav")); });
+        const QStringList answers{QStringLiteral("taken.wav"), QStringLiteral("new.wav")};
+        QTimer answerer;
+        answerer.setInterval(10);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* rename = qobject_cast<CFSDRenameDlg*>(QApplication::activeModalWidget());
+            if (!rename || !rename->isVisible() || asked.size() >= answers.size())
+                return;
+            auto* edit = rename->Item<QLineEdit>(CFSDRenameDlg::IDC_NAME);
+            if (!edit)
+                return;
+            asked << edit->text();
+            edit->setText(answers[asked.size() - 1]);
+            rename->OnCommand(IDOK);
+        });
+        answerer.start();
         QTest::keyClick(list.View(), Qt::Key_F2);
         EXPECT_EQ(asked, QStringList({"old.wav", "taken.wav"}));
         EXPECT_EQ(BoxIds(), std::vector<unsigned>{IDS_SAME_NAME_FILE});
