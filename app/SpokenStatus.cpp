@@ -57,6 +57,10 @@ void CSpokenStatus::OnAlertEvent(AlertEvent event)
             Speak(m_held);
         m_held.clear();
         break;
+    case AlertEvent::Missed:
+        // An end point found too late rings nothing: its notice tells of it, and nothing that
+        // was held back for an alarm is waiting.
+        break;
     }
 }
 

@@ -175,7 +175,9 @@ TEST_F(KeyboardTest, TheSimplePanelIsWorkedByKeys)
 {
     auto* panel = qobject_cast<CPanelBase*>(m_app->CurrentPanel());
     ASSERT_NE(panel, nullptr);
-    QTest::qWaitForWindowActive(m_app->MainFrame());
+    // The keys go to the widgets themselves, so a window that becomes active late changes
+    // nothing the test sees.
+    static_cast<void>(QTest::qWaitForWindowActive(m_app->MainFrame()));
     const QSet<QWidget*> stops = TabStops(panel);
     const QSet<QWidget*> reached = TabAround(panel, int(stops.size()) * 2 + 4);
     for (QWidget* stop : stops)

@@ -311,8 +311,9 @@ QImage RenderAtScale(qreal scale, bool cached)
     image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     display.render(&image);
-    if (cached)
+    if (cached) {
         EXPECT_GT(display.GlyphCacheSize(), 0) << "painted from the pictures";
+    }
     return image;
 }
 
