@@ -441,9 +441,8 @@ CFileWork::TargetFolder CFileWork::OpenTarget(const Entry& target)
     return result;
 }
 
-uint32_t CFileWork::CopyFolder(const Entry& source, const Entry& target)
+uint32_t CFileWork::EnterSourceFolder(const Entry& source, CDescriptor& from, Node& folder)
 {
-    CDescriptor from;
     if (const int error = filecopy::OpenFolderAt(source.folder, source.name, from)) {
         if (error == ENOENT)
             return FSD_NOT_FOUND;
@@ -451,10 +450,19 @@ uint32_t CFileWork::CopyFolder(const Entry& source, const Entry& target)
             return FSD_FILE_IN_THE_WAY;
         return Report(IDS_READ_FOLDER_FAILED, source.path, error);
     }
-    const Node folder = InspectOpen(from.Get());
+    folder = InspectOpen(from.Get());
     if (!Enter(folder))
         return Report(IDS_FOLDER_LOOP, source.path, ELOOP);
     m_ui.ItemStarted(DisplayPath(source.path));
+    return FSD_OK;
+}
+
+uint32_t CFileWork::CopyFolder(const Entry& source, const Entry& target)
+{
+    CDescriptor from;
+    Node folder;
+    if (const uint32_t status = EnterSourceFolder(source, from, folder); status != FSD_OK)
+        return status;
     const auto finish = [&](uint32_t status) {
         Leave(folder);
         return status;
@@ -542,17 +550,9 @@ uint32_t CFileWork::Flush()
 uint32_t CFileWork::MoveFolder(const Entry& source, const Entry& target)
 {
     CDescriptor from;
-    if (const int error = filecopy::OpenFolderAt(source.folder, source.name, from)) {
-        if (error == ENOENT)
-            return FSD_NOT_FOUND;
-        if (error == ELOOP || error == ENOTDIR)
-            return FSD_FILE_IN_THE_WAY;
-        return Report(IDS_READ_FOLDER_FAILED, source.path, error);
-    }
-    const Node folder = InspectOpen(from.Get());
-    if (!Enter(folder))
-        return Report(IDS_FOLDER_LOOP, source.path, ELOOP);
-    m_ui.ItemStarted(DisplayPath(source.path));
+    Node folder;
+    if (const uint32_t status = EnterSourceFolder(source, from, folder); status != FSD_OK)
+        return status;
     const auto finish = [&](uint32_t status) {
         Leave(folder);
         return status;

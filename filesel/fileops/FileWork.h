@@ -141,6 +141,10 @@ private:
     // the user stopped (ECANCELED) needs no report: it is a Cancel.
     uint32_t Report(unsigned stringId, const std::string& path, int error,
                     uint32_t failedStatus = FSD_ITEM_FAILED, MbIcon icon = MbIcon::None);
+    // Opens the source folder of a copy or a move, never through a link, enters it and tells
+    // the user it has begun; FSD_OK, or the status the copy or move of that folder ends with.
+    uint32_t EnterSourceFolder(const Entry& source, filecopy::CDescriptor& from,
+                               filecopy::Node& folder);
     // Enters a folder of the recursion; false when it is on the way down already.
     bool Enter(const filecopy::Node& folder);
     void Leave(const filecopy::Node& folder);
