@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -12,5 +13,13 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
     QApplication app(argc, argv);
+#if defined(__SANITIZE_THREAD__)
+    // Qt hands large image conversions and scalings to its own thread pool, whose queue and
+    // hand-over ThreadSanitizer cannot see (Qt is not built with it). With one pooled thread
+    // no two of them share that queue; what is left between the pooled thread and the
+    // interface thread is named in tests/support/tsan.supp. The program itself gives the pool
+    // no work.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     return RUN_ALL_TESTS();
 }
