@@ -56,37 +56,25 @@ QString ProfileRoot()
            LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
 }
 
-WakeUpSettings MakeWakeUpSettings(const IClock& clock, CDevicePower& power)
-{
-    WakeUpSettings settings;
-    settings.now = [&clock] { return clock.NowUtcSeconds(); };
-    settings.power = &power;
-    return settings;
-}
-
 }  // namespace
 
 CTimerApp::CTimerApp(CAppEnvironment environment)
     : m_environment(std::move(environment)), m_profile(*m_environment.store, ProfileRoot()),
-      m_devices(m_environment.deviceRoots), m_panelSimple(*this), m_panelTenKey(*this),
-      m_panelTenKeyWide(*this), m_panelPreset(*this), m_panelAlarm(*this),
-      m_count(m_engine, m_endAction, m_watch), m_formats(m_count),
+      m_devices(m_environment.deviceRoots),
       m_clock(m_environment.clock ? m_environment.clock : &CSystemClock::Instance()),
-      m_engine(*m_clock, m_environment.output ? m_environment.output : &m_alarmOutput),
-      m_power(m_environment.deviceRoots.sysfsRoot), m_wakeUp(MakeWakeUpSettings(*m_clock, m_power)),
-      m_backlight(m_environment.store, m_power, &m_wakeUp), m_alertDevices(m_devices, m_profile),
-      m_alarmOutput(CAlertRunner::Context{m_environment.store,
-                                          &COutputState::Process(),
-                                          &m_alertDevices,
-                                          std::string(),
-                                          QString(),
-                                          {}},
-                    CAlarmOutput::Parts{&m_backlight, &m_wakeUp, &m_idle})
+      m_machineOutput(std::make_unique<CMachineOutput>(m_environment.store,
+                                                       m_environment.deviceRoots.sysfsRoot,
+                                                       *m_clock, m_devices, m_profile)),
+      m_engine(*m_clock, m_environment.output ? m_environment.output
+                                              : &m_machineOutput->AlarmOutput()),
+      m_count(m_engine, m_endAction, m_watch), m_formats(m_count), m_panelSimple(*this),
+      m_panelTenKey(*this), m_panelTenKeyWide(*this), m_panelPreset(*this), m_panelAlarm(*this)
 {
 }
 
 CTimerApp::~CTimerApp()
 {
+    m_machineOutput.reset();
     // The panels go before the frame that is their parent.
     m_currentPanel = nullptr;
     CFileSelectPreferences::SetCommon(nullptr);
@@ -439,7 +427,7 @@ void CTimerApp::RecoverVolumeOnceShown()
         return;
     QTimer::singleShot(0, this, [this] {
         CVolumeOverride(*m_environment.store, COutputState::Process(),
-                        m_alarmOutput.Runner().Audio())
+                        m_machineOutput->AlarmOutput().Runner().Audio())
             .RecoverAndSeed();
     });
 }
@@ -464,7 +452,7 @@ int CTimerApp::ExitInstance()
     WriteInt(PANEL_STYLE, m_panelStyle);
     WriteInt(TENKEY_DISPLAY_LENGTH, m_count.GetTenKeyLength());
     WriteInt(SHOW_COUNT_OPTION, m_showCountOption);
-    m_backlight.ReleaseBacklight();
+    m_machineOutput->Backlight().ReleaseBacklight();
     m_fileSelectPreferences.Save(m_profile);
     return 0;
 }
@@ -631,14 +619,14 @@ void CTimerApp::ShowPanelByName(const QString& name)
 void CTimerApp::RestoreBacklight()
 {
     if (m_count.GetPlayBackLightOff())
-        m_backlight.ReleaseBacklight();
+        m_machineOutput->Backlight().ReleaseBacklight();
 }
 
 void CTimerApp::RestoreBacklightOnInput()
 {
-    if (m_count.GetPlayBackLightOff() && m_backlight.IsBacklightHeld() &&
-        !m_backlight.IsBacklightOn())
-        m_backlight.ReleaseBacklight();
+    if (m_count.GetPlayBackLightOff() && m_machineOutput->Backlight().IsBacklightHeld() &&
+        !m_machineOutput->Backlight().IsBacklightOn())
+        m_machineOutput->Backlight().ReleaseBacklight();
 }
 
 void CTimerApp::LoadDisplayFormats()

@@ -4,6 +4,7 @@
 #include "app/AlertNotifications.h"
 #include "app/ApplicationId.h"
 #include "app/ControlService.h"
+#include "app/MachineOutput.h"
 #include "app/MainFrame.h"
 #include "app/PanelTemplates.h"
 #include "app/SpokenStatus.h"
@@ -14,11 +15,7 @@
 #include "filesel/chooser/FileSelectPreferences.h"
 #include "output/ActionDefaults.h"
 #include "output/ActionRecord.h"
-#include "output/AlarmOutput.h"
-#include "output/BacklightControl.h"
-#include "output/NotificationAlertDevices.h"
 #include "output/NotificationDevices.h"
-#include "output/WakeUp.h"
 #include "panels/PanelAlarm.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelPreset.h"
@@ -26,8 +23,6 @@
 #include "panels/PanelTenKey.h"
 #include "panels/PanelTenKeyWide.h"
 #include "platform/autostart/AutostartEntry.h"
-#include "platform/power/DevicePower.h"
-#include "platform/power/IdleInhibitor.h"
 #include "platform/store/Profile.h"
 #include "res/ResourceIds.h"
 #include "settings/DisplayFormatList.h"
@@ -138,7 +133,7 @@ public:
     // The engine, the clock and the devices of the count.
     CTimerEngine& Engine() { return m_engine; }
     const IClock& Clock() const { return *m_clock; }
-    CBacklightControl& Backlight() { return m_backlight; }
+    CBacklightControl& Backlight() { return m_machineOutput->Backlight(); }
     CNotificationDevices& Devices() { return m_devices; }
     ActionDeviceFacts DeviceFacts();
     void LoadDisplayFormats();
@@ -219,10 +214,32 @@ private:
     void ShowAbout();
     void OpenHelp();
 
+    // Each member is built from the members declared above it; the constructor's list reads
+    // in that order.
     CAppEnvironment m_environment;
     CProfile m_profile;
     // The machine's notification devices, one object for the whole program.
     CNotificationDevices m_devices;
+    // The clock of the count: the environment's, or the system's.
+    const IClock* m_clock;
+    // The alarm output of the machine. The destructor ends it before any other member goes:
+    // ending a playing alert may still deliver its end to a panel, which then finds the
+    // count, the engine and the records in place.
+    std::unique_ptr<CMachineOutput> m_machineOutput;
+
+    CActionRecord m_endAction;
+    CActionRecord m_checkPointAction;
+    // The engine talks to the output given by the environment or to the machine's own. The
+    // watch comes after it, so it is shut down first.
+    CTimerEngine m_engine;
+    CTimeChangeWatch m_watch;
+    // The count state and its operations, over the engine, the end-point record and the
+    // time-change watch.
+    CTimerCount m_count;
+    // The display formats with the current index and the panel colours.
+    CDisplayFormatList m_formats;
+    CFileSelectPreferences m_fileSelectPreferences;
+
     // The frame is declared before the panels, its children, so they are destroyed first.
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CWindowSight> m_sight;  // whether anybody sees the frame
@@ -234,41 +251,22 @@ private:
     CPanelTenKeyWide m_panelTenKeyWide;
     CPanelPreset m_panelPreset;
     CPanelAlarm m_panelAlarm;
+    int m_panelStyle = 0;
+    // The panels' templates, chosen by the screen's shape at start.
+    PanelTemplates m_panelTemplates;
+    int m_languageId = 0;
 
     // Play options; PLAY_NO_SUSPEND and PLAY_BACK_LIGHT_OFF are kept by the count, which
     // acts on them.
     int m_playFullScreen = 0;
     int m_playUseOwnVolume = 1;
     int m_showCountOption = 1;
-
-    // The count state and its operations. It works with the engine, the end-point record and
-    // the time-change watch declared below; it only refers to them while it is built.
-    CTimerCount m_count;
-
-    int m_panelStyle = 0;
-    // The panels' templates, chosen by the screen's shape at start.
-    PanelTemplates m_panelTemplates;
-    int m_languageId = 0;
-
-    // The display formats with the current index and the panel colours.
-    CDisplayFormatList m_formats;
-
-    // The clock of the count; it talks to the output given by the environment or the
-    // machine's own. The watch comes after it, so it is shut down first.
-    const IClock* m_clock;
-    CTimerEngine m_engine;
-    CTimeChangeWatch m_watch;
-
-    CFileSelectPreferences m_fileSelectPreferences;
-    CActionRecord m_endAction;
-    CActionRecord m_checkPointAction;
     int m_restoreStartTime = 1;
     int m_keyNavigation = 1;
 
-    // The desktop notifications of the alerts; the end of an alert still reaches them while
-    // the output below goes.
+    // The desktop notifications of the alerts.
     CAlertNotifications m_alertNotifications{*this};
-    // Tells of settings that cannot be saved; made after the frame's members it asks about.
+    // Tells of settings that cannot be saved, in the frame once it is seen.
     CStoreWriteNotice m_storeNotice{
         *m_environment.store,
         {[this]() -> QWidget* { return m_mainFrame.get(); },
@@ -278,20 +276,8 @@ private:
     static constexpr int RUNNING_COUNT_RETRY_MS = 2000;
     QTimer m_runningCountRetry;
     CSpokenStatus m_spokenStatus;  // SPEAK_STATUS
-    // The count on the bus. An alert that ends while the output below goes still refreshes a
-    // panel, which tells this.
+    // The count on the bus.
     CControlService m_control{*this};
-
-    // The alarm output of the machine: power devices, wake-up, idle inhibitor, backlight,
-    // LED and vibrator, and the alert runner over them. Declared last, so it goes first:
-    // ending a playing alert may still deliver its end to a panel, which then finds the
-    // count, the engine and the records in place.
-    CDevicePower m_power;
-    CWakeUpScheduler m_wakeUp;
     CAutostartEntry m_autostart{ApplicationId() + QStringLiteral("-resume.desktop")};
     std::optional<bool> m_autostartWanted;  // what the entry was last made to be
-    CIdleInhibitor m_idle;
-    CBacklightControl m_backlight;
-    CNotificationAlertDevices m_alertDevices;
-    CAlarmOutput m_alarmOutput;
 };
