@@ -206,8 +206,12 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
         } else if (argument == QLatin1String("--snooze")) {
             snooze = value;
         } else if (argument == QLatin1String("--panel")) {
-            if (*value != QLatin1String("simple") && *value != QLatin1String("tenkey"))
-                return fail(QStringLiteral("not a panel: %1 (simple or tenkey)").arg(*value), true);
+            static const QStringList panels{QStringLiteral("simple"), QStringLiteral("tenkey"),
+                                            QStringLiteral("preset"), QStringLiteral("alarm")};
+            if (!panels.contains(*value))
+                return fail(
+                    QStringLiteral("not a panel: %1 (simple, tenkey, preset or alarm)").arg(*value),
+                    true);
             result.panel = *value;
         } else if (argument == QLatin1String("--stop")) {
             action = Action::StopCount;
@@ -284,8 +288,9 @@ QString CommandLine::Usage()
         "  --status                print the display text\n"
         "    --follow              and a line at every change, until Tavrel ends\n"
         "\n"
-        "  --panel PANEL           show the panel PANEL, simple or tenkey, whether Tavrel\n"
-        "                          starts now or already runs\n"
+        "  --panel PANEL           show the panel PANEL, simple, tenkey, preset (the\n"
+        "                          defined timers) or alarm, whether Tavrel starts now or\n"
+        "                          already runs\n"
         "  --resume                go on quietly with a count stored when Tavrel ended\n"
         "                          (the login's autostart entry); nothing when Tavrel\n"
         "                          runs or no count is stored\n"

@@ -577,14 +577,23 @@ void CTimerApp::ShowTenKeyPanel()
         ShowOnly(&m_panelTenKey, 1);
 }
 
-void CTimerApp::ShowCustomAlarmPanel()
+bool CTimerApp::ShowCustomAlarmPanel()
 {
+    // A square screen has no template for it: the style stays as it was.
+    EnsurePanel(m_panelPreset);
+    if (!m_panelPreset.IsCreated())
+        return false;
     ShowOnly(&m_panelPreset, 2);
+    return true;
 }
 
-void CTimerApp::ShowAlarmClockPanel()
+bool CTimerApp::ShowAlarmClockPanel()
 {
+    EnsurePanel(m_panelAlarm);
+    if (!m_panelAlarm.IsCreated())
+        return false;
     ShowOnly(&m_panelAlarm, 3);
+    return true;
 }
 
 void CTimerApp::ShowCurrentPanel()
@@ -594,10 +603,12 @@ void CTimerApp::ShowCurrentPanel()
         ShowTenKeyPanel();
         break;
     case 2:
-        ShowCustomAlarmPanel();
+        if (!ShowCustomAlarmPanel())
+            ShowSimplePanel();
         break;
     case 3:
-        ShowAlarmClockPanel();
+        if (!ShowAlarmClockPanel())
+            ShowSimplePanel();
         break;
     default:
         ShowSimplePanel();
@@ -611,6 +622,8 @@ void CTimerApp::ShowPanelByName(const QString& name)
         return;
     const int command = name == QLatin1String("simple")   ? ID_STYLE_SIMPLE
                         : name == QLatin1String("tenkey") ? ID_STYLE_TENKEY
+                        : name == QLatin1String("preset") ? ID_STYLE_CUSTOM_ALARM
+                        : name == QLatin1String("alarm")  ? ID_STYLE_ALARM_CLOCK
                                                           : 0;
     if (command != 0)
         OnCommand(command);
@@ -696,6 +709,8 @@ std::optional<bool> CTimerApp::IsCommandEnabled(int id) const
         return !IsCountBusy(Busy::Counting);
     case ID_STYLE_CUSTOM_ALARM:
     case ID_STYLE_ALARM_CLOCK:
+        // Like the other styles, and only where the screen's shape has their templates.
+        return m_panelTemplates.customAlarm != 0 && !IsCountBusy(Busy::CountingOrPlaying);
     case ID_OPTION_TODAY:
         return false;
     case ID_OPTION_SNOOZE_INTERVAL:
@@ -718,6 +733,10 @@ void CTimerApp::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.SetCheck(IsPanelShown(m_panelSimple));
     else if (cmdUI.Id() == ID_STYLE_TENKEY)
         cmdUI.SetCheck(IsPanelShown(m_panelTenKey) || IsPanelShown(m_panelTenKeyWide));
+    else if (cmdUI.Id() == ID_STYLE_CUSTOM_ALARM)
+        cmdUI.SetCheck(IsPanelShown(m_panelPreset));
+    else if (cmdUI.Id() == ID_STYLE_ALARM_CLOCK)
+        cmdUI.SetCheck(IsPanelShown(m_panelAlarm));
     else if (cmdUI.Id() == ID_OPTION_SPEAK_STATUS)
         cmdUI.SetCheck(m_spokenStatus.IsEnabled());
 }
@@ -733,6 +752,12 @@ void CTimerApp::OnCommand(int id)
         break;
     case ID_STYLE_TENKEY:
         ShowTenKeyPanel();
+        break;
+    case ID_STYLE_CUSTOM_ALARM:
+        ShowCustomAlarmPanel();
+        break;
+    case ID_STYLE_ALARM_CLOCK:
+        ShowAlarmClockPanel();
         break;
     case ID_APP_ABOUT:
         ShowAbout();

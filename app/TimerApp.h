@@ -75,11 +75,12 @@ public:
     int ExitInstance();
 
     void ShowSimplePanel();
-    void ShowCustomAlarmPanel();
-    void ShowAlarmClockPanel();
+    // False where the screen's shape has no such panel (a square screen).
+    bool ShowCustomAlarmPanel();
+    bool ShowAlarmClockPanel();
     void ShowCurrentPanel();
-    // A panel asked for by name from outside the window ("simple", "tenkey": the desktop
-    // entry's actions). Shown only while the menu's style entries could show it: no count
+    // A panel asked for by name from outside the window ("simple", "tenkey", "preset",
+    // "alarm": the desktop entry's actions). Shown only while the menu's style entries could show it: no count
     // runs, no alert plays and no dialog is open.
     void ShowPanelByName(const QString& name);
     // A later start asked to be shown: the frame comes forward with the panel shown, using the

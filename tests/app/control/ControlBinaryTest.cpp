@@ -649,10 +649,19 @@ TEST_F(ControlBinaryTest, TheDesktopEntrysActionsShowTheirPanelsAtTheFirstStartA
         ASSERT_TRUE(m_program.waitForFinished(15000));
     };
 
-    // The first start shows the 10 Key panel it was asked for.
-    StartProgram(tenKey);
-    end();
-    EXPECT_EQ(storedStyle(), 1);
+    // The first start shows the panel it was asked for.
+    struct Asked
+    {
+        const char* action;
+        int style;
+    };
+    for (const Asked& asked : {Asked{"preset", 2}, Asked{"alarm", 3}, Asked{"tenkey", 1}}) {
+        const QStringList arguments = ActionArguments(QString::fromLatin1(asked.action));
+        ASSERT_FALSE(arguments.isEmpty()) << asked.action;
+        StartProgram(arguments);
+        end();
+        EXPECT_EQ(storedStyle(), asked.style) << asked.action;
+    }
 
     // A later start hands the request to the running program and ends.
     StartProgram();

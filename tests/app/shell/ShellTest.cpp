@@ -385,29 +385,6 @@ TEST_F(ShellTest, StoredPanelStyleTwoShowsCustomAlarmAndTenKeyReplacesIt)
     EXPECT_TRUE(app.PanelTenKey().isVisibleTo(app.MainFrame()));
 }
 
-TEST_F(ShellTest, SquareScreenCreatesOnlyTheSimplePanel)
-{
-    m_store->WriteDword(SECTION, QStringLiteral("PANEL_STYLE"), 1);
-    CTimerApp& app = Start(QSize(240, 240));
-    EXPECT_TRUE(app.PanelSimple().IsCreated());
-    EXPECT_FALSE(app.PanelTenKey().IsCreated());
-    EXPECT_FALSE(app.PanelPreset().IsCreated());
-    // The 10 Key style cannot be shown here and leaves the style as it was.
-    app.ShowTenKeyPanel();
-    EXPECT_EQ(app.PanelStyle(), 1);
-    app.ShowSimplePanel();
-    EXPECT_EQ(app.PanelStyle(), 0);
-    app.ShowTenKeyPanel();
-    EXPECT_EQ(app.PanelStyle(), 0);
-}
-
-TEST_F(ShellTest, TenKeyPicksTheLandscapeFormOnAWideScreen)
-{
-    CTimerApp& app = Start(QSize(320, 240));
-    app.ShowTenKeyPanel();
-    EXPECT_EQ(app.CurrentPanel(), &app.PanelTenKeyWide());
-}
-
 struct MenuState
 {
     int id;
@@ -426,14 +403,56 @@ void ExpectMenuStates(CTimerApp& app, std::initializer_list<MenuState> states)
     }
 }
 
+TEST_F(ShellTest, SquareScreenCreatesOnlyTheSimplePanel)
+{
+    m_store->WriteDword(SECTION, QStringLiteral("PANEL_STYLE"), 1);
+    CTimerApp& app = Start(QSize(240, 240));
+    EXPECT_TRUE(app.PanelSimple().IsCreated());
+    EXPECT_FALSE(app.PanelTenKey().IsCreated());
+    EXPECT_FALSE(app.PanelPreset().IsCreated());
+    // The 10 Key, Custom Alarm and Alarm Clock styles cannot be shown here and leave the style
+    // as it was; their menu entries are greyed.
+    app.ShowTenKeyPanel();
+    EXPECT_EQ(app.PanelStyle(), 1);
+    ExpectMenuStates(app, {{ID_STYLE_CUSTOM_ALARM, false}, {ID_STYLE_ALARM_CLOCK, false}});
+    app.OnCommand(ID_STYLE_ALARM_CLOCK);
+    EXPECT_FALSE(app.ShowCustomAlarmPanel());
+    EXPECT_EQ(app.PanelStyle(), 1);
+    app.ShowSimplePanel();
+    EXPECT_EQ(app.PanelStyle(), 0);
+    app.ShowTenKeyPanel();
+    EXPECT_EQ(app.PanelStyle(), 0);
+}
+
+// A square screen has no Custom Alarm or Alarm Clock panel: a stored style of either starts on
+// the Simple panel.
+TEST_F(ShellTest, SquareScreenStartsTheStylesItHasNotOnTheSimplePanel)
+{
+    for (const uint32_t style : {2u, 3u}) {
+        m_store->WriteDword(SECTION, QStringLiteral("PANEL_STYLE"), style);
+        CTimerApp& app = Start(QSize(240, 240));
+        EXPECT_EQ(app.CurrentPanel(), &app.PanelSimple()) << style;
+        EXPECT_TRUE(app.PanelSimple().isVisibleTo(app.MainFrame())) << style;
+        EXPECT_EQ(app.PanelStyle(), 0) << style;
+        m_app.reset();
+    }
+}
+
+TEST_F(ShellTest, TenKeyPicksTheLandscapeFormOnAWideScreen)
+{
+    CTimerApp& app = Start(QSize(320, 240));
+    app.ShowTenKeyPanel();
+    EXPECT_EQ(app.CurrentPanel(), &app.PanelTenKeyWide());
+}
+
 TEST_F(ShellTest, MenuStatesWhileIdle)
 {
     CTimerApp& app = Start();
     ExpectMenuStates(app, {
                               {ID_STYLE_SIMPLE, true},
                               {ID_STYLE_TENKEY, true},
-                              {ID_STYLE_CUSTOM_ALARM, false},
-                              {ID_STYLE_ALARM_CLOCK, false},
+                              {ID_STYLE_CUSTOM_ALARM, true},
+                              {ID_STYLE_ALARM_CLOCK, true},
                               {ID_OPTION_GENERAL, true},
                               {ID_OPTION_TODAY, false},
                               {ID_OPTION_SNOOZE_INTERVAL, true},
@@ -455,6 +474,8 @@ TEST_F(ShellTest, MenuStatesWhileACountRuns)
     ExpectMenuStates(app, {
                               {ID_STYLE_SIMPLE, false},
                               {ID_STYLE_TENKEY, false},
+                              {ID_STYLE_CUSTOM_ALARM, false},
+                              {ID_STYLE_ALARM_CLOCK, false},
                               {ID_OPTION_GENERAL, false},
                               {ID_OPTION_END_ACTION, false},
                               {ID_OPTION_PATTERN, false},

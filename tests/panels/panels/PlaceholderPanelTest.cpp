@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Custom Alarm and Alarm Clock panels: shown with their controls and menu bars, they
-// change no count, and their menus lead back to the counting panels.
+// The Custom Alarm and Alarm Clock panels: shown with their controls and menu bars, and their
+// menus lead to every other panel.
 #include "PanelTestFixture.h"
 #include "res/ResourceIds.h"
 
@@ -38,7 +38,7 @@ TEST_F(PlaceholderPanelTest, CustomAlarmShowsItsControlsAndChangesNoCount)
     EXPECT_FALSE(preset.isVisible());
 }
 
-TEST_F(PlaceholderPanelTest, AlarmClockMenuGreysTheStylesItCannotReach)
+TEST_F(PlaceholderPanelTest, AlarmClockMenuReachesEveryPanel)
 {
     WriteInt("PANEL_STYLE", 3);
     Start();
@@ -55,17 +55,32 @@ TEST_F(PlaceholderPanelTest, AlarmClockMenuGreysTheStylesItCannotReach)
     {
         int id;
         bool enabled;
+        bool checked;
     };
-    for (const State& state : {State{ID_STYLE_CUSTOM_ALARM, false},
-                               State{ID_STYLE_ALARM_CLOCK, false}, State{ID_STYLE_SIMPLE, true}}) {
+    for (const State& state :
+         {State{ID_STYLE_CUSTOM_ALARM, true, false}, State{ID_STYLE_ALARM_CLOCK, true, true},
+          State{ID_STYLE_SIMPLE, true, false}, State{ID_OPTION_TODAY, false, false}}) {
         QAction action;
+        action.setCheckable(true);
         action.setEnabled(!state.enabled);
         CCmdUI cmdUI(state.id, &action);
         alarm.OnUpdateCommand(cmdUI);
         EXPECT_EQ(action.isEnabled(), state.enabled) << state.id;
+        EXPECT_EQ(action.isChecked(), state.checked) << state.id;
     }
+    // Each style entry shows its panel and the style is kept for the next start.
+    alarm.OnCommand(ID_STYLE_CUSTOM_ALARM);
+    EXPECT_EQ(m_app->CurrentPanel(), &m_app->PanelPreset());
+    EXPECT_EQ(m_app->PanelStyle(), 2);
+    EXPECT_FALSE(alarm.isVisible());
+    m_app->PanelPreset().OnCommand(ID_STYLE_ALARM_CLOCK);
+    EXPECT_EQ(m_app->CurrentPanel(), &alarm);
+    EXPECT_EQ(m_app->PanelStyle(), 3);
+    EXPECT_TRUE(alarm.isVisible());
     alarm.OnCommand(ID_STYLE_SIMPLE);
     EXPECT_EQ(m_app->CurrentPanel(), &m_app->PanelSimple());
+    m_app->PanelSimple().OnCommand(ID_STYLE_ALARM_CLOCK);
+    EXPECT_EQ(m_app->CurrentPanel(), &alarm);
 }
 
 }  // namespace
