@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -58,6 +59,13 @@ std::optional<CountSnapshot> Refuse(QString* why, const QString& reason)
     if (why)
         *why = reason;
     return std::nullopt;
+}
+
+// The steps by which a count's instants may move without moving its end points: a Repeat
+// count's period, else its whole seconds.
+int64_t PlacingPeriodMs(int64_t mode, bool countUp, int64_t durationS)
+{
+    return mode == COUNT_MODE_REPEAT && !countUp && durationS > 0 ? durationS * 1000 : 1000;
 }
 
 }  // namespace
@@ -198,7 +206,16 @@ std::optional<CountSnapshot> Parse(const QString& text, const ClockReading& now,
     } else {
         const qint64 savedUtc = v[SAVED];
         if (now.utcMs >= savedUtc) {
-            shift = (now.bootMs - now.utcMs) + (savedUtc - saved);
+            // The wall time since the write, of which more than the instants can be brought
+            // forward by (below) changes nothing but a Repeat count's phase, which whole
+            // periods keep; so a save time decades or more behind cannot overflow.
+            __int128 elapsed = __int128(now.utcMs) - savedUtc;
+            constexpr int64_t FAR = 8 * MAX_SPAN_MS;
+            if (elapsed > FAR) {
+                const int64_t period = PlacingPeriodMs(v[MODE], v[COUNT_UP] != 0, v[DURATION]);
+                elapsed = FAR + (elapsed - FAR) % period;
+            }
+            shift = now.bootMs - saved - static_cast<qint64>(elapsed);
         } else {
             // The wall clock is behind the moment the count was written (a machine without a
             // clock that keeps time while off): the count goes on from that moment, as if no
@@ -224,6 +241,19 @@ std::optional<CountSnapshot> Parse(const QString& text, const ClockReading& now,
     s.engine.reference = v[REFERENCE] + shift;
     s.engine.duration = v[DURATION];
     s.engine.startTime = v[START] + shift;
+    // A record left unread for months (a machine that was off, a wall clock that was years
+    // behind when it was written) places its instants further back than a record written now
+    // may hold, and the count would not read again once stored. That far back everything the
+    // count shows has reached its limit: the elapsed time and a value past its end point
+    // stop at their largest, so the instants are brought forward to the earliest a record
+    // keeps, a Repeat count by whole periods so that its end points stay where they fall.
+    const int64_t earliest = now.bootMs - 2 * MAX_SPAN_MS;
+    s.engine.startTime = std::max(s.engine.startTime, earliest);
+    if (s.engine.reference < earliest) {
+        const int64_t period =
+            PlacingPeriodMs(s.mode, s.engine.countUp, s.engine.duration);
+        s.engine.reference += (earliest - s.engine.reference + period - 1) / period * period;
+    }
     s.engine.accumulated = static_cast<int32_t>(v[ACCUMULATED]);
     s.engine.repeatCount = static_cast<int32_t>(v[REPEATS]);
     return s;

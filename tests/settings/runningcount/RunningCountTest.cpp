@@ -295,6 +295,85 @@ TEST_F(RunningCountTest, PlacedByTheBootAndTheWallClock)
     EXPECT_NEAR(old->engine.reference + 600 * 1000 - clock.BootMs(), 500 * SECOND, 1000);
 }
 
+// A record read long after it was written (a wall clock decades behind at the write, a
+// machine left off for months) places its instants further back than a record may hold:
+// what it reads as is written again as a record that reads to the same count, a Repeat
+// count keeps the phase of its periods, and a count down stands at its largest value past
+// the end point.
+TEST_F(RunningCountTest, ARecordReadLongAfterItsWriteIsWrittenAgainWhole)
+{
+    const RunningCount::ClockReading now{1767225600000, 3600000, "this-boot"};
+    constexpr int64_t YEAR_MS = int64_t{365} * 24 * 3600 * 1000;
+    constexpr int64_t DAY_MS = int64_t{24} * 3600 * 1000;
+    struct Case
+    {
+        const char* name;
+        const char* boot;
+        int64_t savedUtc;
+        int64_t savedBoot;
+        uint32_t mode;
+        int countUp;
+        int64_t reference;  // and start, in ms before savedBoot
+        int64_t duration;   // s
+    };
+    const Case cases[] = {
+        {"another boot, the wall clock 30 years on", "old-boot", now.utcMs - 30 * YEAR_MS, 5000,
+         COUNT_MODE_STOP, 0, 60000, 600},
+        {"another boot, Repeat, 30 years on", "old-boot", now.utcMs - 30 * YEAR_MS, 5000,
+         COUNT_MODE_REPEAT, 0, 3000, 7},
+        {"another boot, count up, 200 days on", "old-boot", now.utcMs - 200 * DAY_MS, 5000,
+         COUNT_MODE_COUNT_UP, 1, 60000, 0},
+        {"another boot, saved at the epoch's start", "old-boot", 0, 5000, COUNT_MODE_STOP, 0,
+         1000, 600},
+        {"another boot, saved at the first ms there is", "old-boot",
+         std::numeric_limits<int64_t>::min(), 5000, COUNT_MODE_REPEAT, 0, 1000, 7},
+        {"the same boot, started as long before a write an hour ago as a record holds",
+         "this-boot", now.utcMs - 3600000, 0, COUNT_MODE_CONTINUE, 0,
+         2 * int64_t{CTimerEngine::MAX_VALUE_MS} - 1000, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t at = c.savedBoot - c.reference;
+        const QString text =
+            QStringLiteral("tavrel-count 2 boot=%1 saved=%2 savedBoot=%3 mode=%4 snoozeOffset=0 "
+                           "snoozeInterval=0 setValue=0 value=0 pastEnd=0 valueSet=1 alerted=0 "
+                           "countUp=%5 reference=%6 duration=%7 start=%6 accumulated=0 "
+                           "repeats=0")
+                .arg(QLatin1String(c.boot))
+                .arg(c.savedUtc)
+                .arg(c.savedBoot)
+                .arg(c.mode)
+                .arg(c.countUp)
+                .arg(at)
+                .arg(c.duration);
+        QString why;
+        const std::optional<CountSnapshot> read = RunningCount::Parse(text, now, &why);
+        ASSERT_TRUE(read) << why.toStdString();
+        const QString written = RunningCount::Format(*read, now);
+        const std::optional<CountSnapshot> again = RunningCount::Parse(written, now, &why);
+        ASSERT_TRUE(again) << why.toStdString() << "\n" << written.toStdString();
+        EXPECT_EQ(RunningCount::Format(*again, now), written);
+        if (c.mode == COUNT_MODE_REPEAT && c.savedUtc > 0) {
+            // Where the periods fall had the instants not been moved: 7 s steps from there.
+            const int64_t placed = now.bootMs - (now.utcMs - c.savedUtc) + (at - c.savedBoot);
+            const int64_t period = c.duration * 1000;
+            EXPECT_EQ(((read->engine.reference - placed) % period + period) % period, 0);
+        }
+        if (c.mode == COUNT_MODE_STOP) {
+            clock.Reboot("this-boot", now.bootMs);
+            CTimerEngine engine(clock, nullptr);
+            CRecordingWindow window;
+            ASSERT_GE(engine.Resume(window.Handle(), read->engine, 100), 0);
+            uint32_t value = 0;
+            bool pastEnd = false;
+            engine.Update(value, pastEnd, 0);
+            EXPECT_TRUE(pastEnd);
+            EXPECT_GE(value, CTimerEngine::MAX_VALUE_MS - 1000);
+            engine.Stop(AlertOnStop::End);
+        }
+    }
+}
+
 // The count tells of every change a user or an end point makes, so the application writes
 // it then, and of nothing on a tick that only moves the value.
 TEST_F(RunningCountTest, ChangesAreToldAtActsAndEndPointsOnly)
