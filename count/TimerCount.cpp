@@ -110,6 +110,12 @@ int CTimerCount::StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs
     // A start from the full set time is a fresh start; anything else resumes the counters.
     if (m_mode == COUNT_MODE_STOP && m_countValue == m_setValue)
         m_engine.ClearCounters();
+    // A resume goes on within the second it was paused in, so that a count paused and
+    // started again ends when it would have without the pause; a value entered or changed
+    // meanwhile starts whole.
+    if (m_pause && m_pause->value == m_countValue && m_pause->pastEnd == m_pastEnd)
+        m_engine.CarryIntoNextStart(m_pause->msIntoSecond);
+    m_pause.reset();
 
     m_watch.ClearTimeChanged();
     m_holdActive = false;
@@ -218,11 +224,14 @@ void CTimerCount::StopClock(AlertOnStop alert)
 {
     const bool wasRunning = m_engine.IsRunning();
     m_engine.Update(m_countValue, m_pastEnd, m_snoozeOffset);
+    const int64_t intoSecond = m_engine.MsIntoSecond();
     m_engine.Stop(alert);
     RestoreBacklight();
     m_holdActive = false;
     if (m_mode == COUNT_MODE_REPEAT && m_countValue == 0)
         m_countValue = m_setValue;
+    else if (wasRunning)
+        m_pause = Pause{m_countValue, m_pastEnd, intoSecond};
     if (wasRunning)
         Changed();
 }
@@ -406,7 +415,7 @@ int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t
 
     if (!m_engine.IsRunning()) {
         m_setValue = m_countValue;
-        m_engine.ClearCounters();
+        ClearCounters();
     }
 
     const uint32_t n = snoozeIntervalMs;
@@ -458,6 +467,12 @@ int CTimerCount::SetCountMode(uint32_t mode, uint32_t snoozeIntervalMs, uint32_t
     return 1;
 }
 
+void CTimerCount::ClearCounters()
+{
+    m_engine.ClearCounters();
+    m_pause.reset();
+}
+
 bool CTimerCount::EnterTime()
 {
     const bool result = m_resetUpCount && m_mode == COUNT_MODE_COUNT_UP;
@@ -481,7 +496,7 @@ bool CTimerCount::AddPresetTime(uint32_t ms, bool subtract)
         m_valueSet = false;
     }
     m_setValue = m_countValue;
-    m_engine.ClearCounters();
+    ClearCounters();
     return result;
 }
 
@@ -494,7 +509,7 @@ bool CTimerCount::PushTenKeyDigit(int digit)
     // The remainder keeps the sign of the digit; taking its size avoids abs(INT_MIN).
     const int rest = digit % 10;
     m_tenKeyDigits[0] = rest < 0 ? -rest : rest;
-    m_engine.ClearCounters();
+    ClearCounters();
     return result;
 }
 
@@ -504,7 +519,7 @@ void CTimerCount::ClearCount()
     m_setValue = 0;
     m_pastEnd = false;
     m_valueSet = false;
-    m_engine.ClearCounters();
+    ClearCounters();
 }
 
 void CTimerCount::SetTenKeyEntry(bool on)
@@ -532,7 +547,7 @@ void CTimerCount::SetTenKeyEntry(bool on)
                                                    3600 * d[4] + 36000 * d[5]);
     m_countValue = seconds * 1000u;
     m_setValue = m_countValue;
-    m_engine.ClearCounters();
+    ClearCounters();
 }
 
 bool CTimerCount::SetTenKeyLength(int length)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class CActionRecord;
 class CTimeChangeWatch;
@@ -194,6 +195,8 @@ private:
     int RunTick();  // the tick itself, before the unseen wait is planned
     void AddSnoozeEntries(ICountModeList& list) const;
     bool EnterTime();  // what entering a time does first; returns the RESET_UPCOUNT answer
+    // The engine's counters cleared for a new value, which no longer resumes a pause.
+    void ClearCounters();
     void Changed();
 
     std::function<void()> m_onChange;
@@ -222,6 +225,15 @@ private:
     uint32_t m_missedCount = 0;
     int64_t m_missedEndUtcMs = 0;
     int64_t m_missedLateMs = 0;
+
+    // Where the last running count stopped, for a Start that resumes it.
+    struct Pause
+    {
+        uint32_t value;
+        bool pastEnd;
+        int64_t msIntoSecond;
+    };
+    std::optional<Pause> m_pause;
 
     // The display hold after a Repeat restart.
     bool m_holdActive = false;

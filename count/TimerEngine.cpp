@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,7 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
     bool countUp = direction == CountDirection::Up;
     bool pastEnd = side == ValueSide::PastEnd;
     bool repeat = period == Period::Repeat;
+    int64_t carried = std::exchange(m_carriedMs, 0);
 
     // A repeat with nothing to repeat counts up from 0 instead. This is decided before the
     // wake-up, so that such a count, which has no end point, schedules none.
@@ -79,11 +81,13 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
         valueMs = 0;
         pastEnd = false;
         repeat = false;
+        carried = 0;
     }
 
     const bool wakeUp = !countUp && !pastEnd && m_wakeUps == WakeUps::Scheduled;
     if (wakeUp)
-        ScheduleWakeUp(static_cast<uint32_t>(WholeSeconds(valueMs) * 1000));
+        ScheduleWakeUp(static_cast<uint32_t>(
+            std::max<int64_t>(WholeSeconds(valueMs) * 1000 - carried, 0)));
 
     if (IsOutputActive()) {
         StopOutput();
@@ -96,8 +100,9 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
     }
 
     // The count is measured from this very moment, not from a whole second of any clock, so
-    // that it lasts exactly its whole seconds.
-    const int64_t now = m_clock.BootMs();
+    // that it lasts exactly its whole seconds; a paused count from as far before it as it
+    // had run into the second it stopped in.
+    const int64_t now = m_clock.BootMs() - carried;
     m_countUp = countUp;
     m_startTime = now;
     m_reference = now;
@@ -344,6 +349,19 @@ void CTimerEngine::Stop(AlertOnStop alert)
     }
     if (alert == AlertOnStop::End && IsOutputActive())
         StopOutput();
+}
+
+int64_t CTimerEngine::MsIntoSecond() const
+{
+    if (!m_running)
+        return 0;
+    const int64_t run = m_clock.BootMs() - m_reference;
+    return run - FloorDiv(run, 1000) * 1000;
+}
+
+void CTimerEngine::CarryIntoNextStart(int64_t msIntoSecond)
+{
+    m_carriedMs = std::clamp<int64_t>(msIntoSecond, 0, 999);
 }
 
 int32_t CTimerEngine::RestartPeriod()

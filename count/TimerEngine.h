@@ -141,6 +141,11 @@ public:
     // resumes. With AlertOnStop::End a playing alert is asked to end too. The idle timer is
     // no longer held off.
     void Stop(AlertOnStop alert);
+    // How far the running count is into its current second, in ms (0 while it stands).
+    int64_t MsIntoSecond() const;
+    // The next Start goes on msIntoSecond into the second it starts with, as a count paused
+    // there does: its value changes, and it ends, that much sooner. A Start takes it once.
+    void CarryIntoNextStart(int64_t msIntoSecond);
     // Repeat: the next period starts at the end point just reached, so the periods keep
     // the phase of the count's seconds; periods that passed while the program did not run (or
     // the machine slept) are skipped. Returns how many periods ended, at least 1.
@@ -226,6 +231,7 @@ private:
     int32_t m_repeatCount = 0;  // Repeat restarts since the last clear
     int64_t m_reference = 0;    // the instant the count is measured from, in ms (boot time)
     int64_t m_duration = 0;     // from the reference to the end point, in s
+    int64_t m_carriedMs = 0;    // into its first second for the next Start, in ms
     int64_t m_lastUpdate = 0;   // boot-time clock at the last Update of a running count, in ms
     bool m_updated = false;     // Update has run since the last start
     std::deque<CActionRecord> m_checkPoints;

@@ -147,6 +147,65 @@ TEST_F(CountFixture, MinuteEndsSixtySecondsAfterTheStart)
     }
 }
 
+// A count paused (Stop) and started again goes on within the second it was paused in: its
+// value changes, and it ends, as if the pause had not been, while the value shown stays whole
+// seconds. A time entered during the pause starts whole.
+TEST_F(CountFixture, APauseKeepsThePartOfASecondThatRan)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t mode;
+        int64_t runMs;          // before the pause
+        bool enterTime;         // the same time entered again during the pause
+        uint32_t valueShown;    // while paused
+        int64_t nextChangeMs;   // after the resume
+        int64_t endMs;          // after the resume; -1 for none within 15 s
+    };
+    const Case cases[] = {
+        {"Stop, 3.4 s into 10", COUNT_MODE_STOP, 3400, false, 7 * SECOND, 600, 6600},
+        {"Stop, in its first second", COUNT_MODE_STOP, 400, false, 10 * SECOND, 600, 9600},
+        {"Stop, a time entered", COUNT_MODE_STOP, 3400, true, 10 * SECOND, 1000, 10000},
+        {"Count Up, 2.6 s from 10", COUNT_MODE_COUNT_UP, 2600, false, 12 * SECOND, 400, -1},
+        {"Continue, 1.3 s past the end", COUNT_MODE_CONTINUE, 11300, false, 1 * SECOND, 700, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        count.StopCount(AlertOnStop::End);
+        count.ClearCount();
+        Set(10 * SECOND);
+        ASSERT_GE(Start(c.mode), 0);
+        for (int64_t ms = 0; ms < c.runMs; ms += 100) {
+            clock.AdvanceMs(100);
+            count.OnCountTick();
+        }
+        count.StopCount(AlertOnStop::End);
+        if (c.enterTime) {
+            count.ClearCount();
+            Set(10 * SECOND);
+        }
+        EXPECT_EQ(count.GetCountValue(), c.valueShown);
+        clock.AdvanceMs(5000);
+        output.wakeUps.clear();
+        ASSERT_GE(Start(c.mode), 0);
+        if (c.endMs > 0) {
+            ASSERT_EQ(output.wakeUps.size(), 1u);
+            EXPECT_EQ(output.wakeUps[0], uint32_t(c.endMs));
+        }
+        int64_t change = -1;
+        int64_t end = -1;
+        for (int64_t ms = 1; ms <= 15000 && end < 0; ++ms) {
+            clock.AdvanceMs(1);
+            if (count.OnCountTick() == 1)
+                end = ms;
+            if (change < 0 && count.GetCountValue() != c.valueShown)
+                change = ms;
+        }
+        EXPECT_EQ(change, c.nextChangeMs);
+        EXPECT_EQ(end, c.endMs);
+    }
+}
+
 TEST_F(CountFixture, StopStopsTheTickTimerAndWithdrawsTheWakeUp)
 {
     Set(MINUTE);
