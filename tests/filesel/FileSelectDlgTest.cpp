@@ -56,7 +56,7 @@ protected:
         CResources::SetCurrent(CResourceModule::Builtin());
         CDialog::SetScreenSize(QSize(240, 320));
         CFileSelectPreferences::SetCommon(&m_preferences);
-        CFSDFileSelectDlg::ResetLastLayoutKind();
+        CFSDFileSelectDlg::ResetLastSplit();
         SetMessageBoxAnswerer([this](const MessageBoxRecord& box) {
             m_boxes.push_back({box.stringId, box.text});
             return m_answer;
@@ -609,7 +609,7 @@ TEST_F(FileSelectDlgTest, TapOnEmptyPaneAreaGivesThatPaneTheLargerShare)
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, below);
         const int d = tree->height() + list->height();
         EXPECT_EQ(list->height(), d / 4);
-        EXPECT_EQ(CFSDFileSelectDlg::LastLayoutKind(), 1);
+        EXPECT_EQ(CFSDFileSelectDlg::LastSplit(), CFSDFileSelectDlg::PaneSplit::TreeLarger);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, below);
         EXPECT_EQ(tree->height(), even);
     });
@@ -921,7 +921,7 @@ TEST_F(FileSelectDlgTest, FocusGivesThePaneTheLargerShareAfterTheTimer)
         EXPECT_LT(list->height(), 2 * tree->height());
         EXPECT_TRUE(ProcessUntil([&] { return list->height() > 2 * tree->height(); }));
         EXPECT_EQ(list->height(), 3 * tree->height() + (tree->height() + list->height()) % 4);
-        EXPECT_EQ(CFSDFileSelectDlg::LastLayoutKind(), 2);
+        EXPECT_EQ(CFSDFileSelectDlg::LastSplit(), CFSDFileSelectDlg::PaneSplit::ListLarger);
     });
 }
 

@@ -32,7 +32,26 @@
 
 namespace {
 
-int g_lastLayoutKind = 0;
+CFSDFileSelectDlg::PaneSplit g_lastSplit = CFSDFileSelectDlg::PaneSplit::Even;
+
+// The layout's spacing, in pixels. EDGE is the margin at the dialog's sides and the gap
+// between rows, panes and buttons.
+constexpr int EDGE = 4;
+// Between a row's label and its box.
+constexpr int LABEL_GAP = 2;
+// The title's rule lies this far below the title; the first row starts this far below it.
+constexpr int RULE_BELOW_TITLE = 3;
+constexpr int ROWS_BELOW_TITLE = 8;
+// A stacked pane on a screen too low for the rows above it still gets this height.
+constexpr int LOW_SCREEN_PANE_HEIGHT = 30;
+// With a split that favours one pane the other keeps a third of the width side by side, a
+// quarter of the height stacked.
+constexpr int SIDE_BY_SIDE_SMALL_SHARE = 3;
+constexpr int STACKED_SMALL_SHARE = 4;
+// Automatic orientation puts the panes side by side when their room is less than four
+// ninths as high as it is wide.
+constexpr int WIDE_ROOM_HEIGHT = 4;
+constexpr int WIDE_ROOM_WIDTH = 9;
 
 // The text a typed name shows in the message that it does not exist; the program carries it
 // as it stands, outside the string table.
@@ -183,14 +202,14 @@ CFSDComboBox* CFSDFileSelectDlg::OptionsList() const
     return Item<CFSDComboBox>(IDC_OPTIONS);
 }
 
-int CFSDFileSelectDlg::LastLayoutKind()
+CFSDFileSelectDlg::PaneSplit CFSDFileSelectDlg::LastSplit()
 {
-    return g_lastLayoutKind;
+    return g_lastSplit;
 }
 
-void CFSDFileSelectDlg::ResetLastLayoutKind()
+void CFSDFileSelectDlg::ResetLastSplit()
 {
-    g_lastLayoutKind = 0;
+    g_lastSplit = PaneSplit::Even;
 }
 
 bool CFSDFileSelectDlg::OnInitDialog()
@@ -235,9 +254,13 @@ bool CFSDFileSelectDlg::OnInitDialog()
             QMetaObject::invokeMethod(
                 this, [this, row] { OnListDoubleTap(row); }, Qt::QueuedConnection);
     };
-    list->onEmptyTap = [this](bool doubleTap) { return OnEmptyTap(doubleTap, 2); };
+    list->onEmptyTap = [this](bool doubleTap) {
+        return OnEmptyTap(doubleTap, PaneSplit::ListLarger);
+    };
     list->onFocus = [this](bool) { OnPaneFocus(); };
-    tree->onEmptyTap = [this](bool doubleTap) { return OnEmptyTap(doubleTap, 1); };
+    tree->onEmptyTap = [this](bool doubleTap) {
+        return OnEmptyTap(doubleTap, PaneSplit::TreeLarger);
+    };
     tree->onFocus = [this](bool) { OnPaneFocus(); };
     tree->onBeginLabelEdit = [this, tree](QTreeWidgetItem* item) {
         if (!item->parent())
@@ -273,7 +296,7 @@ bool CFSDFileSelectDlg::OnInitDialog()
     }
     // Every message on its way to the dialog passes the pre-translation step first.
     qApp->installEventFilter(this);
-    Layout(0);
+    Layout(PaneSplit::Even);
     return true;
 }
 
@@ -360,7 +383,7 @@ void CFSDFileSelectDlg::FillOptions()
     SetDlgItemText(IDC_OPTIONS_LABEL, m_optionsLabel);
 }
 
-void CFSDFileSelectDlg::Layout(int kind)
+void CFSDFileSelectDlg::Layout(PaneSplit split)
 {
     const QRect area = TemplateArea();
     const int W = area.width();
@@ -383,10 +406,10 @@ void CFSDFileSelectDlg::Layout(int kind)
         titleLabel->resize(titleLabel->width(),
                            std::max(titleLabel->height(), titleLabel->sizeHint().height()));
         const QRect label = titleLabel->geometry();
-        titleLabel->setGeometry(label.x(), label.y(), W - label.x() - 4, label.height());
+        titleLabel->setGeometry(label.x(), label.y(), W - label.x() - EDGE, label.height());
         if (QWidget* line = GetDlgItem(IDC_LINE))
-            line->setGeometry(0, label.bottom() + 1 + 3, W, 1);
-        f = label.bottom() + 1 + 8;
+            line->setGeometry(0, label.bottom() + 1 + RULE_BELOW_TITLE, W, 1);
+        f = label.bottom() + 1 + ROWS_BELOW_TITLE;
     }
 
     struct Row
@@ -411,14 +434,16 @@ void CFSDFileSelectDlg::Layout(int kind)
         const int height = std::max(box->height(), box->sizeHint().height());
         label->resize(std::max(label->width(), label->sizeHint().width()),
                       std::max(label->height(), label->sizeHint().height()));
-        label->move(label->x(), f + 4 + (height - label->height()) / 2);
-        const int x = std::max(box->x(), label->x() + label->width() + 2);
-        box->setGeometry(x, f + 4, W - x - 4, height);
-        f += box->height() + 4;
+        label->move(label->x(), f + EDGE + (height - label->height()) / 2);
+        const int x = std::max(box->x(), label->x() + label->width() + LABEL_GAP);
+        box->setGeometry(x, f + EDGE, W - x - EDGE, height);
+        f += box->height() + EDGE;
         lastBox = box;
     }
 
-    const int y0 = f + 4;
+    const int y0 = f + EDGE;
+    // The panes' height when they stand side by side or alone.
+    const int paneHeight = H - f - 2 * EDGE;
     const bool treeOn = !(m_mode & FSDM_HIDE_TREE);
     const bool listOn = !(m_mode & FSDM_HIDE_LIST);
     tree->setVisible(treeOn);
@@ -426,53 +451,58 @@ void CFSDFileSelectDlg::Layout(int kind)
     if (treeOn != listOn) {
         QWidget* shown = treeOn ? static_cast<QWidget*>(tree) : list;
         QWidget* hidden = treeOn ? static_cast<QWidget*>(list) : tree;
-        shown->setGeometry(4, y0, W - 8, H - f - 8);
+        shown->setGeometry(EDGE, y0, W - 2 * EDGE, paneHeight);
         const QWidget* focus = QApplication::focusWidget();
         if (focus && (focus == hidden || hidden->isAncestorOf(focus)))
             shown->setFocus();
     } else if (treeOn) {
-        const bool sideBySide = (m_mode & FSDM_AUTO_ORIENT) ? 9 * (H - f - 4) < 4 * W
-                                                            : (m_mode & FSDM_SIDE_BY_SIDE) != 0;
+        const bool sideBySide = (m_mode & FSDM_AUTO_ORIENT)
+                                    ? WIDE_ROOM_WIDTH * (H - y0) < WIDE_ROOM_HEIGHT * W
+                                    : (m_mode & FSDM_SIDE_BY_SIDE) != 0;
         const uint32_t resizing = FSDM_FOCUS_RESIZE | FSDM_DBLTAP_RESIZE | FSDM_TAP_RESIZE;
         if (!(m_mode & resizing)) {
-            kind = 0;
+            split = PaneSplit::Even;
         } else {
-            if (kind == 0 && (m_mode & FSDM_FOCUS_RESIZE)) {
-                kind = tree->hasFocus() ? 1 : (list->HasFocusInside() ? 2 : 0);
-            } else if (kind == g_lastLayoutKind &&
-                       (m_mode & (FSDM_TAP_RESIZE | FSDM_DBLTAP_RESIZE))) {
-                kind = 0;
+            if (split == PaneSplit::Even && (m_mode & FSDM_FOCUS_RESIZE)) {
+                split = tree->hasFocus()         ? PaneSplit::TreeLarger
+                        : list->HasFocusInside() ? PaneSplit::ListLarger
+                                                 : PaneSplit::Even;
+            } else if (split == g_lastSplit && (m_mode & (FSDM_TAP_RESIZE | FSDM_DBLTAP_RESIZE))) {
+                split = PaneSplit::Even;
             }
-            g_lastLayoutKind = kind;
+            g_lastSplit = split;
         }
         if (sideBySide) {
-            const int D = W - 12;
+            // Both widths together: the margins at both sides and between the panes taken.
+            const int D = W - 3 * EDGE;
             int treeWidth = D / 2;
             int listWidth = D / 2;
-            if (kind == 1) {
-                listWidth = D / 3;
+            if (split == PaneSplit::TreeLarger) {
+                listWidth = D / SIDE_BY_SIDE_SMALL_SHARE;
                 treeWidth = D - listWidth;
-            } else if (kind == 2) {
-                treeWidth = D / 3;
+            } else if (split == PaneSplit::ListLarger) {
+                treeWidth = D / SIDE_BY_SIDE_SMALL_SHARE;
                 listWidth = D - treeWidth;
             }
-            tree->setGeometry(4, y0, treeWidth, H - f - 8);
-            list->setGeometry(treeWidth + 8, y0, listWidth, H - f - 8);
+            tree->setGeometry(EDGE, y0, treeWidth, paneHeight);
+            list->setGeometry(EDGE + treeWidth + EDGE, y0, listWidth, paneHeight);
         } else {
-            const int d = H - f - 9;
+            // Both heights together: the gaps above and between the panes, the margin below
+            // and one pixel more taken.
+            const int d = H - f - 2 * EDGE - 1;
             int treeHeight = d / 2;
             int listHeight = d / 2;
-            if (kind == 1) {
-                listHeight = d / 4;
+            if (split == PaneSplit::TreeLarger) {
+                listHeight = d / STACKED_SMALL_SHARE;
                 treeHeight = d - listHeight;
-            } else if (kind == 2) {
-                treeHeight = d / 4;
+            } else if (split == PaneSplit::ListLarger) {
+                treeHeight = d / STACKED_SMALL_SHARE;
                 listHeight = d - treeHeight;
             }
-            treeHeight = treeHeight < 0 ? 30 : treeHeight;
-            listHeight = listHeight < 0 ? 30 : listHeight;
-            tree->setGeometry(4, y0, W - 8, treeHeight);
-            list->setGeometry(4, f + treeHeight + 8, W - 8, listHeight);
+            treeHeight = treeHeight < 0 ? LOW_SCREEN_PANE_HEIGHT : treeHeight;
+            listHeight = listHeight < 0 ? LOW_SCREEN_PANE_HEIGHT : listHeight;
+            tree->setGeometry(EDGE, y0, W - 2 * EDGE, treeHeight);
+            list->setGeometry(EDGE, y0 + treeHeight + EDGE, W - 2 * EDGE, listHeight);
         }
     }
 
@@ -491,14 +521,14 @@ void CFSDFileSelectDlg::Layout(int kind)
         QWidget* box = titleRow ? titleLabel : lastBox;
         if (box) {
             const int top = titleRow ? 0 : box->y();
-            int right = W - 4;
+            int right = W - EDGE;
             if (cancelOn) {
                 cancel->move(right - cancel->width(), top);
-                right -= cancel->width() + 4;
+                right -= cancel->width() + EDGE;
             }
             if (okOn) {
                 ok->move(right - ok->width(), top);
-                right -= ok->width() + 4;
+                right -= ok->width() + EDGE;
             }
             box->resize(std::max(right - box->x(), 0), box->height());
         }
@@ -509,7 +539,7 @@ void CFSDFileSelectDlg::OnSize(int width, int height)
 {
     CDialog::OnSize(width, height);
     if (IsCreated() && Tree())
-        Layout(0);
+        Layout(PaneSplit::Even);
 }
 
 void CFSDFileSelectDlg::OnTimer(uint32_t id)
@@ -522,7 +552,7 @@ void CFSDFileSelectDlg::OnTimer(uint32_t id)
         return;  // the timer runs on and tries again
     StopTimer(RESIZE_TIMER_ID);
     m_pendingTimer = false;
-    Layout(0);
+    Layout(PaneSplit::Even);
 }
 
 void CFSDFileSelectDlg::OnPaneFocus()
@@ -534,10 +564,10 @@ void CFSDFileSelectDlg::OnPaneFocus()
         if (m_pendingTimer)
             return;
     }
-    Layout(0);
+    Layout(PaneSplit::Even);
 }
 
-bool CFSDFileSelectDlg::OnEmptyTap(bool doubleTap, int kind)
+bool CFSDFileSelectDlg::OnEmptyTap(bool doubleTap, PaneSplit split)
 {
     const bool wanted =
         doubleTap ? (m_mode & FSDM_DBLTAP_RESIZE) != 0 : (m_mode & FSDM_TAP_RESIZE) != 0;
@@ -545,7 +575,7 @@ bool CFSDFileSelectDlg::OnEmptyTap(bool doubleTap, int kind)
         return false;
     StopTimer(RESIZE_TIMER_ID);
     m_pendingTimer = false;
-    Layout(kind);
+    Layout(split);
     return true;
 }
 
@@ -934,7 +964,7 @@ void CFSDFileSelectDlg::ToggleModeBit(uint32_t bit)
     m_mode ^= bit;
     if (Tree())
         Tree()->SetMode(m_mode);
-    Layout(0);
+    Layout(PaneSplit::Even);
 }
 
 void CFSDFileSelectDlg::OnCommand(int id)

@@ -80,12 +80,20 @@ public:
     QLineEdit* NameBox() const;
     CFSDComboBox* TypeList() const;
     CFSDComboBox* OptionsList() const;
-    // The kind of the last split (0 even, 1 tree larger, 2 list larger), for the process.
-    static int LastLayoutKind();
-    static void ResetLastLayoutKind();
+    // How the tree and the list share the room for the panes.
+    enum class PaneSplit
+    {
+        Even,
+        TreeLarger,
+        ListLarger,
+    };
+    // The split used last, remembered for the whole process.
+    static PaneSplit LastSplit();
+    static void ResetLastSplit();
 
-    // Lays the rows and panes out; kind 0 even shares, 1 the tree larger, 2 the list larger.
-    void Layout(int kind);
+    // Lays the rows and panes out with the split asked for; with a resizing mode, Layout
+    // may choose another (the pane with the focus, or even shares at a second request).
+    void Layout(PaneSplit split);
 
     // ICommandTarget
     void OnCommand(int id) override;
@@ -117,7 +125,7 @@ private:
     void OnListTap(int row);
     void OnListDoubleTap(int row);
     void OnPaneFocus();
-    bool OnEmptyTap(bool doubleTap, int kind);
+    bool OnEmptyTap(bool doubleTap, PaneSplit split);
     void ShowNameMenu(QPoint at);
     void SelectNameText();
     void StoreForCaller();
