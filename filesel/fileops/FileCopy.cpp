@@ -57,6 +57,31 @@ constexpr time_t OLD_TEMPORARY_SECONDS = 600;
 constexpr char TEMPORARY_PREFIX[] = ".tavrel-";
 constexpr char TEMPORARY_SUFFIX[] = ".part";
 
+ssize_t SystemCopyFileRange(int in, int out, size_t length)
+{
+#ifdef TAVREL_HAVE_COPY_FILE_RANGE
+    return ::copy_file_range(in, nullptr, out, nullptr, length, 0);
+#else
+    (void)in;
+    (void)out;
+    (void)length;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int SystemRenameAt(int fromFolder, const char* from, int toFolder, const char* to,
+                   unsigned flags)
+{
+#ifdef TAVREL_HAVE_RENAMEAT2
+    if (flags != 0)
+        return ::renameat2(fromFolder, from, toFolder, to, flags);
+#endif
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
+SystemCalls g_calls = {SystemCopyFileRange, ::write, SystemRenameAt};
+
 // A close whose error counts: on some file systems the last write error shows only here.
 int CloseChecked(CDescriptor& fd)
 {
@@ -135,9 +160,9 @@ int RenameInto(int fromFolder, const std::string& from, int toFolder, const std:
                Replace replace)
 {
     if (replace == Replace::Allowed)
-        return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+        return g_calls.renameAt(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0 ? 0 : errno;
 #ifdef TAVREL_HAVE_RENAMEAT2
-    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (g_calls.renameAt(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)
         return errno;
@@ -146,7 +171,7 @@ int RenameInto(int fromFolder, const std::string& from, int toFolder, const std:
     // call): look, then rename.
     if (InspectAt(toFolder, to).exists)
         return EEXIST;
-    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+    return g_calls.renameAt(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0 ? 0 : errno;
 }
 
 // Gives the finished file its name in folder. A file without a name is linked in directly
@@ -190,7 +215,7 @@ int SyncFolder(int folder)
 int WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = g_calls.write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -227,7 +252,7 @@ int CopyData(int in, int out, const ByteProgress& progress, bool writeBack)
     };
 #ifdef TAVREL_HAVE_COPY_FILE_RANGE
     for (;;) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, CHUNK, 0);
+        const ssize_t copied = g_calls.copyFileRange(in, out, CHUNK);
         if (copied == 0)
             return 0;
         if (copied < 0) {
@@ -739,6 +764,11 @@ namespace {
 }
 
 }  // namespace
+
+SystemCalls InstallSystemCalls(const SystemCalls& calls)
+{
+    return std::exchange(g_calls, calls);
+}
 
 std::string ErrorText(int error)
 {

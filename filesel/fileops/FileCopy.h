@@ -191,4 +191,18 @@ bool IsTemporaryName(const std::string& name);
 // The text of an errno for the user, in the locale's language.
 std::string ErrorText(int error);
 
+// The system calls by which a copy's bytes reach the target and a move tries its rename. They
+// return as the system's do (-1 with errno set). The system's own are in place unless a test
+// installs others to play a full disk or a folder on another file system; calls are installed
+// before a file work starts, never while one runs.
+struct SystemCalls
+{
+    ssize_t (*copyFileRange)(int in, int out, size_t length);
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    // flags 0 is renameat; RENAME_NOREPLACE is renameat2's.
+    int (*renameAt)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+};
+// Puts calls in place and returns those that were.
+SystemCalls InstallSystemCalls(const SystemCalls& calls);
+
 }  // namespace filecopy

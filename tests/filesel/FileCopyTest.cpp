@@ -1,23 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FailingCopyDisk.h"
 #include "FileTreeFixture.h"
 #include "res/ResourceIds.h"
 
 #include <gmock/gmock.h>
 
-#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <csignal>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 using ::testing::ElementsAre;
 
 namespace {
 
-// A second, small file system: a tmpfs of 1 MB mounted inside the temporary folder. Mounting
-// needs the right to mount (CI runs as root); without it the tests say so and skip.
+// A second, small file system: the folder "small" takes 1 MB, and a rename between it and the
+// rest of the tree fails as between two file systems.
 class SmallFileSystemTest : public FileTreeFixture
 {
 protected:
@@ -25,19 +26,15 @@ protected:
     {
         FileTreeFixture::SetUp();
         Folder("small");
-        if (::mount("tmpfs", P("small").c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
-            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
-                         << "); the full-disk and cross-device cases need one";
-        m_mounted = true;
+        m_disk.emplace(P("small"), 1u << 20);
     }
     void TearDown() override
     {
-        if (m_mounted)
-            ::umount2(P("small").c_str(), MNT_DETACH);
+        m_disk.reset();
         FileTreeFixture::TearDown();
     }
 
-    bool m_mounted = false;
+    std::optional<CFailingCopyDisk> m_disk;
 };
 
 TEST_F(SmallFileSystemTest, AFullDiskLeavesNoPartialFileAndTheSourceWhole)
@@ -81,13 +78,16 @@ TEST_F(SmallFileSystemTest, AMoveAcrossFileSystemsCopiesThenRemoves)
     const struct timespec times[2] = {{1100000000, 0}, {1300000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, P("src/inner/a.wav").c_str(), times, 0), 0);
     const std::vector<std::string> before = Tree("src");
+    struct stat info;
+    ASSERT_EQ(::stat(P("src/b.wav").c_str(), &info), 0);
+    const ino_t sourceInode = info.st_ino;
     m_operation.Cut(Q(""), {QStringLiteral("src")});
     EXPECT_EQ(m_operation.Paste(Q("small")), FSD_OK);
     EXPECT_TRUE(m_ui.Ids().empty());
     EXPECT_FALSE(Exists("src"));
     EXPECT_EQ(Tree("small/src"), before);
-    struct stat info;
     ASSERT_EQ(::stat(P("small/src/b.wav").c_str(), &info), 0);
+    EXPECT_NE(info.st_ino, sourceInode) << "a copy, not a rename";
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     ASSERT_EQ(::stat(P("small/src/inner/a.wav").c_str(), &info), 0);
     EXPECT_EQ(info.st_mtim.tv_sec, times[1].tv_sec);
