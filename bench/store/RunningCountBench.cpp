@@ -3,14 +3,13 @@
 // application makes at every user's act and end point, and its removal at a stop, on a real
 // store file.
 #include "count/CountMode.h"
+#include "platform/clock/SystemClock.h"
 #include "platform/store/RegistryStore.h"
 #include "settings/RunningCount.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
-
-#include <ctime>
 
 namespace {
 
@@ -20,7 +19,7 @@ CountSnapshot Snooze()
     snapshot.mode = COUNT_MODE_SNOOZE;
     snapshot.snoozeInterval = 300000;
     snapshot.setValue = snapshot.countValue = 600000;
-    snapshot.engine.reference = snapshot.engine.startTime = std::time(nullptr);
+    snapshot.engine.reference = snapshot.engine.startTime = CSystemClock::Instance().BootMs();
     snapshot.engine.duration = 600;
     return snapshot;
 }
@@ -32,7 +31,8 @@ void BM_WriteRunningCount(benchmark::State& state)
     CountSnapshot snapshot = Snooze();
     for (auto _ : state) {
         ++snapshot.engine.repeatCount;
-        benchmark::DoNotOptimize(RunningCount::Write(*store, snapshot, std::time(nullptr)));
+        benchmark::DoNotOptimize(RunningCount::Write(
+            *store, snapshot, RunningCount::ReadClock(CSystemClock::Instance())));
     }
 }
 BENCHMARK(BM_WriteRunningCount)->Unit(benchmark::kMicrosecond);
@@ -44,7 +44,7 @@ void BM_ClearRunningCount(benchmark::State& state)
     const CountSnapshot snapshot = Snooze();
     for (auto _ : state) {
         state.PauseTiming();
-        RunningCount::Write(*store, snapshot, std::time(nullptr));
+        RunningCount::Write(*store, snapshot, RunningCount::ReadClock(CSystemClock::Instance()));
         state.ResumeTiming();
         RunningCount::Clear(*store);
     }
@@ -55,9 +55,10 @@ void BM_ReadRunningCount(benchmark::State& state)
 {
     QTemporaryDir dir;
     auto store = CRegistryStore::Open(dir.filePath(QStringLiteral("registry.db")));
-    RunningCount::Write(*store, Snooze(), std::time(nullptr));
+    RunningCount::Write(*store, Snooze(), RunningCount::ReadClock(CSystemClock::Instance()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(RunningCount::Read(*store, std::time(nullptr), nullptr));
+        benchmark::DoNotOptimize(
+            RunningCount::Read(*store, RunningCount::ReadClock(CSystemClock::Instance()), nullptr));
 }
 BENCHMARK(BM_ReadRunningCount)->Unit(benchmark::kMicrosecond);
 
