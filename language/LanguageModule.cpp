@@ -175,8 +175,11 @@ int EnumLanguages(InstalledLanguages& languages, int deviceLanguageId)
     bool matchIsExact = false;
     for (const QString& folder : LanguageFolders()) {
         const QDir dir(folder);
-        const QStringList files =
-            dir.entryList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Readable, QDir::Name);
+        // The suffix is compared here rather than given as a name filter, which would start
+        // the pattern engine (and load its library) at every start for one plain comparison.
+        QStringList files = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+        files.removeIf(
+            [&](const QString& file) { return !file.endsWith(suffix, Qt::CaseInsensitive); });
         for (const QString& file : files) {
             const QString path = dir.filePath(file);
             LanguageModuleInfo info;

@@ -8,7 +8,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QRegularExpression>
 
 namespace {
 
@@ -37,6 +36,22 @@ QVariant Unwrap(QVariant value)
     return value;
 }
 
+// Whether first and then second stand in name, joined directly or by one '-', '_' or ' ',
+// whatever the letter case: "HighContrast", "high-contrast", "Contrast_High".
+bool HasWordPair(QStringView name, QStringView first, QStringView second)
+{
+    for (qsizetype at = name.indexOf(first, 0, Qt::CaseInsensitive); at >= 0;
+         at = name.indexOf(first, at + 1, Qt::CaseInsensitive)) {
+        QStringView rest = name.sliced(at + first.size());
+        if (rest.startsWith(second, Qt::CaseInsensitive))
+            return true;
+        if (!rest.isEmpty() && (rest[0] == u'-' || rest[0] == u'_' || rest[0] == u' ') &&
+            rest.sliced(1).startsWith(second, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CDesktopAppearance::CDesktopAppearance() = default;
@@ -45,9 +60,7 @@ CDesktopAppearance::CDesktopAppearance(const QDBusConnection& bus) : m_bus(bus) 
 
 bool CDesktopAppearance::IsHighContrastThemeName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("high[-_ ]?contrast|contrast[-_ ]?high"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return !name.isEmpty() && pattern.match(name).hasMatch();
+    return HasWordPair(name, u"high", u"contrast") || HasWordPair(name, u"contrast", u"high");
 }
 
 bool CDesktopAppearance::IsHighContrast() const

@@ -5,24 +5,32 @@
 #include "platform/devices/SysfsLed.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
 
 // Keyboard state lights belong to the keyboard, not to the alarm.
+// Their names are "input", the input device's number and "::" before the light's own name.
 bool IsKeyboardLed(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^input\\d+::"));
-    return pattern.match(name).hasMatch();
+    const QLatin1StringView prefix("input");
+    if (!name.startsWith(prefix))
+        return false;
+    qsizetype at = prefix.size();
+    while (at < name.size() && name[at] >= u'0' && name[at] <= u'9')
+        ++at;
+    return at > prefix.size() && QStringView(name).sliced(at).startsWith(u"::");
 }
 
 QStringList EventDevices(const QString& inputFolder)
 {
-    QStringList names = QDir(inputFolder)
-                            .entryList({QStringLiteral("event*")},
-                                       QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    // Compared here, not as a name filter, which would start the pattern engine for it.
+    QStringList names =
+        QDir(inputFolder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    names.removeIf([](const QString& name) {
+        return !name.startsWith(QLatin1StringView("event"), Qt::CaseInsensitive);
+    });
     // Sorted by the number after "event", so that event10 follows event9.
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.mid(5).toInt() < b.mid(5).toInt();

@@ -158,9 +158,9 @@ TEST_F(DesktopAppearanceTest, ReadsTheSchemeAndTheContrastAndFollowsChanges)
 TEST_F(DesktopAppearanceTest, HighContrastThemesAndSwitchesAreHighContrast)
 {
     for (const char* name : {"HighContrast", "HighContrastInverse", "Adwaita-high-contrast",
-                             "ContrastHigh", "high_contrast"})
+                             "ContrastHigh", "high_contrast", "High Contrast"})
         EXPECT_TRUE(CDesktopAppearance::IsHighContrastThemeName(QString::fromLatin1(name))) << name;
-    for (const char* name : {"", "Adwaita", "Breeze-Dark", "Contrast"})
+    for (const char* name : {"", "Adwaita", "Breeze-Dark", "Contrast", "high--contrast", "High"})
         EXPECT_FALSE(CDesktopAppearance::IsHighContrastThemeName(QString::fromLatin1(name))) << name;
 
     CDesktopAppearance appearance{QDBusConnection(QString())};
