@@ -96,14 +96,22 @@ def main():
         mb = median_mb(samples)
         print(f"{label}: {mb:.1f} MB against {base:.1f} MB for the bare label window "
               f"({mb / base:.2f} x), medians of {runs} runs")
-    # Where the difference lies, in the median run of each.
-    mid = sorted(shown, key=lambda s: s[1])[len(shown) // 2][0]
-    low = sorted(floors, key=lambda s: s[1])[len(floors) // 2][0]
-    diff = {name: mid.get(name, 0) - low.get(name, 0) for name in set(mid) | set(low)}
-    print("\nresident kB beyond the floor, by mapping (2 s after the first panel):")
-    for name, kb in sorted(diff.items(), key=lambda item: -item[1])[:25]:
-        if kb:
-            print(f"  {kb:8d}  {name}")
+    # Where the difference lies, in the median run of each: the shown window against the
+    # floor, and the count against the shown window.
+    def median_run(samples):
+        return sorted(samples, key=lambda s: s[1])[len(samples) // 2][0]
+
+    def print_difference(title, more, less):
+        diff = {name: more.get(name, 0) - less.get(name, 0) for name in set(more) | set(less)}
+        print(f"\nresident kB {title}, by mapping:")
+        for name, kb in sorted(diff.items(), key=lambda item: -abs(item[1]))[:25]:
+            if kb:
+                print(f"  {kb:8d}  {name}")
+
+    print_difference("beyond the floor (2 s after the first panel)", median_run(shown),
+                     median_run(floors))
+    print_difference("while counting beyond the shown window", median_run(counting),
+                     median_run(shown))
 
 
 if __name__ == "__main__":
