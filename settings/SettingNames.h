@@ -104,6 +104,10 @@ inline constexpr char FIRST_START_MARKER[] = "\t\n\r\t";
     INT(STR_FILE_SELECT_COMMON_MODE, 0x01A00810)                                               \
     INT(STR_FILE_SELECT_LIST_SORT_KEY, 0)                                                      \
     INT(STR_FILE_SELECT_LIST_STYLE, 1)                                                         \
+    /* 1: the file chooser deletes for good instead of moving to the trash. */                 \
+    INT(FILE_SELECT_DELETE_FOR_GOOD, 0)                                                        \
+    /* 0: the file chooser leaves out the files and folders whose names begin with ".". */     \
+    INT(FILE_SELECT_SHOW_HIDDEN, 1)                                                            \
     INT(FSD_COLOR_SELECT_STYLE, int(IDS_COLOR_STYLE_BOTH))                                     \
     INT(FSD_COLOR_SELECT_TAP_ACTION, 2)
 

@@ -40,9 +40,10 @@ void FillFromStat(const struct stat& info, CFileRecord& record)
     record.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-// Calls visit(record) for every entry of the folder but "." and "..". Symbolic links count
-// as what they point to; a dangling one as a file of its own.
-template <class Visit> void ForEachEntry(const QString& folder, Visit visit)
+// Calls visit(record) for every entry of the folder but "." and ".." (and, unless showHidden,
+// but the names that begin with "."). Symbolic links count as what they point to; a dangling
+// one as a file of its own.
+template <class Visit> void ForEachEntry(const QString& folder, bool showHidden, Visit visit)
 {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -50,7 +51,7 @@ template <class Visit> void ForEachEntry(const QString& folder, Visit visit)
     const int fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const char* raw = entry->d_name;
-        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+        if (raw[0] == '.' && (!showHidden || raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
         struct stat info = {};
         if (::fstatat(fd, raw, &info, 0) != 0 &&
@@ -59,6 +60,12 @@ template <class Visit> void ForEachEntry(const QString& folder, Visit visit)
         CFileRecord record;
         record.name = DecodeName(raw, record.undecodable);
         FillFromStat(info, record);
+        // The folder's own entry type says so at no cost; a file system that gives none is
+        // asked.
+        struct stat own = {};
+        record.isLink = entry->d_type == DT_LNK ||
+                        (entry->d_type == DT_UNKNOWN &&
+                         ::fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
         visit(std::move(record));
     }
     ::closedir(dir);
@@ -81,11 +88,11 @@ bool IsShortcutName(const QString& name)
 }
 
 // Adds ".." and the folders of folder.
-void ReadFolderSection(const QString& folder, std::vector<CFileRecord>& out)
+void ReadFolderSection(const QString& folder, bool showHidden, std::vector<CFileRecord>& out)
 {
     if (folder != QLatin1String("/"))
         out.push_back(ParentRecord());
-    ForEachEntry(folder, [&out](CFileRecord&& record) {
+    ForEachEntry(folder, showHidden, [&out](CFileRecord&& record) {
         if (!record.IsFolder())
             return;
         record.display = record.name;
@@ -156,8 +163,8 @@ void ClassifyFile(const QString& folder, CFileRecord& record, const Options& opt
 void ReadFolder(const QString& folder, const Options& options, std::vector<CFileRecord>& out)
 {
     if (options.showFolders)
-        ReadFolderSection(folder, out);
-    ForEachEntry(folder, [&](CFileRecord&& record) {
+        ReadFolderSection(folder, options.showHidden, out);
+    ForEachEntry(folder, options.showHidden, [&](CFileRecord&& record) {
         if (record.IsFolder())
             return;
         if (TakeFolderShortcut(folder, record, options)) {
@@ -180,8 +187,10 @@ void ReadPattern(const QString& patternPath, const QString& listFolder, const Op
         QRegularExpression::wildcardToRegularExpression(patternPath.mid(slash + 1)),
         QRegularExpression::CaseInsensitiveOption);
     if (options.showFolders)
-        ReadFolderSection(listFolder, out);
-    ForEachEntry(folder, [&](CFileRecord&& record) {
+        ReadFolderSection(listFolder, options.showHidden, out);
+    // A pattern the user typed that begins with "." asks for hidden names.
+    const bool patternHidden = patternPath.mid(slash + 1).startsWith(QLatin1Char('.'));
+    ForEachEntry(folder, options.showHidden || patternHidden, [&](CFileRecord&& record) {
         if (record.IsFolder() || !pattern.match(record.name).hasMatch())
             return;
         ClassifyFile(folder, record, options);
@@ -189,7 +198,7 @@ void ReadPattern(const QString& patternPath, const QString& listFolder, const Op
     });
     if (!options.showFolders || !options.resolveShortcuts)
         return;
-    ForEachEntry(listFolder, [&](CFileRecord&& record) {
+    ForEachEntry(listFolder, options.showHidden, [&](CFileRecord&& record) {
         if (record.IsFolder() || !IsShortcutName(record.name))
             return;
         const QString shown = WithoutExtension(record.name);
@@ -212,6 +221,8 @@ bool ReadOne(const QString& folder, const QString& name, const Options& options,
     record = CFileRecord();
     record.name = name;
     FillFromStat(info, record);
+    struct stat own = {};
+    record.isLink = ::lstat(path.constData(), &own) == 0 && S_ISLNK(own.st_mode);
     if (record.IsFolder()) {
         record.display = name;
         record.image = IMAGE_FOLDER;

@@ -17,6 +17,7 @@ struct Options
     bool resolveShortcuts = true;  // ".lnk" files are read for their display and image
     bool hideExtensions = false;   // names are shown without their extension
     bool noTypeIcons = false;      // every file gets the "other" image
+    bool showHidden = true;        // names that begin with "." are listed
     QStringList filter;            // extensions with their dot; empty for all files
     FileListRules::TypeClasses classes;
 };

@@ -52,6 +52,8 @@ struct CFileRecord
     // characters and cannot be chosen, since the path the chooser hands back would name
     // another file.
     bool undecodable = false;
+    // The entry is a symbolic link (shown as what it points to, and marked as a link).
+    bool isLink = false;
 
     bool IsFolder() const { return kind != FILE; }
 };

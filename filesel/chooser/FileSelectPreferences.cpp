@@ -35,6 +35,8 @@ void CFileSelectPreferences::Load(const CProfile& profile)
     m_sortKey = read(SettingNames::STR_FILE_SELECT_LIST_SORT_KEY);
     m_listStyle = read(SettingNames::STR_FILE_SELECT_LIST_STYLE);
     m_persistenceMask = PERSISTENCE_MASK;
+    m_deleteForGood = read(SettingNames::FILE_SELECT_DELETE_FOR_GOOD) != 0;
+    m_showHidden = read(SettingNames::FILE_SELECT_SHOW_HIDDEN) != 0;
 }
 
 void CFileSelectPreferences::Save(CProfile& profile) const
@@ -45,4 +47,6 @@ void CFileSelectPreferences::Save(CProfile& profile) const
     write(SettingNames::STR_FILE_SELECT_COMMON_MODE, int(m_commonMode));
     write(SettingNames::STR_FILE_SELECT_LIST_SORT_KEY, m_sortKey);
     write(SettingNames::STR_FILE_SELECT_LIST_STYLE, m_listStyle);
+    write(SettingNames::FILE_SELECT_DELETE_FOR_GOOD, m_deleteForGood ? 1 : 0);
+    write(SettingNames::FILE_SELECT_SHOW_HIDDEN, m_showHidden ? 1 : 0);
 }

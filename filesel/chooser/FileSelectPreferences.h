@@ -26,4 +26,6 @@ public:
     int m_sortKey = 0;          // 0 name, 1 size, 2 time, 3 file type
     int m_listStyle = 1;        // 1 detail, 2 icon, 3 list
     uint32_t m_persistenceMask = PERSISTENCE_MASK;
+    bool m_deleteForGood = false;  // FILE_SELECT_DELETE_FOR_GOOD: deletes skip the trash
+    bool m_showHidden = true;      // FILE_SELECT_SHOW_HIDDEN: names beginning with "." are listed
 };

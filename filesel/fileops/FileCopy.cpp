@@ -655,6 +655,11 @@ int RenameNoReplace(const std::string& source, const std::string& target)
     return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
+int RenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    return RenameInto(fromFolder, from, toFolder, to, Replace::Never);
+}
+
 int SetModeAt(int folder, const std::string& name, mode_t mode)
 {
     if (::fchmodat(folder, name.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW) == 0)

@@ -175,6 +175,10 @@ int RemoveFolderAt(int folder, const std::string& name);
 // target being the same entry as source (a change of letter case on a file system that
 // ignores case).
 int RenameNoReplace(const std::string& source, const std::string& target);
+// The same for a name of one open folder to a name of another; never through a link, and
+// EEXIST whenever anything is at the target.
+int RenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder,
+                      const std::string& to);
 
 // The permission bits of an entry, never through a link (a link has none of its own: 0), or of
 // an open descriptor; the access and modification times of an open descriptor.

@@ -51,6 +51,13 @@ QString Fallback(unsigned stringId)
     case IDS_FOLDER_LOOP:
         return QStringLiteral(
             "This folder is met again inside itself, so it is left as it is.\n\n%s");
+    case IDS_TRASH_ITEMS:
+        return QStringLiteral("Move the selected files and folders to the trash?");
+    case IDS_TRASH_FAILED:
+        return QStringLiteral("Failed to move this item to the trash.\n\n%s");
+    case IDS_TRASH_UNAVAILABLE:
+        return QStringLiteral("This item is on a volume whose trash cannot take it. Do you want "
+                              "to delete it for good?\n\n%s");
     default:
         return QString();
     }
@@ -113,6 +120,12 @@ bool IsReadOnly(const Node& node)
 CFileWork::CFileWork(IFileOperationUi& ui, CopyNames copyNames)
     : m_ui(ui), m_copyNames(std::move(copyNames))
 {
+}
+
+void CFileWork::SetRemoval(Removal removal, filetrash::Places places)
+{
+    m_removal = removal;
+    m_places = std::move(places);
 }
 
 CFileWork::Entry CFileWork::Below(int folder, const std::string& folderPath,
@@ -739,7 +752,9 @@ uint32_t CFileWork::DeleteItems(const std::string& folderPath, const QStringList
     m_deleted.clear();
     if (names.isEmpty())
         return FSD_OK;
-    if (Ask(IDS_DELETE_ITEMS, std::string(), MbIcon::Question, MbButtons::YesNo) != IDYES)
+    const bool trash = m_removal == Removal::Trash;
+    if (Ask(trash ? IDS_TRASH_ITEMS : IDS_DELETE_ITEMS, std::string(), MbIcon::Question,
+            MbButtons::YesNo) != IDYES)
         return FSD_OK;
     CDescriptor folder;
     filecopy::OpenFolder(folderPath, folder);
@@ -759,17 +774,23 @@ uint32_t CFileWork::DeleteItems(const std::string& folderPath, const QStringList
             skipped = true;
             continue;
         }
-        if (IsReadOnly(node)) {
-            const int answer =
-                Ask(IDS_DELETE_READONLY, entry.path, MbIcon::Question, MbButtons::YesNoCancel);
-            if (answer == IDCANCEL)
-                return FSD_CANCELLED;
-            if (answer != IDYES) {
-                skipped = true;
-                continue;
+        uint32_t status = FSD_OK;
+        if (trash) {
+            // A read-only item goes to the trash like any other: nothing of it is lost.
+            status = TrashEntry(entry, folderPath, node, false);
+        } else {
+            if (IsReadOnly(node)) {
+                const int answer =
+                    Ask(IDS_DELETE_READONLY, entry.path, MbIcon::Question, MbButtons::YesNoCancel);
+                if (answer == IDCANCEL)
+                    return FSD_CANCELLED;
+                if (answer != IDYES) {
+                    skipped = true;
+                    continue;
+                }
             }
+            status = DeleteEntry(entry, node, true);
         }
-        const uint32_t status = DeleteEntry(entry, node, true);
         if (status == FSD_CANCELLED)
             return FSD_CANCELLED;
         if (status == FSD_OK)
@@ -782,4 +803,46 @@ uint32_t CFileWork::DeleteItems(const std::string& folderPath, const QStringList
         return FSD_SKIPPED;
     }
     return FSD_OK;
+}
+
+uint32_t CFileWork::RemovePath(const std::string& given)
+{
+    if (m_removal == Removal::ForGood)
+        return RecursiveDelete(given);
+    const std::string path = WithoutTrailingSlash(given);
+    if (path.empty())
+        return FSD_INVALID_ARGUMENT;
+    CDescriptor parent;
+    std::string name;
+    const int error = filecopy::OpenParent(path, parent, name);
+    const Node node = error == 0 ? InspectAt(parent.Get(), name) : Node();
+    if (!node.exists) {
+        Ask(IDS_NOT_FOUND, path, MbIcon::Stop, MbButtons::Ok, 0, NOT_FOUND_TEXT);
+        return FSD_NOT_FOUND;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folderPath = slash == 0 ? "/" : path.substr(0, slash);
+    return TrashEntry(Entry{parent.Get(), name, path}, folderPath, node, false);
+}
+
+uint32_t CFileWork::TrashEntry(const Entry& entry, const std::string& folderPath, const Node& node,
+                               bool readOnlyAnswered)
+{
+    m_ui.ItemStarted(DisplayPath(entry.path));
+    filetrash::Trashed trashed;
+    const int error =
+        filetrash::MoveToTrash(entry.folder, folderPath, entry.name, trashed, m_places);
+    if (error == 0) {
+        m_trashed.push_back(std::move(trashed));
+        return FSD_OK;
+    }
+    if (error != EXDEV)
+        return Report(IDS_TRASH_FAILED, entry.path, error);
+    const int answer =
+        Ask(IDS_TRASH_UNAVAILABLE, entry.path, MbIcon::Exclamation, MbButtons::YesNoCancel);
+    if (answer == IDCANCEL)
+        return FSD_CANCELLED;
+    if (answer != IDYES)
+        return FSD_SKIPPED;
+    return DeleteEntry(entry, node, readOnlyAnswered);
 }

@@ -3,6 +3,7 @@
 
 #include "filesel/fileops/FileCopy.h"
 #include "filesel/fileops/FileOperationUi.h"
+#include "filesel/fileops/Trash.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,17 @@ public:
 
     CFileWork(IFileOperationUi& ui, CopyNames copyNames);
 
+    // What a delete does with an item: moves it to the trash (the default), or deletes it for
+    // good. An item the trash cannot take is deleted for good only when the user says so.
+    enum class Removal
+    {
+        Trash,
+        ForGood,
+    };
+    void SetRemoval(Removal removal, filetrash::Places places = {});
+    // The items the work moved to the trash, in the order it moved them.
+    const std::vector<filetrash::Trashed>& TrashedItems() const { return m_trashed; }
+
     // Pastes names of sourceFolder into targetFolder (algorithm of the clipboard's paste).
     // Pasted() then holds the names created or updated in the target.
     uint32_t Paste(Mode mode, bool holdsFolder, const std::string& sourceFolder,
@@ -69,6 +81,9 @@ public:
     // Deleted() then holds the names that are gone.
     uint32_t DeleteItems(const std::string& folder, const QStringList& names);
     const QStringList& Deleted() const { return m_deleted; }
+
+    // Removes a file or folder as the removal says, without asking first: the tree's delete.
+    uint32_t RemovePath(const std::string& path);
 
 private:
     // An entry the work acts on: its one name in an open folder, and its whole path, which
@@ -117,6 +132,10 @@ private:
     // Deletes one entry and, for a folder, all it holds. readOnlyAnswered: the user has
     // already said Yes to the read-only question about it.
     uint32_t DeleteEntry(const Entry& entry, const filecopy::Node& node, bool readOnlyAnswered);
+    // Moves an entry to the trash; where the trash cannot take it, asks whether to delete it
+    // for good and then does (the read-only question still asked unless readOnlyAnswered).
+    uint32_t TrashEntry(const Entry& entry, const std::string& folderPath,
+                        const filecopy::Node& node, bool readOnlyAnswered);
     // Removes the temporary files a killed copy left in a folder the work writes into, once
     // per folder.
     void CleanTemporaries(int folder);
@@ -156,6 +175,9 @@ private:
     Mode m_mode = Mode::Copy;
     QStringList m_pasted;
     QStringList m_deleted;
+    Removal m_removal = Removal::Trash;
+    filetrash::Places m_places;
+    std::vector<filetrash::Trashed> m_trashed;
     std::set<std::pair<dev_t, ino_t>> m_descent;  // the folders on the way down
     std::set<std::pair<dev_t, ino_t>> m_cleaned;  // the folders rid of dead temporaries
     filecopy::CCopyBatch m_batch;

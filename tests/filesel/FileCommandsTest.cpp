@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -43,6 +44,8 @@ protected:
         CResources::SetCurrent(CResourceModule::Builtin());
         CDialog::SetScreenSize(QSize(240, 320));
         CFileSelectPreferences::SetCommon(&m_preferences);
+        // The cases delete for good unless they say otherwise.
+        m_preferences.m_deleteForGood = true;
         SetMessageBoxAnswerer([this](const MessageBoxRecord& box) {
             m_boxes.push_back(box.stringId);
             const auto answer = m_answers.find(box.stringId);
@@ -164,6 +167,24 @@ protected:
         QAction* paste = find(menu.get());
         EXPECT_NE(paste, nullptr);
         return paste && paste->isEnabled();
+    }
+    // Whether the list's own menu offers a command: -1 not at all, 0 greyed, 1 enabled.
+    static int MenuState(CFSDFileList& list, int id)
+    {
+        std::unique_ptr<QMenu> menu(list.BuildContextMenu(-1));
+        std::function<QAction*(QMenu*)> find = [&](QMenu* in) -> QAction* {
+            for (QAction* action : in->actions()) {
+                if (action->menu()) {
+                    if (QAction* found = find(action->menu()))
+                        return found;
+                } else if (!action->isSeparator() && action->data().toInt() == id) {
+                    return action;
+                }
+            }
+            return nullptr;
+        };
+        QAction* action = find(menu.get());
+        return action ? int(action->isEnabled()) : -1;
     }
     // Types text into the open folder name editor of the tree and ends the edit with Enter.
     static void TypeLabel(CFSDFolderTree& tree, const QString& text)
@@ -353,6 +374,81 @@ TEST_F(FileCommandsTest, DeleteRemovesTheDeletedItemsAndKeepsTheSkippedOnes)
     EXPECT_TRUE(Exists("locked.wav"));
     EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_DELETE_ITEMS, IDS_DELETE_ITEMS,
                                               IDS_DELETE_READONLY, IDS_SKIPPED_SOME}));
+}
+
+TEST_F(FileCommandsTest, DeleteMovesToTheTrashAndUndoBringsTheItemsBack)
+{
+    m_preferences.m_deleteForGood = false;
+    Make("a.wav");
+    Make("b.wav");
+    Make("c.wav");
+    Choose(0, OFN_ALLOWMULTISELECT, [&](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        EXPECT_EQ(MenuState(list, ID_UNDO_DELETE), -1) << "nothing to undo yet";
+        m_answers[IDS_TRASH_ITEMS] = IDYES;
+        Select(list, {"a.wav", "c.wav"});
+        Key(list, Qt::Key_Delete);
+        EXPECT_EQ(Names(list), QStringList({"b.wav"}));
+        list.View()->selectionModel()->clearSelection();
+        EXPECT_EQ(MenuState(list, ID_UNDO_DELETE), 1);
+        Key(list, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Names(list), QStringList({"b.wav", "a.wav", "c.wav"}));
+        EXPECT_EQ(SelectedNames(list), QStringList({"a.wav", "c.wav"}));
+        EXPECT_EQ(MenuState(list, ID_UNDO_DELETE), 0) << "one Undo for one delete";
+
+        // The setting deletes for good, and then asks as before.
+        list.OnCommand(ID_DELETE_FOR_GOOD);
+        EXPECT_TRUE(m_preferences.m_deleteForGood);
+        m_answers[IDS_DELETE_ITEMS] = IDYES;
+        Select(list, {"b.wav"});
+        list.OnCommand(ID_DELETE);
+        EXPECT_EQ(Names(list), QStringList({"a.wav", "c.wav"}));
+        EXPECT_EQ(MenuState(list, ID_UNDO_DELETE), -1) << "nothing in the trash to put back";
+    });
+    EXPECT_TRUE(Exists("a.wav"));
+    EXPECT_FALSE(Exists("b.wav"));
+    EXPECT_TRUE(Exists("c.wav"));
+    EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_TRASH_ITEMS, IDS_DELETE_ITEMS}));
+}
+
+TEST_F(FileCommandsTest, LinksAreMarkedAndHiddenNamesFollowTheirToggle)
+{
+    Make("a.wav");
+    Make(".hidden.wav");
+    MakeFolder("sub");
+    ASSERT_EQ(::symlink("a.wav", QFile::encodeName(m_folder + "to-a.wav").constData()), 0);
+    ASSERT_EQ(::symlink("sub", QFile::encodeName(m_folder + "to-sub").constData()), 0);
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(m_folder + "dangling.wav").constData()), 0);
+    Choose(FSDM_SHOW_FOLDERS, 0, [&](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        ASSERT_EQ(Names(list), QStringList({"..", "sub", "to-sub", ".hidden.wav", "a.wav",
+                                            "dangling.wav", "to-a.wav"}));
+        const CFileListModel& model = list.Model();
+        auto cell = [&](const QString& name, int role) {
+            return model.data(model.index(RowOf(list, name), CFileListModel::COLUMN_NAME), role);
+        };
+        for (const char* link : {"to-sub", "dangling.wav", "to-a.wav"})
+            EXPECT_TRUE(cell(link, Qt::FontRole).value<QFont>().italic()) << link;
+        for (const char* plain : {"sub", "a.wav"})
+            EXPECT_FALSE(cell(plain, Qt::FontRole).value<QFont>().italic()) << plain;
+        EXPECT_EQ(cell("to-sub", Qt::AccessibleTextRole).toString(), "to-sub, link to a folder");
+        EXPECT_TRUE(cell("to-a.wav", Qt::AccessibleTextRole)
+                        .toString()
+                        .startsWith(u"to-a.wav, link to a file, "));
+        EXPECT_EQ(cell("sub", Qt::AccessibleTextRole).toString(), "sub, folder");
+
+        // Hidden names leave the list and come back; the choice is remembered.
+        list.OnCommand(ID_SHOW_HIDDEN);
+        EXPECT_FALSE(m_preferences.m_showHidden);
+        EXPECT_FALSE(Names(list).contains(".hidden.wav"));
+        EXPECT_EQ(MenuState(list, ID_SHOW_HIDDEN), 1);
+        list.OnCommand(ID_SHOW_HIDDEN);
+        EXPECT_TRUE(Names(list).contains(".hidden.wav"));
+    });
+    m_preferences.m_showHidden = false;
+    Choose(0, 0, [&](CFSDFileSelectDlg& dialog) {
+        EXPECT_EQ(Names(*dialog.List()), QStringList({"a.wav", "dangling.wav", "to-a.wav"}));
+    });
 }
 
 TEST_F(FileCommandsTest, AnItemWhoseNameIsNotTextIsLeftAloneAndTheUserIsTold)

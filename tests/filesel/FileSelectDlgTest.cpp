@@ -626,6 +626,8 @@ public:
     }
     void Paste(CFSDFileList&) override { calls << "paste"; }
     void DeleteItems(CFSDFileList&) override { calls << "delete items"; }
+    void UndoDelete(CFSDFileList&) override { calls << "undo delete"; }
+    bool CanUndoDelete() const override { return true; }
     void ItemProperties(CFSDFileList&) override { calls << "properties"; }
     void RenameItem(CFSDFileList& list) override
     {

@@ -86,6 +86,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_root = m_dir.path().toStdString();
         m_operation.SetUi(&m_ui);
+        // The cases delete for good unless they say otherwise; the trash has cases of its own.
+        m_operation.SetRemoval(CFileWork::Removal::ForGood);
     }
     void TearDown() override
     {

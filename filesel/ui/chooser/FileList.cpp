@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/ui/chooser/FileList.h"
 
+#include "filesel/chooser/FileSelectPreferences.h"
 #include "filesel/chooser/OpenFileName.h"
 #include "filesel/chooser/PathRules.h"
 #include "filesel/ui/chooser/ChooserImages.h"
@@ -243,6 +244,7 @@ FileListing::Options CFSDFileList::ListingOptions() const
     options.resolveShortcuts = m_resolveShortcuts;
     options.hideExtensions = (m_mode & FSDM_HIDE_EXTENSIONS) != 0;
     options.noTypeIcons = (m_mode & FSDM_NO_TYPE_ICONS) != 0;
+    options.showHidden = CFileSelectPreferences::Common().m_showHidden;
     options.filter = m_filter;
     options.classes = m_classes;
     return options;
@@ -487,6 +489,7 @@ QMenu* CFSDFileList::BuildContextMenu(int heldRow)
             selected.size() == 1 && Record(selected.first()).kind == CFileRecord::PARENT;
         for (int id : {int(ID_CUT), int(ID_COPY), int(ID_DELETE)})
             SetEnabled(menu, id, !onlyParent);
+        SetEnabled(menu, ID_UNDO_DELETE, m_commands && m_commands->CanUndoDelete());
         if (m_singleSelection && edit) {
             Remove(menu, ID_SELECT_ALL);
             const QList<QAction*> actions = edit->actions();
@@ -500,6 +503,13 @@ QMenu* CFSDFileList::BuildContextMenu(int heldRow)
         paste->setData(int(ID_PASTE));
         paste->setEnabled(!pasteBlocked);
         menu->insertAction(editAction, paste);
+        // What was just deleted is usually no longer selectable: its Undo stays at hand.
+        if (m_commands && m_commands->CanUndoDelete()) {
+            QAction* undo =
+                new QAction(LoadResString(IDS_UNDO_DELETE, QStringLiteral("Undo Delete")), menu);
+            undo->setData(int(ID_UNDO_DELETE));
+            menu->insertAction(editAction, undo);
+        }
         if (!m_singleSelection) {
             QAction* all =
                 new QAction(LoadResString(IDS_SELECT_ALL, QStringLiteral("Select All")), menu);
@@ -531,10 +541,17 @@ QMenu* CFSDFileList::BuildContextMenu(int heldRow)
                selected.size() == 1 && !m_multipleSelection && m_commands &&
                    Record(selected.first()).kind != CFileRecord::PARENT);
     SetChecked(menu, ID_SHOW_FOLDERS, ShowsFolders());
+    SetChecked(menu, ID_SHOW_HIDDEN, CFileSelectPreferences::Common().m_showHidden);
+    if (!m_commands) {
+        Remove(menu, ID_UNDO_DELETE);
+        Remove(menu, ID_DELETE_FOR_GOOD);
+    }
+    SetChecked(menu, ID_DELETE_FOR_GOOD, CFileSelectPreferences::Common().m_deleteForGood);
     if (m_folder == QLatin1String("/"))
         Remove(menu, ID_TO_PARENT);
     if (m_multipleSelection) {
-        for (int id : {int(ID_SHOW_FOLDERS), int(ID_TO_PARENT), int(ID_REFRESH)})
+        for (int id :
+             {int(ID_SHOW_FOLDERS), int(ID_SHOW_HIDDEN), int(ID_TO_PARENT), int(ID_REFRESH)})
             SetEnabled(menu, id, false);
     }
     if (m_mode & FSDM_NO_MENU_OKCANCEL)
@@ -572,6 +589,17 @@ void CFSDFileList::OnCommand(int id)
         SetMode(m_mode ^ FSDM_SHOW_FOLDERS);
         Refresh();
         break;
+    case ID_SHOW_HIDDEN: {
+        CFileSelectPreferences& preferences = CFileSelectPreferences::Common();
+        preferences.m_showHidden = !preferences.m_showHidden;
+        Refresh();
+        break;
+    }
+    case ID_DELETE_FOR_GOOD: {
+        CFileSelectPreferences& preferences = CFileSelectPreferences::Common();
+        preferences.m_deleteForGood = !preferences.m_deleteForGood;
+        break;
+    }
     case ID_REFRESH:
         Refresh();
         break;
@@ -604,6 +632,11 @@ void CFSDFileList::OnCommand(int id)
         LeaveMultipleSelection();
         if (m_commands)
             m_commands->DeleteItems(*this);
+        break;
+    case ID_UNDO_DELETE:
+        LeaveMultipleSelection();
+        if (m_commands && m_commands->CanUndoDelete())
+            m_commands->UndoDelete(*this);
         break;
     case ID_PASTE:
         LeaveMultipleSelection();
@@ -678,6 +711,10 @@ bool CFSDFileList::HandleKey(QKeyEvent* key)
         OnCommand(ID_PASTE);
         return true;
     }
+    if (ctrl && key->key() == Qt::Key_Z) {
+        OnCommand(ID_UNDO_DELETE);
+        return true;
+    }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         OpenFocused();
         return true;
@@ -717,7 +754,8 @@ bool CFSDFileList::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return ||
             key->key() == Qt::Key_Enter ||
             (ctrl &&
-             (key->key() == Qt::Key_X || key->key() == Qt::Key_C || key->key() == Qt::Key_V)))
+             (key->key() == Qt::Key_X || key->key() == Qt::Key_C || key->key() == Qt::Key_V ||
+              key->key() == Qt::Key_Z)))
             return true;
         break;
     }

@@ -19,6 +19,9 @@ public:
     virtual void Copy(CFSDFileList& list) = 0;
     virtual void Paste(CFSDFileList& list) = 0;
     virtual void DeleteItems(CFSDFileList& list) = 0;
+    // Puts back what the last delete moved to the trash, while nothing else has happened since.
+    virtual void UndoDelete(CFSDFileList& list) = 0;
+    virtual bool CanUndoDelete() const = 0;
     virtual void ItemProperties(CFSDFileList& list) = 0;
     // Renames the focused item of the list (a file or a folder) after asking its new name.
     virtual void RenameItem(CFSDFileList& list) = 0;

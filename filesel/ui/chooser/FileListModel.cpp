@@ -6,6 +6,7 @@
 #include "platform/resource/TextFormat.h"
 #include "res/ResourceIds.h"
 
+#include <QFont>
 #include <QPalette>
 
 #include <algorithm>
@@ -44,6 +45,15 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
         // A screen reader reads a row by its first cell: the name, what it is and its size.
         // The size of a folder, which shows nothing, says that it is a folder.
         const QString size = FileListRules::SizeText(record);
+        if (index.column() == COLUMN_NAME && record.isLink)
+            return record.IsFolder()
+                       ? CTextFormat::Format(LoadResString(IDS_ACC_LINK_FOLDER_ROW,
+                                                           QStringLiteral("%s, link to a folder")),
+                                             {QVariant(record.display)})
+                       : CTextFormat::Format(
+                             LoadResString(IDS_ACC_LINK_FILE_ROW,
+                                           QStringLiteral("%s, link to a file, %s")),
+                             {QVariant(record.display), QVariant(size)});
         if (index.column() == COLUMN_NAME)
             return record.IsFolder()
                        ? CTextFormat::Format(
@@ -70,6 +80,15 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
         if (index.column() == COLUMN_SIZE)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
+        // A link is written in italics, as file managers mark it: deleting it leaves what it
+        // points to, and a copy copies the link.
+        if (record.isLink && index.column() == COLUMN_NAME) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
     case Qt::ForegroundRole:
         if (IsGhosted(index.row()))
             return QPalette().brush(QPalette::Disabled, QPalette::Text);

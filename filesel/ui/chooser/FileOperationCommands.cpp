@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/ui/chooser/FileOperationCommands.h"
 
+#include "filesel/chooser/FileSelectPreferences.h"
 #include "filesel/fileops/FilePath.h"
 #include "filesel/ui/chooser/FileList.h"
 #include "filesel/ui/chooser/FolderTree.h"
@@ -97,10 +98,19 @@ void CFileOperationCommands::Paste(CFSDFileList& list)
         list.Model().ClearGhosts();
 }
 
+void CFileOperationCommands::ApplyRemovalSetting()
+{
+    m_operation.SetRemoval(CFileSelectPreferences::Common().m_deleteForGood
+                               ? CFileWork::Removal::ForGood
+                               : CFileWork::Removal::Trash,
+                           m_operation.TrashPlaces());
+}
+
 void CFileOperationCommands::DeleteItems(CFSDFileList& list)
 {
     if (list.Count() == 0)
         return;
+    ApplyRemovalSetting();
     m_operation.DeleteItems(list.Folder(), SelectedNames(list, m_parent));
     const QStringList& deleted = m_operation.DeletedNames();
     if (deleted.isEmpty())
@@ -112,6 +122,25 @@ void CFileOperationCommands::DeleteItems(CFSDFileList& list)
             deleted.contains(record.name))
             model.Remove(row);
     }
+}
+
+void CFileOperationCommands::UndoDelete(CFSDFileList& list)
+{
+    const QString folder = WithTrailingSeparator(list.Folder());
+    const QStringList restored = m_operation.UndoDelete();
+    // What comes back into the folder shown is selected; the tree and other folders follow
+    // their watch of the disk.
+    if (!restored.isEmpty() && list.View())
+        list.View()->selectionModel()->clearSelection();
+    for (const QString& path : restored) {
+        if (WithTrailingSeparator(ParentFolder(path)) == folder)
+            list.AddOrUpdate(LastComponent(path));
+    }
+}
+
+bool CFileOperationCommands::CanUndoDelete() const
+{
+    return m_operation.CanUndoDelete();
 }
 
 void CFileOperationCommands::ItemProperties(CFSDFileList& list)
@@ -155,6 +184,7 @@ void CFileOperationCommands::DeleteFolder(CFSDFolderTree& tree)
     QTreeWidgetItem* item = tree.currentItem();
     if (!item || !item->parent())
         return;
+    ApplyRemovalSetting();
     const CFSDFileOperation::FolderDeleteResult result =
         m_operation.DeleteFolder(tree.CurrentPath());
     if (!result.confirmed)

@@ -26,6 +26,8 @@ public:
     void Copy(CFSDFileList& list) override;
     void Paste(CFSDFileList& list) override;
     void DeleteItems(CFSDFileList& list) override;
+    void UndoDelete(CFSDFileList& list) override;
+    bool CanUndoDelete() const override;
     void ItemProperties(CFSDFileList& list) override;
 
     void DeleteFolder(CFSDFolderTree& tree) override;
@@ -45,6 +47,8 @@ private:
         Cut,
     };
     void TakeSelection(CFSDFileList& list, Take take);
+    // The removal the chooser's setting asks for, with the operation's trash places.
+    void ApplyRemovalSetting();
 
     QWidget* m_parent;
     CFSDFileOperation m_operation;

@@ -120,6 +120,7 @@ void CFSDFileOperation::ClearClipboard()
 uint32_t CFSDFileOperation::Paste(const QString& targetFolder)
 {
     m_pasted.clear();
+    m_trashed.clear();
     if (targetFolder.isEmpty())
         return FSD_INVALID_ARGUMENT;
     if (m_names.isEmpty())
@@ -147,19 +148,49 @@ uint32_t CFSDFileOperation::Paste(const QString& targetFolder)
     return status;
 }
 
+void CFSDFileOperation::SetRemoval(CFileWork::Removal removal, filetrash::Places places)
+{
+    m_removal = removal;
+    m_places = std::move(places);
+}
+
 uint32_t CFSDFileOperation::DeleteItems(const QString& folder, const QStringList& names)
 {
     m_deleted.clear();
+    m_trashed.clear();
     const std::string native = NativeFolder(folder);
     QStringList deleted;
+    std::vector<filetrash::Trashed> trashed;
     const uint32_t status = RunWork([&](IFileOperationUi& ui) {
         CFileWork work(ui, {});
+        work.SetRemoval(m_removal, m_places);
         const uint32_t result = work.DeleteItems(native, names);
         deleted = work.Deleted();
+        trashed = work.TrashedItems();
         return result;
     });
     m_deleted = deleted;
+    m_trashed = std::move(trashed);
     return status;
+}
+
+QStringList CFSDFileOperation::UndoDelete()
+{
+    QStringList restored;
+    std::vector<filetrash::Trashed> items;
+    items.swap(m_trashed);
+    // The last one trashed goes back first, so that an item and a folder it was in come back
+    // in the order they went.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const QString path = DisplayPath(it->folder == "/" ? "/" + it->original
+                                                           : it->folder + "/" + it->original);
+        if (const int error = filetrash::Restore(*it); error != 0) {
+            Tell(IDS_UNDO_FAILED, path, MbIcon::Stop, MbButtons::Ok, error);
+            continue;
+        }
+        restored << path;
+    }
+    return restored;
 }
 
 uint32_t CFSDFileOperation::RecursiveDelete(const QString& path)
@@ -177,12 +208,24 @@ CFSDFileOperation::FolderDeleteResult CFSDFileOperation::DeleteFolder(const QStr
         return result;
     }
     result.asked = true;
-    if (Tell(IDS_DELETE_FOLDER, folder, MbIcon::Question, MbButtons::YesNo) != IDYES) {
+    m_trashed.clear();
+    const bool trash = m_removal == CFileWork::Removal::Trash;
+    if (Tell(trash ? IDS_TRASH_FOLDER : IDS_DELETE_FOLDER, folder, MbIcon::Question,
+             MbButtons::YesNo) != IDYES) {
         result.status = FSD_SKIPPED;
         return result;
     }
     result.confirmed = true;
-    result.status = RecursiveDelete(folder);
+    const std::string native = NativePath(folder);
+    std::vector<filetrash::Trashed> trashed;
+    result.status = RunWork([&](IFileOperationUi& ui) {
+        CFileWork work(ui, {});
+        work.SetRemoval(m_removal, m_places);
+        const uint32_t status = work.RemovePath(native);
+        trashed = work.TrashedItems();
+        return status;
+    });
+    m_trashed = std::move(trashed);
     if (result.status == FSD_SKIPPED)
         Tell(IDS_SKIPPED_SOME, QString(), MbIcon::Exclamation, MbButtons::Ok);
     else if (result.status != FSD_OK && result.status != FSD_CANCELLED)
@@ -194,6 +237,7 @@ CFSDFileOperation::FolderDeleteResult CFSDFileOperation::DeleteFolder(const QStr
 CFSDFileOperation::NewFolderResult CFSDFileOperation::NewFolder(const QString& parent)
 {
     NewFolderResult result;
+    m_trashed.clear();
     for (int number = 1; number <= LAST_NEW_FOLDER_NUMBER; ++number) {
         const QString name = CTextFormat::Format(
             LoadResString(IDS_NEW_FOLDER_NAME, QStringLiteral("NewFolder(%d)")), {number});
@@ -223,6 +267,7 @@ CFSDFileOperation::RenameResult CFSDFileOperation::RenameFolder(const QString& o
     RenameResult result;
     if (newText.isNull())
         return result;
+    m_trashed.clear();
     const QString old = WithoutTrailingSeparator(oldPath);
     if (old.isEmpty() || old == u"/") {
         Tell(IDS_RENAME_FAILED, old, MbIcon::Stop, MbButtons::Ok);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class CFileWorkRunner;
@@ -67,10 +68,22 @@ public:
     uint32_t Paste(const QString& targetFolder);
     const QStringList& PastedNames() const { return m_pasted; }
 
+    // Whether the deletes below move to the trash (the default) or delete for good; places
+    // names other trash folders than the desktop's (for tests).
+    void SetRemoval(CFileWork::Removal removal, filetrash::Places places = {});
+    CFileWork::Removal Removal() const { return m_removal; }
+    const filetrash::Places& TrashPlaces() const { return m_places; }
+
     // Deletes the selected list items, names of folder in list order, after asking. The
     // names that are gone, whose items the list removes, are in DeletedNames().
     uint32_t DeleteItems(const QString& folder, const QStringList& names);
     const QStringList& DeletedNames() const { return m_deleted; }
+
+    // The last delete's items that went to the trash can be put back until the next file
+    // operation: UndoDelete renames them back (a name taken since is reported and its item
+    // stays in the trash) and gives the paths put back.
+    bool CanUndoDelete() const { return !m_trashed.empty(); }
+    QStringList UndoDelete();
 
     // Deletes a file or folder with everything in it.
     uint32_t RecursiveDelete(const QString& path);
@@ -128,4 +141,7 @@ private:
     QStringList m_names;
     QStringList m_pasted;
     QStringList m_deleted;
+    CFileWork::Removal m_removal = CFileWork::Removal::Trash;
+    filetrash::Places m_places;
+    std::vector<filetrash::Trashed> m_trashed;
 };

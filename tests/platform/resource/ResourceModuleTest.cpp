@@ -194,6 +194,10 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_MOVE_STOPPED, "s"},
         {IDS_FOLDER_LOOP, "s"},
         {IDS_PATH_TOO_LONG, "dds"},
+        {IDS_TRASH_FOLDER, "s"},
+        {IDS_TRASH_UNAVAILABLE, "s"},
+        {IDS_TRASH_FAILED, "s"},
+        {IDS_UNDO_FAILED, "s"},
         {IDS_ACC_HOUR, "d"},
         {IDS_ACC_HOURS, "d"},
         {IDS_ACC_MINUTE, "d"},
@@ -207,6 +211,8 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_ACC_RECENT_COLOR, "ds"},
         {IDS_ACC_FILE_ROW, "ss"},
         {IDS_ACC_FOLDER_ROW, "s"},
+        {IDS_ACC_LINK_FILE_ROW, "ss"},
+        {IDS_ACC_LINK_FOLDER_ROW, "s"},
         {IDS_MISSED_END_POINT, "ss"},
     };
     static const QRegularExpression CONVERSION(

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every test case that ctest runs gets a home of its own below TAVREL_TEST_HOME, emptied
-// before the case starts: HOME, its settings folder and its runtime folder. ctest runs the
+// before the case starts: HOME, its settings, data and runtime folders. ctest runs the
 // cases of a suite as processes of their own, side by side (each named by --gtest_filter),
 // and a shared home would let one case's settings, locks and sockets reach another.
 // This file is compiled into every test executable (tavrel_add_test), so it works before
@@ -65,6 +65,8 @@ struct CaseHome
         std::ofstream(home / "case") << name << '\n';
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        // The desktop's trash too, which the file chooser's deletes fill.
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     }
 };
