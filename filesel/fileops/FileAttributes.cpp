@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filesel/fileops/FileAttributes.h"
 
+#include "filesel/fileops/FileCopy.h"
 #include "filesel/fileops/FilePath.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <string>
 
 uint32_t CFileAttributes::Get(const QString& path)
 {
@@ -29,10 +32,23 @@ uint32_t CFileAttributes::Get(const QString& path)
 
 int CFileAttributes::Set(const QString& path, uint32_t attributes)
 {
-    const std::string native = NativePath(path);
+    // The item is opened once, never through a link in its last name, and its mode is
+    // changed on exactly what was opened: a link put in its place after the dialog read it
+    // cannot lead the change to another file.
+    filecopy::CDescriptor parent;
+    std::string name;
+    if (const int error = filecopy::OpenParent(NativePath(path), parent, name); error != 0)
+        return error;
+    const filecopy::CDescriptor item(
+        ::openat(parent.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!item.IsOpen())
+        return errno;
     struct stat info;
-    if (native.empty() || ::stat(native.c_str(), &info) != 0)
-        return errno ? errno : ENOENT;
+    if (::fstat(item.Get(), &info) != 0)
+        return errno;
+    // A link has no permissions of its own, and what it points to is not the item shown.
+    if (S_ISLNK(info.st_mode))
+        return ELOOP;
     mode_t mode = info.st_mode & 07777;
     if (attributes & READONLY)
         mode &= ~mode_t(S_IWUSR);
@@ -40,5 +56,13 @@ int CFileAttributes::Set(const QString& path, uint32_t attributes)
         mode |= S_IWUSR;
     if (mode == (info.st_mode & 07777))
         return 0;
-    return ::chmod(native.c_str(), mode) == 0 ? 0 : errno;
+    // A descriptor opened with O_PATH takes no fchmod; its entry in /proc names the very
+    // file it holds.
+    const std::string proc = "/proc/self/fd/" + std::to_string(item.Get());
+    if (::chmod(proc.c_str(), mode) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    // No /proc: the name once more, still never through a link.
+    return filecopy::SetModeAt(parent.Get(), name, mode);
 }

@@ -28,6 +28,7 @@ public:
     // when nothing is there. A file with none of the flags is NORMAL.
     static uint32_t Get(const QString& path);
     // Sets or clears read-only (the owner's write permission) from attributes; the other
-    // flags cannot be changed here and are ignored. 0 or the errno of the failure.
+    // flags cannot be changed here and are ignored. 0 or the errno of the failure; ELOOP
+    // when the item is a symbolic link, whose target is left alone.
     static int Set(const QString& path, uint32_t attributes);
 };

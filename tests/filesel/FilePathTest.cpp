@@ -70,6 +70,35 @@ TEST(FileAttributes, MapTheOwnersWritePermissionAndTheDot)
     EXPECT_NE(CFileAttributes::Set(dir.path() + QStringLiteral("/gone"), 0), 0);
 }
 
+TEST(FileAttributes, AChangeNeverGoesThroughALinkInTheItemsPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = NativePath(dir.path());
+    const std::string victim = root + "/victim";
+    ASSERT_TRUE(QFile(QString::fromStdString(victim)).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+    // The dialog showed a file; another program put a link in its place before OK.
+    ASSERT_EQ(::symlink(victim.c_str(), (root + "/song.wav").c_str()), 0);
+    EXPECT_EQ(CFileAttributes::Set(dir.path() + QStringLiteral("/song.wav"),
+                                   CFileAttributes::READONLY),
+              ELOOP);
+    struct stat info;
+    ASSERT_EQ(::stat(victim.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+
+    // A folder, and a folder reached through a link higher up, change as asked.
+    ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("sub", (root + "/via").c_str()), 0);
+    ASSERT_EQ(::mkdir((root + "/sub/inner").c_str(), 0755), 0);
+    EXPECT_EQ(CFileAttributes::Set(dir.path() + QStringLiteral("/via/inner"),
+                                   CFileAttributes::READONLY | CFileAttributes::DIRECTORY),
+              0);
+    ASSERT_EQ(::stat((root + "/sub/inner").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0555u);
+    ASSERT_EQ(::chmod((root + "/sub/inner").c_str(), 0755), 0);
+}
+
 }  // namespace
 
 #include "FileTreeFixture.h"
