@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 CAlertNotifications::CAlertNotifications(IPanelHost& host, const QString& busAddress)
     : m_host(host), m_notifier(QStringLiteral("Tavrel"), busAddress)
@@ -22,11 +24,17 @@ CAlertNotifications::CAlertNotifications(IPanelHost& host, const QString& busAdd
     connect(&m_notifier, &CDesktopNotifier::ActionInvoked, this,
             &CAlertNotifications::OnActionInvoked);
     // Closed by the user is answered: nothing is left behind for it.
-    connect(&m_notifier, &CDesktopNotifier::Dismissed, this, [this] { m_state = State::None; });
-    connect(&m_notifier, &CDesktopNotifier::IdGiven, this, [this](uint id) {
-        if (m_alertNoticeHandler)
-            m_alertNoticeHandler(m_state == State::Alerting ? id : 0);
+    connect(&m_notifier, &CDesktopNotifier::Dismissed, this, [this] {
+        m_counting.OnDismissed();
+        m_state = State::None;
+        ForgetAlertNotice();
     });
+    connect(&m_notifier, &CDesktopNotifier::IdGiven, this, [this](uint id) {
+        TellNoticeId(m_state == State::Alerting || m_counting.IsShown() ? id : 0);
+    });
+    // The counting notice is for a window that is not the active one.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::focusWindowChanged, this, [this] { RefreshCounting(); });
     // The bus is reached a while after the start: neither the first paint nor an end point
     // waits for the bus daemon's answer to the connection.
     QTimer::singleShot(PREPARE_DELAY_MS, this, [this] { m_notifier.Prepare(); });
@@ -34,7 +42,7 @@ CAlertNotifications::CAlertNotifications(IPanelHost& host, const QString& busAdd
 
 CAlertNotifications::~CAlertNotifications()
 {
-    if (m_state == State::Alerting)
+    if (m_state == State::Alerting || m_counting.IsShown())
         m_notifier.Withdraw();
 }
 
@@ -45,8 +53,37 @@ void CAlertNotifications::SetAlertNoticeHandler(std::function<void(uint id)> han
 
 void CAlertNotifications::ForgetAlertNotice()
 {
+    TellNoticeId(0);
+}
+
+void CAlertNotifications::TellNoticeId(uint id)
+{
+    // A notice updated in place keeps its id: the store is written only when it changes.
+    if (id == m_toldNoticeId)
+        return;
+    m_toldNoticeId = id;
     if (m_alertNoticeHandler)
-        m_alertNoticeHandler(0);
+        m_alertNoticeHandler(id);
+}
+
+void CAlertNotifications::SetCountingNoticeEnabled(bool enabled)
+{
+    m_counting.SetEnabled(enabled);
+    RefreshCounting();
+}
+
+void CAlertNotifications::OnDisplayShown()
+{
+    RefreshCounting();
+}
+
+void CAlertNotifications::RefreshCounting()
+{
+    // While the notice of an alert is up, it stays.
+    if (m_state != State::None)
+        return;
+    if (m_counting.Refresh(IsWindowSeen()) && !m_counting.IsShown())
+        ForgetAlertNotice();
 }
 
 void CAlertNotifications::WithdrawLeftOver(uint id)
@@ -103,6 +140,7 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
 
 void CAlertNotifications::ShowAlert()
 {
+    m_counting.Yield();
     QString text;
     m_host.Formats().GetDisplayText(text);
     m_alertUtc = m_host.Count().Engine().Clock().NowUtcSeconds();
@@ -126,6 +164,7 @@ void CAlertNotifications::ShowAlert()
 
 void CAlertNotifications::ShowMissed()
 {
+    m_counting.Yield();
     const QDateTime at = QDateTime::fromSecsSinceEpoch(m_alertUtc).toLocalTime();
     const QString time = QLocale().toString(at.time(), QLocale::ShortFormat);
     CDesktopNotifier::Notice notice;
@@ -146,6 +185,7 @@ void CAlertNotifications::ShowMissed()
 
 void CAlertNotifications::ShowMissedEndPoint()
 {
+    m_counting.Yield();
     CDesktopNotifier::Notice notice;
     notice.summary = QStringLiteral("Tavrel");
     notice.body = m_host.Count().MissedText(m_host.Count().Engine().Clock().NowUtcMs());
@@ -161,6 +201,8 @@ void CAlertNotifications::ShowMissedEndPoint()
 
 void CAlertNotifications::OnActionInvoked(const QString& key, const QString& token)
 {
+    if (m_counting.OnAction(key))
+        return;
     if (key == ACTION_STOP) {
         // What the panel's Stop does; the panel then tells of the stop, which withdraws the
         // notice.
@@ -192,6 +234,7 @@ void CAlertNotifications::OnActionInvoked(const QString& key, const QString& tok
         if (!token.isEmpty())
             qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
         m_host.BringFrameToFront();
+        m_counting.Yield();
         m_notifier.Withdraw();
         ForgetAlertNotice();
         m_state = State::None;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/CountingNotice.h"
 #include "panels/PanelHost.h"
 #include "platform/notify/DesktopNotifier.h"
 #include "res/ResourceIds.h"
@@ -16,7 +17,9 @@
 // panel's Stop does, and in the Snooze mode a Snooze action, which silences this alert and
 // lets the count run on to the next. Activating it brings the window forward with the activation
 // token the server gave. It is withdrawn when the alert is stopped in the window; an alert that
-// ends with nobody answering leaves one quiet notice of the time it began.
+// ends with nobody answering leaves one quiet notice of the time it began. Between alerts, a
+// count that runs while the window is not the active one is told by the quiet counting notice
+// (CCountingNotice) on the same notifier, which the alert's notice replaces.
 class CAlertNotifications : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,10 @@ public:
     ~CAlertNotifications() override;
 
     void OnAlertEvent(AlertEvent event);
+    // The panel showed the display text: the counting notice follows the count.
+    void OnDisplayShown();
+    void SetCountingNoticeEnabled(bool enabled);
+    const CCountingNotice& Counting() const { return m_counting; }
     // Told the server's id of the resident notice of an alert when it is known, and 0 when
     // that notice is gone, so that the program can store it: a notice left by a program
     // that was killed is withdrawn at the next start with WithdrawLeftOver.
@@ -63,10 +70,15 @@ private:
     void ShowMissedEndPoint();
     // The stored id of the alert's notice is no longer wanted.
     void ForgetAlertNotice();
+    // Tells the handler of the id of a resident notice, when it changed.
+    void TellNoticeId(uint id);
+    void RefreshCounting();
 
     IPanelHost& m_host;
     CDesktopNotifier m_notifier;
+    CCountingNotice m_counting{m_host, m_notifier};
     State m_state = State::None;
+    uint m_toldNoticeId = 0;  // what the handler was told last
     std::function<void(uint)> m_alertNoticeHandler;
     int64_t m_alertUtc = 0;  // when the alert shown began, in s of the count's clock
     QString m_soundReplaced;  // told of the alert that is ending; empty: its sound rang

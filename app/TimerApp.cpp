@@ -307,6 +307,7 @@ void CTimerApp::OnAlertEvent(AlertEvent event)
 void CTimerApp::OnDisplayShown()
 {
     m_control.OnDisplayShown();
+    m_alertNotifications.OnDisplayShown();
     // The alarm's stream is named after the count as the user sees it.
     QString text;
     m_formats.GetDisplayText(text);
@@ -651,6 +652,7 @@ void CTimerApp::LoadPlaySettings()
 {
     m_playFullScreen = ReadInt(PLAY_FULL_SCREEN);
     m_spokenStatus.SetEnabled(ReadInt(SPEAK_STATUS) != 0);
+    m_alertNotifications.SetCountingNoticeEnabled(ReadInt(COUNTING_NOTICE) != 0);
     m_playUseOwnVolume = ReadInt(PLAY_USE_OWN_VOLUME);
     if (m_playUseOwnVolume != 0) {
         SetEndActionDefaults();

@@ -196,13 +196,24 @@ void CTimerEngine::SetUnseen(bool unseen)
 int64_t CTimerEngine::NextDueMs(uint32_t snoozeOffsetMs) const
 {
     const int64_t now = m_clock.BootMs();
-    int64_t due = NextSecondBoundary(now) + (UNSEEN_MAX_WAIT_S - 1) * 1000;
+    const int64_t t = m_reference;
+    const int64_t d = m_duration;
+    // The longest wait ends at the next second whose value is a whole multiple of
+    // UNSEEN_MAX_WAIT_S (10:00, 9:50, ...), so whoever reads the value at a tick finds each
+    // of its minutes, and each ten seconds, at the moment it begins: the count's notification
+    // and the bus's listeners need no wake-up of their own. The value is d - x, x - d or
+    // d + x after x whole seconds; a multiple of the step is at x = d, or x = -d counting up,
+    // modulo the step.
+    const int64_t first = NextSecondBoundary(now);
+    const int64_t firstSeconds = (first - t) / 1000;
+    const int64_t wanted = m_countUp ? -d : d;
+    const int64_t steps =
+        ((wanted - firstSeconds) % UNSEEN_MAX_WAIT_S + UNSEEN_MAX_WAIT_S) % UNSEEN_MAX_WAIT_S;
+    int64_t due = first + steps * 1000;
     const auto consider = [&](int64_t moment) {
         if (moment > now && moment < due)
             due = moment;
     };
-    const int64_t t = m_reference;
-    const int64_t d = m_duration;
     if (!m_countUp)
         consider(EndPointMs(snoozeOffsetMs));
     else

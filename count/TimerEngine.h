@@ -121,8 +121,9 @@ public:
     // next moment something is due. Seen again, the next tick comes at once.
     void SetUnseen(bool unseen);
     // The boot-time clock's next moment, after now, at which something is due while nobody
-    // sees the count, or now + UNSEEN_MAX_WAIT_S when that comes first, in ms; each such
-    // moment is a boundary of the count's seconds.
+    // sees the count, or else the next second whose value is a multiple of
+    // UNSEEN_MAX_WAIT_S (never further than that away), in ms; each such moment is a
+    // boundary of the count's seconds.
     int64_t NextDueMs(uint32_t snoozeOffsetMs) const;
     // The first boundary of the count's seconds after the boot-time instant bootMs.
     int64_t NextSecondBoundary(int64_t bootMs) const;

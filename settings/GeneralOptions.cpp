@@ -23,6 +23,7 @@ void CGeneralOptions::Load(const CProfile& profile)
     countAfterFormat = read(COUNT_AFTER_FORMAT);
     snoozeMode = read(SNOOZE_MODE);
     missedAfterMinutes = std::clamp(read(MISSED_AFTER_MINUTES), 0, MISSED_AFTER_MAX_MINUTES);
+    countingNotice = read(COUNTING_NOTICE);
 }
 
 bool CGeneralOptions::Save(CProfile& profile) const
@@ -40,6 +41,7 @@ bool CGeneralOptions::Save(CProfile& profile) const
     write(RESTORE_START_TIME, restoreStartTime);
     write(RESET_UPCOUNT, resetUpcount);
     write(MISSED_AFTER_MINUTES, missedAfterMinutes);
+    write(COUNTING_NOTICE, countingNotice);
     return ok;
 }
 

@@ -24,11 +24,12 @@ struct CGeneralOptions
     int snoozeMode = 0;          // SNOOZE_MODE
     int missedAfterMinutes = 10;  // MISSED_AFTER_MINUTES, 0 to MISSED_AFTER_MAX_MINUTES
     static constexpr int MISSED_AFTER_MAX_MINUTES = 71582;
+    int countingNotice = 1;      // COUNTING_NOTICE
 
     void Load(const CProfile& profile);
     // Writes PLAY_FULL_SCREEN, PLAY_NO_SUSPEND, PLAY_BACK_LIGHT_OFF, PLAY_USE_OWN_VOLUME,
-    // SNOOZE_MODE, COUNT_AFTER_FORMAT, RESTORE_START_TIME, RESET_UPCOUNT and
-    // MISSED_AFTER_MINUTES, in this order.
+    // SNOOZE_MODE, COUNT_AFTER_FORMAT, RESTORE_START_TIME, RESET_UPCOUNT,
+    // MISSED_AFTER_MINUTES and COUNTING_NOTICE, in this order.
     // False when a value was not written.
     bool Save(CProfile& profile) const;
 

@@ -78,6 +78,7 @@ inline constexpr char FIRST_START_MARKER[] = "\t\n\r\t";
     INT(RESTORE_START_TIME, 1)                                                                 \
     INT(RESET_UPCOUNT, 1)                                                                      \
     INT(MISSED_AFTER_MINUTES, 10) /* an end point later than this is missed; 0: always rings */ \
+    INT(COUNTING_NOTICE, 1) /* a running count is shown in a notification */                  \
     INT(SNOOZE_MODE, 0)                                                                        \
     INT(SHOW_COUNT_OPTION, 1)                                                                  \
     INT(PANEL_STYLE, 0)                                                                        \

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The floor the program is measured against: a Qt Widgets window holding one label, started
 // and ended the way the program is (the same platform, size and signals), and nothing else.
+// With --tick the label shows a new text every second, as a count's display does: the floor
+// of the wake-ups of a count that is seen.
 #include <QApplication>
 #include <QLabel>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -41,6 +44,13 @@ int main(int argc, char* argv[])
     QLabel label(QStringLiteral("Tavrel"));
     label.resize(480, 640);
     label.show();
+    QTimer tick;
+    int seconds = 0;
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--tick")) {
+        QObject::connect(&tick, &QTimer::timeout, &label,
+                         [&] { label.setText(QString::number(++seconds)); });
+        tick.start(1000);
+    }
     // The measuring script waits for this line, as it does for the program's first panel.
     std::fprintf(stderr, "bare window: first panel shown\n");
     return QApplication::exec();

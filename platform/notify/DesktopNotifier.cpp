@@ -76,14 +76,18 @@ void CDesktopNotifier::Show(const Notice& notice)
     call << m_appName << m_id << notice.icon << notice.summary << notice.body << notice.actions
          << hints << notice.timeoutMs;
     const uint64_t generation = ++m_generation;
+    const uint replaced = m_id;
     m_shown = true;
     m_token.clear();
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, generation](QDBusPendingCallWatcher* done) { OnNotifyReply(done, generation); });
+            [this, generation, replaced](QDBusPendingCallWatcher* done) {
+                OnNotifyReply(done, generation, replaced);
+            });
 }
 
-void CDesktopNotifier::OnNotifyReply(QDBusPendingCallWatcher* watcher, uint64_t generation)
+void CDesktopNotifier::OnNotifyReply(QDBusPendingCallWatcher* watcher, uint64_t generation,
+                                     uint replaced)
 {
     watcher->deleteLater();
     const QDBusPendingReply<uint> reply = *watcher;
@@ -93,6 +97,10 @@ void CDesktopNotifier::OnNotifyReply(QDBusPendingCallWatcher* watcher, uint64_t 
         return;
     }
     const uint id = reply.value();
+    // A server that does not replace gives a new id: the notice it left is closed, so the
+    // program still never leaves more than one behind.
+    if (replaced != 0 && id != replaced)
+        Close(replaced);
     if (generation == m_generation && m_shown) {
         m_id = id;
         emit IdGiven(id);

@@ -80,7 +80,8 @@ private slots:
 
 private:
     bool Connect();
-    void OnNotifyReply(QDBusPendingCallWatcher* watcher, uint64_t generation);
+    // replaced is the id the call asked the server to replace, 0 for none.
+    void OnNotifyReply(QDBusPendingCallWatcher* watcher, uint64_t generation, uint replaced);
     void Close(uint id);
 
     QString m_appName;

@@ -24,6 +24,7 @@ constexpr CheckBoxValue CHECK_BOXES[] = {
     {CSetGeneralDlg::IDC_USE_OWN_VOLUME, &CGeneralOptions::playUseOwnVolume},
     {CSetGeneralDlg::IDC_RESTORE_START_TIME, &CGeneralOptions::restoreStartTime},
     {CSetGeneralDlg::IDC_RESET_UPCOUNT, &CGeneralOptions::resetUpcount},
+    {CSetGeneralDlg::IDC_COUNTING_NOTICE, &CGeneralOptions::countingNotice},
 };
 
 }  // namespace
@@ -75,9 +76,9 @@ bool CSetGeneralDlg::OnInitDialog()
         connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(); });
     }
     FitButtonTexts();
-    SetupFocusGrid(1, {IDC_NO_SUSPEND, IDC_BACK_LIGHT_OFF, IDC_FULL_SCREEN, IDC_USE_OWN_VOLUME,
-                       IDC_RESTORE_START_TIME, IDC_RESET_UPCOUNT, IDC_MINUS_VALUE,
-                       IDC_MISSED_AFTER});
+    SetupFocusGrid(1, {IDC_NO_SUSPEND, IDC_BACK_LIGHT_OFF, IDC_FULL_SCREEN, IDC_COUNTING_NOTICE,
+                       IDC_USE_OWN_VOLUME, IDC_RESTORE_START_TIME, IDC_RESET_UPCOUNT,
+                       IDC_MINUS_VALUE, IDC_MISSED_AFTER});
     SetModified(false);
     return true;
 }
@@ -96,6 +97,7 @@ void CSetGeneralDlg::OnControlCommand(int id)
     case IDC_BACK_LIGHT_OFF:
     case IDC_FULL_SCREEN:
     case IDC_USE_OWN_VOLUME:
+    case IDC_COUNTING_NOTICE:
         SetModified();
         break;
     default:

@@ -8,7 +8,7 @@
 class CProfile;
 
 // The General dialog: what a running count does to the machine (suspend, backlight, full
-// screen, the sound's own volume), the two rules for the end of a count, the over-time mark
+// screen, the sound's own volume, the counting notification), the two rules for the end of a count, the over-time mark
 // of the display, and a scrolling note on the sound option.
 class CSetGeneralDlg : public CSetDialogBase
 {
@@ -28,6 +28,7 @@ public:
         IDC_NOTE = 1132,
         IDC_MISSED_AFTER_LABEL = 1150,
         IDC_MISSED_AFTER = 1151,
+        IDC_COUNTING_NOTICE = 1152,
     };
     static constexpr int NOTE_PASSES = 10;
     static constexpr uint32_t NOTE_INTERVAL_MS = 150;

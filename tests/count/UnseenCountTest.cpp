@@ -148,10 +148,12 @@ TEST_F(UnseenCount, SeenAgainShowsTheValueAtOnceAndTicksAgain)
     EXPECT_EQ((clock.BootMs() - startMs) % 1000, CTimerEngine::TICK_PHASE_MS);
     EXPECT_EQ(count.GetCountValue(), (600 - 98) * SECOND);
 
-    // Unseen once more, the next tick plans a wait to the next due moment.
+    // Unseen once more, the next tick plans a wait to the next due moment: the next value
+    // that is a multiple of ten seconds (5:00 at 100 s), then ten seconds.
     engine.SetUnseen(true);
-    RunUntil(99010);
-    EXPECT_GT(window.timers.at(id), 1000u);
+    RunUntil(100010);
+    EXPECT_EQ(count.GetCountValue(), 500 * SECOND);
+    EXPECT_EQ(window.timers.at(id), 10000u);
     EXPECT_TRUE(output.plays.empty());
 }
 
@@ -184,3 +186,44 @@ TEST_F(UnseenCount, ModeChangePastTheEndMovesTheWait)
     EXPECT_EQ(alerts[1].first, 70);
     EXPECT_LT(alerts[1].second, 200);
 }
+
+struct StepCase
+{
+    const char* name;
+    uint32_t mode;
+    uint32_t setMs;
+};
+
+class UnseenStepTest : public UnseenCount, public ::testing::WithParamInterface<StepCase>
+{
+};
+
+// Unseen, the waits end where the value is a whole multiple of ten seconds, whatever length
+// the count began with, so a reader at the tick finds each minute (and each ten seconds) as
+// it begins: counting down from an odd length, past the end point, and counting up.
+TEST_P(UnseenStepTest, WaitsEndOnTheValuesTenSeconds)
+{
+    const StepCase& c = GetParam();
+    if (c.setMs)
+        Set(c.setMs);
+    ASSERT_GE(StartUnseen(c.mode), 0);
+    std::vector<uint32_t> values;
+    for (int i = 0; i < 8; ++i) {
+        const int before = ticks;
+        RunUntil(clock.BootMs() - startMs + 11000);
+        ASSERT_GT(ticks, before) << "no tick within 11 s";
+        values.push_back(count.GetCountValue() / SECOND);
+    }
+    // The first wait ends on the step or earlier; an end point's second may come between.
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (values[i] != 0) {
+            EXPECT_EQ(values[i] % 10, 0u) << "tick " << i << " at the value " << values[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnseenStepTest,
+                         ::testing::Values(StepCase{"Down", COUNT_MODE_STOP, 127 * SECOND},
+                                           StepCase{"PastTheEnd", COUNT_MODE_CONTINUE, 23 * SECOND},
+                                           StepCase{"Up", COUNT_MODE_COUNT_UP, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });

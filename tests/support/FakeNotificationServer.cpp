@@ -71,7 +71,7 @@ uint CFakeNotificationServer::Notify(const QString& appName, uint replacesId, co
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const double receivedAtMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    const uint id = replacesId != 0 ? replacesId : m_nextId++;
+    const uint id = replacesId != 0 && !refuseReplace ? replacesId : m_nextId++;
     notified.push_back(
         {appName, replacesId, icon, summary, body, actions, hints, timeout, id, receivedAtMs});
     return id;

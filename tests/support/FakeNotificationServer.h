@@ -46,6 +46,9 @@ public:
     // Sends NotificationClosed with the reason (2: closed by the user).
     void SendClosed(uint id, uint reason);
 
+    // A server that ignores replaces_id and gives every notice an id of its own.
+    bool refuseReplace = false;
+
     std::vector<Notified> notified;
     std::vector<uint> closed;
 

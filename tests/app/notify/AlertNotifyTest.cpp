@@ -33,21 +33,6 @@
 
 namespace {
 
-// Returns once the server has handled everything the program has sent it so far: the program
-// calls it over the session bus, as this does, and the bus keeps the order of one
-// connection's messages, so the answer to this call comes after theirs were handled. What
-// must not happen then needs no window of time.
-void RoundTrip()
-{
-    const QDBusPendingCall call =
-        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.Notifications"),
-            QStringLiteral("/org/freedesktop/Notifications"),
-            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities")));
-    ASSERT_TRUE(ProcessUntil([&] { return call.isFinished(); }));
-    ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
-}
-
 // One server for the whole run: the session bus of a process is connected once.
 CFakeNotificationServer* Server()
 {
@@ -97,7 +82,7 @@ TEST_F(AlertNotifyTest, AnUnseenAlertIsACriticalResidentNotificationWithStop)
                                                QStringLiteral("stop"), QStringLiteral("Stop")}));
         m_panel->OnCommand(ID_START_STOP);
         EXPECT_FALSE(m_app->Count().IsCountBusy(Busy::Counting));
-        RoundTrip();
+        NotificationRoundTrip();
     }
 }
 
@@ -105,7 +90,7 @@ TEST_F(AlertNotifyTest, StopOnTheNotificationStopsTheAlertAsThePanelsStopDoes)
 {
     RunToEndPoint(COUNT_MODE_CONTINUE);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    RoundTrip();
+    NotificationRoundTrip();
     ASSERT_TRUE(m_app->Count().IsCountBusy(Busy::CountingOrPlaying));
     const int stopsBefore = m_output.stopOutputCalls;
     server->InvokeAction(server->notified[0].id, QStringLiteral("stop"));
@@ -116,7 +101,7 @@ TEST_F(AlertNotifyTest, StopOnTheNotificationStopsTheAlertAsThePanelsStopDoes)
     EXPECT_EQ(server->closed[0], server->notified[0].id);
     // The end of the stopped alert leaves nothing behind.
     EndAlert();
-    RoundTrip();
+    NotificationRoundTrip();
     EXPECT_EQ(server->notified.size(), 1u);
 }
 
@@ -124,12 +109,12 @@ TEST_F(AlertNotifyTest, AStopInTheWindowWithdrawsTheNotification)
 {
     RunToEndPoint(COUNT_MODE_STOP);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    RoundTrip();
+    NotificationRoundTrip();
     m_panel->OnCommand(ID_START_STOP);
     ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EXPECT_EQ(server->closed[0], server->notified[0].id);
     EndAlert();
-    RoundTrip();
+    NotificationRoundTrip();
     EXPECT_EQ(server->notified.size(), 1u) << "a stopped alert was called missed";
 }
 
@@ -140,7 +125,7 @@ TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
         QDateTime::fromSecsSinceEpoch(m_clock.NowUtcSeconds()).toLocalTime().time(),
         QLocale::ShortFormat);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    RoundTrip();
+    NotificationRoundTrip();
     m_clock.AdvanceMs(120000);  // the alert rings on for two minutes
     EndAlert();
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 2; }));
@@ -155,7 +140,7 @@ TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
     // A later Stop or Start in the window leaves the missed notice where it is.
     m_panel->OnCommand(ID_START_STOP);
     m_panel->OnCommand(ID_START_STOP);
-    RoundTrip();
+    NotificationRoundTrip();
     EXPECT_TRUE(server->closed.empty());
     EXPECT_EQ(server->notified.size(), 2u);
 }
@@ -165,7 +150,7 @@ TEST_F(AlertNotifyTest, ActivationBringsTheWindowForwardWithTheServersToken)
     qunsetenv("XDG_ACTIVATION_TOKEN");
     RunToEndPoint(COUNT_MODE_CONTINUE);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    RoundTrip();
+    NotificationRoundTrip();
     ASSERT_FALSE(m_app->MainFrame()->isVisible());
     server->InvokeAction(server->notified[0].id, QStringLiteral("default"),
                          QStringLiteral("activation-42"));
@@ -174,7 +159,7 @@ TEST_F(AlertNotifyTest, ActivationBringsTheWindowForwardWithTheServersToken)
     // Seen now: no missed notice when the alert ends.
     ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
     EndAlert();
-    RoundTrip();
+    NotificationRoundTrip();
     EXPECT_EQ(server->notified.size(), 1u);
     qunsetenv("XDG_ACTIVATION_TOKEN");
     m_app->MainFrame()->hide();
@@ -189,7 +174,7 @@ TEST_F(AlertNotifyTest, TheEndOfTheProgramWithdrawsTheAlertsNotice)
 {
     RunToEndPoint(COUNT_MODE_CONTINUE);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    RoundTrip();
+    NotificationRoundTrip();
     m_app->ExitInstance();
     m_app.reset();
     ASSERT_TRUE(ProcessUntil([&] { return server->closed.size() == 1; }));
@@ -205,7 +190,7 @@ TEST_F(AlertNotifyTest, SnoozeOnTheNotificationLetsTheCountRunToItsNextAlert)
 {
     RunToEndPoint(COUNT_MODE_SNOOZE, 60000);
     ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
-    RoundTrip();
+    NotificationRoundTrip();
     EXPECT_EQ(server->notified[0].actions.mid(4),
               (QStringList{QStringLiteral("snooze"), QStringLiteral("Snooze")}));
     const int stopsBefore = m_output.stopOutputCalls;
@@ -214,7 +199,7 @@ TEST_F(AlertNotifyTest, SnoozeOnTheNotificationLetsTheCountRunToItsNextAlert)
     EXPECT_GT(m_output.stopOutputCalls, stopsBefore);
     EXPECT_TRUE(m_app->Engine().IsRunning());
     EndAlert();
-    RoundTrip();
+    NotificationRoundTrip();
     EXPECT_EQ(server->notified.size(), 1u) << "a snoozed alert was called missed";
 
     TickToNextAlert(60000 / 200 + 5);

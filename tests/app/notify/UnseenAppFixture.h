@@ -5,20 +5,43 @@
 #include "count/CountMode.h"
 #include "panels/PanelBase.h"
 #include "platform/clock/ManualClock.h"
+#include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
+#include "settings/SettingNames.h"
 #include "tests/support/FakeEngineOutput.h"
 
+#include "tests/support/EventLoopWait.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+// Returns once the server has handled everything the program has sent it so far: the program
+// calls it over the session bus, as this does, and the bus keeps the order of one
+// connection's messages, so the answer to this call comes after theirs were handled. What
+// must not happen then needs no window of time.
+inline void NotificationRoundTrip()
+{
+    const QDBusPendingCall call =
+        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities")));
+    ASSERT_TRUE(ProcessUntil([&] { return call.isFinished(); }));
+    ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
+}
+
 // The application with its window out of sight, on a manual clock with a recording output and
 // a store in memory, for the tests of what the desktop hears of its alerts. Message boxes are
-// answered with OK.
+// answered with OK. The counting notification is off unless a test turns it on, so the
+// notices of the alerts are the only ones on the server.
 class UnseenAppFixture : public ::testing::Test
 {
 protected:
@@ -26,6 +49,9 @@ protected:
     {
         m_store = CRegistryStore::OpenInMemory();
         SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
+        CProfile(*m_store, SettingNames::PROFILE_ROOT)
+            .WriteProfileInt(SettingNames::SETTINGS_SECTION, SettingNames::COUNTING_NOTICE.name,
+                             m_countingNotice ? 1 : 0);
         CAppEnvironment environment;
         environment.store = m_store.get();
         environment.clock = &m_clock;
@@ -77,6 +103,7 @@ protected:
         ::SendMessage(m_panel->GetSafeHwnd(), WM_ACTION_FINISHED, 0);
     }
 
+    bool m_countingNotice = false;  // set before SetUp
     CManualClock m_clock{1'700'000'000, 5000};
     CFakeEngineOutput m_output{&m_clock};
     QTemporaryDir m_devices;

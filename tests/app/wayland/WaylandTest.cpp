@@ -529,9 +529,15 @@ TEST_F(WaylandTest, ACountRingsAtItsEndPointAndIsToldByItsNotification)
     ASSERT_TRUE(ProcessUntil([&] { return read() || start.state() == QProcess::NotRunning; }));
     ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
 
-    ASSERT_TRUE(ProcessUntil([&] { return read() || !server.notified.empty(); }))
+    // The quiet notice of the running count comes first; the end point's replaces it.
+    const auto alert = [&] {
+        return std::find_if(server.notified.begin(), server.notified.end(), [](const auto& n) {
+            return n.hints.value(QStringLiteral("urgency")).toInt() == 2;
+        });
+    };
+    ASSERT_TRUE(ProcessUntil([&] { return read() || alert() != server.notified.end(); }))
         << log.right(3000).toStdString();
-    const CFakeNotificationServer::Notified notice = server.notified[0];
+    const CFakeNotificationServer::Notified notice = *alert();
     EXPECT_EQ(notice.appName, QStringLiteral("Tavrel"));
     EXPECT_EQ(notice.hints.value(QStringLiteral("urgency")).toInt(), 2);
     EXPECT_EQ(notice.hints.value(QStringLiteral("desktop-entry")).toString(),

@@ -214,6 +214,8 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_ACC_LINK_FILE_ROW, "ss"},
         {IDS_ACC_LINK_FOLDER_ROW, "s"},
         {IDS_MISSED_END_POINT, "ss"},
+        {IDS_COUNTING_ENDS_AT, "s"},
+        {IDS_COUNTING_SNOOZE, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));

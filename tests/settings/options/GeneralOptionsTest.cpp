@@ -12,7 +12,7 @@ using namespace SettingNames;
 
 namespace {
 
-TEST(GeneralOptionsTest, EmptyStoreGivesTheDefaultsAndSaveWritesAllNine)
+TEST(GeneralOptionsTest, EmptyStoreGivesTheDefaultsAndSaveWritesAllTen)
 {
     std::unique_ptr<CRegistryStore> store = CRegistryStore::OpenInMemory();
     CProfile profile(*store, PROFILE_ROOT);
@@ -27,6 +27,7 @@ TEST(GeneralOptionsTest, EmptyStoreGivesTheDefaultsAndSaveWritesAllNine)
     EXPECT_EQ(options.countAfterFormat, 128);
     EXPECT_EQ(options.snoozeMode, 0);
     EXPECT_EQ(options.missedAfterMinutes, 10);
+    EXPECT_EQ(options.countingNotice, 1);
 
     // Values the dialog has no control for, or no list entry, go back as they came.
     profile.WriteProfileInt(SETTINGS_SECTION, SNOOZE_MODE.name, 77);
@@ -35,7 +36,7 @@ TEST(GeneralOptionsTest, EmptyStoreGivesTheDefaultsAndSaveWritesAllNine)
     options.playFullScreen = 1;
     ASSERT_TRUE(options.Save(profile));
     const QStringList names = store->ValueNames(profile.SectionKey(SETTINGS_SECTION));
-    EXPECT_EQ(names.size(), 9) << names.join(u',').toStdString();
+    EXPECT_EQ(names.size(), 10) << names.join(u',').toStdString();
     const auto read = [&](const IntSetting& setting) {
         return profile.GetProfileInt(SETTINGS_SECTION, setting.name, -1);
     };
