@@ -39,4 +39,11 @@ public:
     virtual void ItemStarted(const QString& path) { Q_UNUSED(path); }
     virtual void ItemDone() {}
     virtual void BytesDone(uint64_t bytes) { Q_UNUSED(bytes); }
+    // What the whole operation will take, once counted before it starts: the items it will
+    // report done and the bytes it will write (0 when it writes none, as a rename).
+    virtual void TotalKnown(uint64_t items, uint64_t bytes)
+    {
+        Q_UNUSED(items);
+        Q_UNUSED(bytes);
+    }
 };

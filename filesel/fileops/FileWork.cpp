@@ -106,6 +106,37 @@ bool LiesWithin(int folder, const std::set<std::pair<dev_t, ino_t>>& folders)
     return false;
 }
 
+// What the work on some entries will take: each file, link and folder is one item; the bytes
+// are those of the regular files, when the work writes them.
+struct Totals
+{
+    uint64_t items = 0;
+    uint64_t bytes = 0;
+};
+
+// Adds name of folder, and all that a folder there holds, to totals; a folder on the way down
+// already (a loop) and one that cannot be read count as one item.
+void CountEntry(int folder, const std::string& name, const Node& node, bool withBytes,
+                std::set<std::pair<dev_t, ino_t>>& descent, Totals& totals)
+{
+    ++totals.items;
+    if (node.isRegular && withBytes)
+        totals.bytes += node.size;
+    if (!node.isFolder || !descent.insert(Identity(node)).second)
+        return;
+    CDescriptor opened;
+    std::vector<std::string> names;
+    if (filecopy::OpenFolderAt(folder, name, opened) == 0 &&
+        filecopy::ListFolder(opened.Get(), names) == 0) {
+        for (const std::string& inner : names) {
+            const Node entry = InspectAt(opened.Get(), inner);
+            if (entry.exists)
+                CountEntry(opened.Get(), inner, entry, withBytes, descent, totals);
+        }
+    }
+    descent.erase(Identity(node));
+}
+
 // The owner's rights a folder needs to be emptied: read to list it, write and search to
 // remove what it holds.
 constexpr mode_t EMPTYING_RIGHTS = S_IRUSR | S_IWUSR | S_IXUSR;
@@ -120,6 +151,23 @@ bool IsReadOnly(const Node& node)
 CFileWork::CFileWork(IFileOperationUi& ui, CopyNames copyNames)
     : m_ui(ui), m_copyNames(std::move(copyNames))
 {
+}
+
+void CFileWork::CountNames(int folder, const QStringList& names, bool withBytes)
+{
+    Totals totals;
+    std::set<std::pair<dev_t, ino_t>> descent;
+    for (const QString& name : names) {
+        if (name == u"..")
+            continue;
+        if (m_ui.CancelRequested())
+            return;
+        const std::string native = NativePath(name);
+        const Node node = InspectAt(folder, native);
+        if (node.exists)
+            CountEntry(folder, native, node, withBytes, descent, totals);
+    }
+    m_ui.TotalKnown(totals.items, totals.bytes);
 }
 
 void CFileWork::SetRemoval(Removal removal, filetrash::Places places)
@@ -222,6 +270,12 @@ uint32_t CFileWork::Paste(Mode mode, bool holdsFolder, const std::string& source
     if (mode == Mode::Cut && same)
         return FSD_OK;
     CleanTemporaries(target.Get());
+    if (source.IsOpen()) {
+        // A move within one file system renames and writes no bytes.
+        const bool withBytes =
+            mode == Mode::Copy || InspectOpen(source.Get()).device != targetNode.device;
+        CountNames(source.Get(), names, withBytes);
+    }
     bool skipped = false;
     for (const QString& name : names) {
         if (m_ui.CancelRequested())
@@ -652,6 +706,10 @@ uint32_t CFileWork::RecursiveDelete(const std::string& given)
         Ask(IDS_NOT_FOUND, path, MbIcon::Stop, MbButtons::Ok, 0, NOT_FOUND_TEXT);
         return FSD_NOT_FOUND;
     }
+    Totals totals;
+    std::set<std::pair<dev_t, ino_t>> descent;
+    CountEntry(parent.Get(), name, node, false, descent, totals);
+    m_ui.TotalKnown(totals.items, totals.bytes);
     return DeleteEntry(Entry{parent.Get(), name, path}, node, false);
 }
 
@@ -758,6 +816,13 @@ uint32_t CFileWork::DeleteItems(const std::string& folderPath, const QStringList
         return FSD_OK;
     CDescriptor folder;
     filecopy::OpenFolder(folderPath, folder);
+    if (folder.IsOpen()) {
+        if (trash)
+            m_ui.TotalKnown(uint64_t(names.size()) - uint64_t(names.count(QStringLiteral(".."))),
+                            0);
+        else
+            CountNames(folder.Get(), names, false);
+    }
     bool skipped = false;
     for (qsizetype i = names.size() - 1; i >= 0; --i) {
         const QString& name = names[i];
@@ -822,6 +887,7 @@ uint32_t CFileWork::RemovePath(const std::string& given)
     }
     const size_t slash = path.rfind('/');
     const std::string folderPath = slash == 0 ? "/" : path.substr(0, slash);
+    m_ui.TotalKnown(1, 0);
     return TrashEntry(Entry{parent.Get(), name, path}, folderPath, node, false);
 }
 
@@ -834,6 +900,7 @@ uint32_t CFileWork::TrashEntry(const Entry& entry, const std::string& folderPath
         filetrash::MoveToTrash(entry.folder, folderPath, entry.name, trashed, m_places);
     if (error == 0) {
         m_trashed.push_back(std::move(trashed));
+        m_ui.ItemDone();
         return FSD_OK;
     }
     if (error != EXDEV)

@@ -136,6 +136,8 @@ private:
     // for good and then does (the read-only question still asked unless readOnlyAnswered).
     uint32_t TrashEntry(const Entry& entry, const std::string& folderPath,
                         const filecopy::Node& node, bool readOnlyAnswered);
+    // Counts what the work on names of folder will take and tells the user interface.
+    void CountNames(int folder, const QStringList& names, bool withBytes);
     // Removes the temporary files a killed copy left in a folder the work writes into, once
     // per folder.
     void CleanTemporaries(int folder);

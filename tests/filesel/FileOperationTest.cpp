@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -248,6 +249,135 @@ TEST_F(FileOperationTest, CancelOnTheProgressDialogStopsAtTheNextItem)
     EXPECT_THAT(Tree("dst"), ElementsAre("f 1=1", "f 2=old"));
     EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u));
     EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("1")));
+}
+
+// Keeps what the work says of its whole and of what it has done.
+class CountingUi : public CScriptedUi
+{
+public:
+    void TotalKnown(uint64_t items, uint64_t bytes) override
+    {
+        totals.push_back({items, bytes});
+    }
+    void ItemDone() override { ++items; }
+    void BytesDone(uint64_t bytes) override { this->bytes += bytes; }
+
+    std::vector<std::pair<uint64_t, uint64_t>> totals;
+    uint64_t items = 0;
+    uint64_t bytes = 0;
+};
+
+TEST_F(FileOperationTest, TheWorkCountsItsWholeFirstAndEndsAtIt)
+{
+    using Totals = std::vector<std::pair<uint64_t, uint64_t>>;
+    const auto fill = [this] {
+        Folder("src");
+        Write("src/a", "aaa");
+        Folder("src/sub");
+        Write("src/sub/b", "bbbbb");
+        Write("src/sub/c", "ccccccc");
+        Link("src/sub/up", "..");
+    };
+    const QStringList names{QStringLiteral("a"), QStringLiteral("sub")};
+    const CFileWork::CopyNames copyNames{QStringLiteral("Copy - %s"),
+                                         QStringLiteral("Copy(%s)-%s")};
+    fill();
+    Folder("dst");
+    {
+        CountingUi ui;
+        CFileWork work(ui, copyNames);
+        EXPECT_EQ(work.Paste(CFileWork::Mode::Copy, true, P("src"), names, P("dst")), FSD_OK);
+        // a, sub, b, c and the link (which is no folder to enter): 15 bytes of files.
+        EXPECT_EQ(ui.totals, Totals({{5, 15}}));
+        EXPECT_EQ(ui.items, 5u);
+        EXPECT_EQ(ui.bytes, 15u);
+    }
+    {
+        // A move on one disk renames and writes nothing.
+        CountingUi ui;
+        CFileWork work(ui, copyNames);
+        Folder("moved");
+        EXPECT_EQ(work.Paste(CFileWork::Mode::Cut, true, P("src"), names, P("moved")), FSD_OK);
+        EXPECT_EQ(ui.totals, Totals({{5, 0}}));
+        EXPECT_EQ(ui.items, 5u);
+    }
+    {
+        CountingUi ui;
+        CFileWork work(ui, copyNames);
+        work.SetRemoval(CFileWork::Removal::ForGood);
+        ui.Answer(IDS_DELETE_ITEMS, IDYES);
+        EXPECT_EQ(work.DeleteItems(P("moved"), names), FSD_OK);
+        EXPECT_EQ(ui.totals, Totals({{5, 0}}));
+        EXPECT_EQ(ui.items, 5u);
+    }
+    {
+        // The trash takes each item whole.
+        CountingUi ui;
+        CFileWork work(ui, copyNames);
+        filetrash::Places places;
+        places.home = P("trash");
+        work.SetRemoval(CFileWork::Removal::Trash, places);
+        ui.Answer(IDS_TRASH_ITEMS, IDYES);
+        EXPECT_EQ(work.DeleteItems(P("dst"), {QStringLiteral(".."), QStringLiteral("a"),
+                                              QStringLiteral("sub")}),
+                  FSD_OK);
+        EXPECT_EQ(ui.totals, Totals({{2, 0}}));
+        EXPECT_EQ(ui.items, 2u);
+    }
+}
+
+TEST(FileProgress, TheDialogTellsThePartDoneAndTheTimeLeft)
+{
+    struct Case
+    {
+        uint64_t items, bytes, totalItems, totalBytes;
+        int64_t elapsedMs;
+        double fraction;
+        int64_t secondsLeft;
+    };
+    constexpr uint64_t MB = 1024 * 1024;
+    const Case cases[] = {
+        {3, 0, 0, 0, 5000, -1, -1},           // no total yet
+        {0, 0, 10, 0, 5000, 0, -1},           // nothing done: no guess
+        {5, 0, 10, 0, 1000, 0.5, -1},         // too early to tell
+        {5, 0, 10, 0, 4000, 0.5, 4},          // items alone
+        {12, 0, 10, 0, 4000, 1, 0},           // more than counted: done, never past it
+        {1, 512 * MB, 2, 1024 * MB, 10000, 0.5, 10},  // one large file of two: bytes weigh most
+        {0, 512 * MB, 1, 1024 * MB, 3000, 0.49997, 3},
+    };
+    for (const Case& c : cases) {
+        CFileProgressDlg::Progress progress;
+        progress.items = c.items;
+        progress.bytes = c.bytes;
+        progress.totalItems = c.totalItems;
+        progress.totalBytes = c.totalBytes;
+        progress.elapsedMs = c.elapsedMs;
+        EXPECT_NEAR(DoneFraction(progress), c.fraction, 0.0001) << c.items << " " << c.bytes;
+        EXPECT_EQ(SecondsLeft(progress), c.secondsLeft) << c.items << " " << c.bytes;
+    }
+    EXPECT_EQ(FormatDuration(5), "0:05");
+    EXPECT_EQ(FormatDuration(750), "12:30");
+    EXPECT_EQ(FormatDuration(3723), "1:02:03");
+
+    CFileProgressDlg dialog;
+    CFileProgressDlg::Progress progress;
+    progress.items = 5;
+    progress.bytes = 512;
+    progress.totalItems = 10;
+    progress.totalBytes = 1024;
+    progress.elapsedMs = 4000;
+    dialog.Show(progress);
+    auto text = [&dialog](int id) {
+        return dialog.findChild<QLabel*>(QString::number(id))->text();
+    };
+    EXPECT_EQ(text(CFileProgressDlg::IDC_COUNTS),
+              "5 of 10 items, " + FormatByteCount(512) + " of " + FormatByteCount(1024));
+    EXPECT_EQ(text(CFileProgressDlg::IDC_TIME_LEFT), "About 0:04 left");
+    progress.totalBytes = 0;
+    progress.elapsedMs = 100;
+    dialog.Show(progress);
+    EXPECT_EQ(text(CFileProgressDlg::IDC_COUNTS), "5 of 10 items");
+    EXPECT_EQ(text(CFileProgressDlg::IDC_TIME_LEFT), "");
 }
 
 TEST_F(FileOperationTest, ItemsThatVanishedAreReportedAndSkipped)

@@ -49,6 +49,11 @@ public:
     }
     void ItemDone() override { ++m_items; }
     void BytesDone(uint64_t bytes) override { m_bytes += bytes; }
+    void TotalKnown(uint64_t items, uint64_t bytes) override
+    {
+        m_totalBytes = bytes;
+        m_totalItems = items;
+    }
 
     // On the user-interface thread: shows the waiting question, if there is one.
     void Serve()
@@ -79,14 +84,25 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_current;
     }
-    uint64_t Items() const { return m_items.load(); }
-    uint64_t Bytes() const { return m_bytes.load(); }
+    CFileProgressDlg::Progress Progress(int64_t elapsedMs) const
+    {
+        CFileProgressDlg::Progress progress;
+        progress.current = Current();
+        progress.items = m_items.load();
+        progress.bytes = m_bytes.load();
+        progress.totalItems = m_totalItems.load();
+        progress.totalBytes = m_totalBytes.load();
+        progress.elapsedMs = elapsedMs;
+        return progress;
+    }
 
 private:
     IFileOperationUi& m_target;
     std::atomic<bool> m_cancel{false};
     std::atomic<uint64_t> m_items{0};
     std::atomic<uint64_t> m_bytes{0};
+    std::atomic<uint64_t> m_totalItems{0};
+    std::atomic<uint64_t> m_totalBytes{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     const FileMessage* m_question = nullptr;
@@ -138,9 +154,9 @@ uint32_t CFileWorkRunner::Run(QWidget* parent, IFileOperationUi& ui, const Work&
         QTimer refresh;
         refresh.setInterval(REFRESH_MS);
         QObject::connect(&refresh, &QTimer::timeout, &dialog, [&] {
-            dialog.Show(workerUi.Current(), workerUi.Items(), workerUi.Bytes());
+            dialog.Show(workerUi.Progress(clock.elapsed()));
         });
-        dialog.Show(workerUi.Current(), workerUi.Items(), workerUi.Bytes());
+        dialog.Show(workerUi.Progress(clock.elapsed()));
         dialog.show();
         refresh.start();
         loop.exec();
