@@ -18,3 +18,11 @@ QString ComposeFileMessage(const FileMessage& message)
         text += QStringLiteral("\n\n(") + message.reason + u')';
     return text;
 }
+
+QStringList ComposeFileLabels(const FileMessage& message)
+{
+    QStringList labels;
+    for (const FileMessage::Label& label : message.labels)
+        labels << LoadResString(label.stringId, label.fallback);
+    return labels;
+}

@@ -4,8 +4,10 @@
 #include "platform/window/DialogResult.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 // One message box of a file operation: the string by id (with its fallback), the path it is
 // about and, for a failure of the system, the reason. The box is composed on the
@@ -18,12 +20,23 @@ struct FileMessage
     QString reason;  // the system's error text, empty when there is none
     MbIcon icon = MbIcon::None;
     MbButtons buttons = MbButtons::Ok;
+    // Texts by string id (with their fallbacks) in place of the standard buttons' own, in
+    // their order: for a question whose answers are no yes or no.
+    struct Label
+    {
+        unsigned stringId = 0;
+        QString fallback;
+    };
+    std::vector<Label> labels;
 };
 
 // The text of a file message: the string with its "%s" filled with the path. A string that
 // has no place for the path gets it on a line of its own below, and a reason follows below
 // that, so every box names the file it is about and why the system refused.
 QString ComposeFileMessage(const FileMessage& message);
+// The button texts of a file message, read on the user-interface thread; empty for the
+// standard ones.
+QStringList ComposeFileLabels(const FileMessage& message);
 
 // What the file operations need from the user while they work.
 class IFileOperationUi

@@ -51,6 +51,10 @@ QString Fallback(unsigned stringId)
     case IDS_FOLDER_LOOP:
         return QStringLiteral(
             "This folder is met again inside itself, so it is left as it is.\n\n%s");
+    case IDS_FOLDER_EXISTS:
+        return QStringLiteral("A folder of this name is here already. Merge the pasted folder "
+                              "into it, keep both (the pasted one under a new name), or skip "
+                              "it?\n\n%s");
     case IDS_TRASH_ITEMS:
         return QStringLiteral("Move the selected files and folders to the trash?");
     case IDS_TRASH_FAILED:
@@ -369,6 +373,27 @@ uint32_t CFileWork::PasteFolder(const Entry& source, int targetFolder,
     Replace replace = Replace::Never;
     if (const uint32_t status = CheckCollision(destination, true, replace))
         return status;
+    if (!same && InspectAt(destination.folder, destination.name).isFolder) {
+        // A folder of the name is there already: the two become one only when the user says
+        // so; keeping both gives the pasted one the next free copy name.
+        FileMessage question;
+        question.stringId = IDS_FOLDER_EXISTS;
+        question.fallback = Fallback(IDS_FOLDER_EXISTS);
+        question.path = DisplayPath(destination.path);
+        question.icon = MbIcon::Question;
+        question.buttons = MbButtons::YesNoCancel;
+        question.labels = {{IDS_BUTTON_MERGE, QStringLiteral("Merge")},
+                           {IDS_BUTTON_KEEP_BOTH, QStringLiteral("Keep Both")},
+                           {IDS_BUTTON_SKIP, QStringLiteral("Skip")}};
+        const int answer = m_ui.Ask(question);
+        if (answer == IDNO) {
+            if (!FreeCopyName(targetFolder, name, pastedName))
+                return Report(IDS_TOO_MANY_COPIES, source.path, 0, FSD_NO_COPY_NAME);
+            destination = Below(targetFolder, targetPath, NativePath(pastedName));
+        } else if (answer != IDYES) {
+            return FSD_SKIPPED;
+        }
+    }
     uint32_t status = FSD_OK;
     if (m_mode == Mode::Cut) {
         status = MoveFolder(source, destination);

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialog.h"
 #include "res/ResourceIds.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -93,6 +94,15 @@ int Show(QWidget* parent, const MessageBoxRecord& record)
         box.setDefaultButton(QMessageBox::No);
         break;
     }
+    const QMessageBox::StandardButton order[] = {QMessageBox::Yes, QMessageBox::No,
+                                                 QMessageBox::Cancel, QMessageBox::Ok};
+    qsizetype next = 0;
+    for (const QMessageBox::StandardButton kind : order) {
+        if (next >= record.labels.size())
+            break;
+        if (QAbstractButton* button = box.button(kind))
+            button->setText(record.labels[next++]);
+    }
     FitTextToSmallScreen(box, parent);
     switch (box.exec()) {
     case QMessageBox::Ok:
@@ -156,7 +166,7 @@ int ShowMessageBoxText(QWidget* parent, const QString& text, const QString& capt
 }
 
 int ShowComposedMessageBox(QWidget* parent, unsigned stringId, const QString& text, MbIcon icon,
-                           MbButtons buttons)
+                           MbButtons buttons, const QStringList& labels)
 {
     MessageBoxRecord record;
     record.stringId = stringId;
@@ -164,6 +174,7 @@ int ShowComposedMessageBox(QWidget* parent, unsigned stringId, const QString& te
     record.caption = LoadResString(IDS_APP_NAME, QStringLiteral("Tavrel"));
     record.icon = icon;
     record.buttons = buttons;
+    record.labels = labels;
     return Show(parent, record);
 }
 

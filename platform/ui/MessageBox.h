@@ -4,6 +4,7 @@
 #include "platform/window/DialogResult.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -17,6 +18,9 @@ struct MessageBoxRecord
     QString caption;
     MbIcon icon = MbIcon::Exclamation;
     MbButtons buttons = MbButtons::Ok;
+    // Texts in place of the standard buttons' own, in their order (Yes, No, Cancel): for a
+    // question whose answers are no yes or no. Empty: the standard texts.
+    QStringList labels;
 };
 
 // Tests install an answerer: it sees every box and gives the answer (IDOK, IDYES, ...),
@@ -40,7 +44,7 @@ int ShowMessageBoxText(QWidget* parent, const QString& text, const QString& capt
 // A box whose text the caller made from string stringId (filled in, or with more added);
 // the record keeps the id.
 int ShowComposedMessageBox(QWidget* parent, unsigned stringId, const QString& text, MbIcon icon,
-                           MbButtons buttons);
+                           MbButtons buttons, const QStringList& labels = {});
 
 // A question with Yes/No: true only for Yes.
 bool AskYesNo(QWidget* parent, unsigned stringId, const QString& fallback = QString());

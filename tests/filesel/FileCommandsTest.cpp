@@ -451,6 +451,31 @@ TEST_F(FileCommandsTest, LinksAreMarkedAndHiddenNamesFollowTheirToggle)
     });
 }
 
+TEST_F(FileCommandsTest, TheFolderQuestionNamesItsThreeAnswers)
+{
+    Make("src/songs/a.wav");
+    MakeFolder("dst/songs");
+    QStringList labels;
+    SetMessageBoxAnswerer([&](const MessageBoxRecord& box) {
+        m_boxes.push_back(box.stringId);
+        labels = box.labels;
+        return IDNO;
+    });
+    Choose(FSDM_SHOW_FOLDERS, 0, [&](CFSDFileSelectDlg& dialog) {
+        CFSDFolderTree& tree = *dialog.Tree();
+        CFSDFileList& list = *dialog.List();
+        tree.SelectPath(m_folder + "src");
+        Select(list, {"songs"});
+        list.OnCommand(ID_COPY);
+        tree.SelectPath(m_folder + "dst");
+        list.OnCommand(ID_PASTE);
+        EXPECT_EQ(Names(list), QStringList({"..", "songs", "Copy - songs"}));
+    });
+    EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_FOLDER_EXISTS}));
+    EXPECT_EQ(labels, QStringList({"Merge", "Keep Both", "Skip"}));
+    EXPECT_TRUE(Exists("dst/Copy - songs/a.wav"));
+}
+
 TEST_F(FileCommandsTest, AnItemWhoseNameIsNotTextIsLeftAloneAndTheUserIsTold)
 {
     const QByteArray bad = QFile::encodeName(m_folder) + "bad\xff.wav";

@@ -189,16 +189,65 @@ TEST_F(FileOperationTest, CancelInARecursiveCopyStopsAtOnce)
     Folder("dst/src/b");
     Write("dst/src/b/2", "old");
     m_operation.Copy(Q(""), {QStringLiteral("src")});
+    m_ui.Answer(IDS_FOLDER_EXISTS, IDYES);
     m_ui.Answer(IDS_OVERWRITE_FILE, IDCANCEL);
     m_ui.Answer(IDS_COPY_STOPPED, IDOK);
     EXPECT_EQ(m_operation.Paste(Q("dst")), FSD_CANCELLED);
     // No IDS_SKIPPED_SOME after a Cancel, and nothing after b/2 was touched; the user is told that
     // the copy is a part, which keeps its own times instead of the source's.
-    EXPECT_THAT(m_ui.Ids(), ElementsAre(30333u, 44375u));
-    EXPECT_EQ(m_ui.AskedBoxes()[1].path, Q("dst/src"));
+    EXPECT_THAT(m_ui.Ids(), ElementsAre(unsigned(IDS_FOLDER_EXISTS), 30333u, 44375u));
+    EXPECT_EQ(m_ui.AskedBoxes()[2].path, Q("dst/src"));
     EXPECT_THAT(Tree("dst"), ElementsAre("d src", "d src/a", "f src/a/1=a", "f src/a/2=a",
                                          "d src/b", "f src/b/1=b", "f src/b/2=old"));
     EXPECT_THAT(m_operation.PastedNames(), ElementsAre(QStringLiteral("src")));
+}
+
+TEST_F(FileOperationTest, AFolderPastedOntoOneOfItsNameIsMergedKeptBesideOrSkipped)
+{
+    struct Case
+    {
+        int answer;
+        Strings target;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {IDYES, {"d songs", "f songs/a=new", "f songs/b=b", "f songs/keep=k"}, FSD_OK},
+        {IDNO,
+         {"d Copy - songs", "f Copy - songs/a=new", "f Copy - songs/b=b", "d songs", "f songs/a=old",
+          "f songs/keep=k"},
+         FSD_OK},
+        {IDCANCEL, {"d songs", "f songs/a=old", "f songs/keep=k"}, FSD_SKIPPED},
+    };
+    for (const bool cut : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(cut ? "move " : "copy ") + std::to_string(c.answer));
+            Folder("src");
+            Folder("src/songs");
+            Write("src/songs/a", "new");
+            Write("src/songs/b", "b");
+            Folder("dst");
+            Folder("dst/songs");
+            Write("dst/songs/a", "old");
+            Write("dst/songs/keep", "k");
+            m_ui.Clear();
+            m_ui.Answer(IDS_FOLDER_EXISTS, c.answer);
+            // Merging still asks about each file of the same name.
+            if (c.answer == IDYES)
+                m_ui.Answer(IDS_OVERWRITE_FILE, IDYES);
+            if (c.status == FSD_SKIPPED)
+                m_ui.Answer(IDS_SKIPPED_SOME, IDOK);
+            if (cut)
+                m_operation.Cut(Q("src"), {QStringLiteral("songs")});
+            else
+                m_operation.Copy(Q("src"), {QStringLiteral("songs")});
+            EXPECT_EQ(m_operation.Paste(Q("dst")), c.status);
+            EXPECT_EQ(Tree("dst"), c.target);
+            EXPECT_EQ(m_ui.AskedBoxes().at(0).path, Q("dst/songs"));
+            // The source stays after a copy and after a skipped move.
+            EXPECT_EQ(Exists("src/songs/b"), !cut || c.status == FSD_SKIPPED);
+            RemoveBelow(m_root);
+        }
+    }
 }
 
 TEST_F(FileOperationTest, CancelInARecursiveDeleteLeavesTheRest)
@@ -711,6 +760,7 @@ TEST_F(SwappedFolderTest, ACopyOrMoveNeverWritesThroughATargetFolderSwappedForAL
         Folder("dst/src/sub");
         Write("dst/src/sub/important.txt", "old");
         SwapAtBox(IDS_OVERWRITE_FILE, "dst/src/sub");
+        m_ui.Answer(IDS_FOLDER_EXISTS, IDYES);
         m_ui.Answer(IDS_OVERWRITE_FILE, IDYES);
         if (cut)
             m_operation.Cut(Q(""), {QStringLiteral("src")});

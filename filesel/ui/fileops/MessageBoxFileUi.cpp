@@ -6,5 +6,5 @@
 int CMessageBoxFileUi::Ask(const FileMessage& message)
 {
     return ShowComposedMessageBox(m_parent, message.stringId, ComposeFileMessage(message),
-                                  message.icon, message.buttons);
+                                  message.icon, message.buttons, ComposeFileLabels(message));
 }

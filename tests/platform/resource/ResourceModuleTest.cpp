@@ -197,6 +197,7 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_MOVE_STOPPED, "s"},
         {IDS_FOLDER_LOOP, "s"},
         {IDS_PATH_TOO_LONG, "dds"},
+        {IDS_FOLDER_EXISTS, "s"},
         {IDS_TRASH_FOLDER, "s"},
         {IDS_TRASH_UNAVAILABLE, "s"},
         {IDS_TRASH_FAILED, "s"},
