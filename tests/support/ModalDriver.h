@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -29,11 +30,17 @@ inline void WhenModal(std::function<void(QWidget*)> body)
             ADD_FAILURE() << "no modal dialog was opened";
             return;
         }
-        // Keys go to the active window, as they do when the person looks at the dialog.
+        // Keys go to the active window, as they do when the person looks at the dialog. The
+        // dialog's QWindow counts as active already while its owner is (QWindow::isActive
+        // follows the transient parent), before the window system's activation has arrived,
+        // so what is waited for is the dialog being the application's active window.
+        QPointer<QWidget> dialog(modal);
         modal->activateWindow();
-        if (!QTest::qWaitForWindowActive(modal))
+        if (!QTest::qWaitFor(
+                [dialog] { return !dialog || QApplication::activeWindow() == dialog; }))
             ADD_FAILURE() << "the modal dialog did not become the active window";
-        body(modal);
+        if (dialog)
+            body(dialog);
     });
     timer->start();
 }

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QRadioButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -162,10 +163,14 @@ TEST_F(KeyboardTest, EveryDialogIsWorkedByKeys)
             }
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : modal, Qt::Key_Escape);
+            // A dialog that Escape left open is closed here, so the next one is still tried.
+            if (QApplication::activeModalWidget() == modal) {
+                ADD_FAILURE() << "Escape left the dialog open";
+                qobject_cast<QDialog*>(modal)->done(QDialog::Rejected);
+            }
         });
         m_app->OnCommand(dialog.command);
         EXPECT_TRUE(opened);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape left the dialog open";
     }
 }
 
