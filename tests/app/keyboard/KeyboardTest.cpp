@@ -3,19 +3,14 @@
 // every control that takes the focus, the focus ring stands over each, a key operates the
 // control it is on, and a dialog closes by key. The whole application on the offscreen
 // platform with a store in memory.
-#include "app/TimerApp.h"
 #include "count/TimerCount.h"
 #include "panels/PanelBase.h"
 #include "panels/PanelSimple.h"
-#include "platform/clock/ManualClock.h"
-#include "platform/store/Profile.h"
-#include "platform/store/RegistryStore.h"
 #include "platform/ui/FocusRing.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SoftKeyBarWindow.h"
 #include "res/ResourceIds.h"
-#include "settings/SettingNames.h"
-#include "tests/support/FakeEngineOutput.h"
+#include "tests/app/AppFixture.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QAbstractButton>
@@ -23,48 +18,25 @@
 #include <QDialog>
 #include <QRadioButton>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-using namespace SettingNames;
-
 namespace {
 
-class KeyboardTest : public ::testing::Test
+class KeyboardTest : public AppFixture<>
 {
 protected:
     void SetUp() override
     {
         SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDYES; });
-        CProfile(*m_store, PROFILE_ROOT)
-            .WriteProfileInt(SETTINGS_SECTION, LED_DEVICE_REGISTED.name, 1);
-        CAppEnvironment environment;
-        environment.store = m_store.get();
-        environment.clock = &m_clock;
-        environment.output = &m_output;
-        environment.windowSize = QSize(480, 800);
-        environment.deviceRoots.sysfsRoot = m_devices.path();
-        environment.deviceRoots.devfsRoot = m_devices.path();
-        m_app = std::make_unique<CTimerApp>(environment);
-        ASSERT_TRUE(m_app->InitInstance());
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(StartApp(QSize(480, 800)));
     }
     void TearDown() override
     {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
+        StopApp();
         SetMessageBoxAnswerer({});
-        QApplication::processEvents();
     }
-
-    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
-    QTemporaryDir m_devices;
-    CManualClock m_clock;
-    CFakeEngineOutput m_output;
-    std::unique_ptr<CTimerApp> m_app;
 };
 
 // The controls of window a user reaches with Tab: shown, enabled, taking the focus by Tab,

@@ -2,26 +2,18 @@
 // Every option dialog and chooser, opened as the menu opens it, shows its texts whole: on a
 // phone's small screen, with text half as large again on a phone, and in a desktop window,
 // where a dialog is laid out at its text's size instead of the window's.
-#include "app/TimerApp.h"
-#include "platform/clock/ManualClock.h"
-#include "platform/store/Profile.h"
-#include "platform/store/RegistryStore.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-#include "settings/SettingNames.h"
 #include "settings/ui/SetDisplayPanelDlg.h"
-#include "tests/support/FakeEngineOutput.h"
+#include "tests/app/AppFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TextOverflow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-using namespace SettingNames;
 
 namespace {
 
@@ -58,7 +50,7 @@ QStringList CutTexts(CDialog& dialog)
     return cut;
 }
 
-class DialogTextTest : public ::testing::TestWithParam<Screen>
+class DialogTextTest : public AppFixture<::testing::TestWithParam<Screen>>
 {
 protected:
     void SetUp() override
@@ -68,24 +60,11 @@ protected:
         font.setPixelSize(GetParam().textPixels);
         QApplication::setFont(font);
         SetMessageBoxAnswerer([](const MessageBoxRecord&) { return IDOK; });
-        CProfile(*m_store, PROFILE_ROOT)
-            .WriteProfileInt(SETTINGS_SECTION, LED_DEVICE_REGISTED.name, 1);
-        CAppEnvironment environment;
-        environment.store = m_store.get();
-        environment.clock = &m_clock;
-        environment.output = &m_output;
-        environment.windowSize = GetParam().size;
-        environment.deviceRoots.sysfsRoot = m_devices.path();
-        environment.deviceRoots.devfsRoot = m_devices.path();
-        m_app = std::make_unique<CTimerApp>(environment);
-        ASSERT_TRUE(m_app->InitInstance());
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(StartApp(GetParam().size));
     }
     void TearDown() override
     {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
+        StopApp();
         SetMessageBoxAnswerer({});
         QApplication::setFont(m_font);
         CDialog::SetScreenSize(QSize(240, 320));
@@ -111,11 +90,6 @@ protected:
     }
 
     QFont m_font;
-    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
-    QTemporaryDir m_devices;
-    CManualClock m_clock;
-    CFakeEngineOutput m_output;
-    std::unique_ptr<CTimerApp> m_app;
 };
 
 TEST_P(DialogTextTest, EveryOptionDialogShowsItsTextsWhole)

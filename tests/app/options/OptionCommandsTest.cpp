@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The option commands of the main menu open their dialogs, and what OK stored reaches the
 // panels: the whole application on the offscreen platform with a store in memory.
-#include "app/TimerApp.h"
 #include "filesel/ui/pickers/FSDColorSelectDlg.h"
 #include "filesel/ui/pickers/FSDFontSelectDlg.h"
 #include "output/ActionDefaults.h"
 #include "panels/PanelSimple.h"
-#include "platform/clock/ManualClock.h"
 #include "platform/store/Profile.h"
-#include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "settings/SettingNames.h"
@@ -20,7 +17,7 @@
 #include "settings/ui/SetGeneralDlg.h"
 #include "settings/ui/SetLEDDeviceWizerd.h"
 #include "settings/ui/SetPatternDlg.h"
-#include "tests/support/FakeEngineOutput.h"
+#include "tests/app/AppFixture.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QAbstractButton>
@@ -31,7 +28,6 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,7 +36,7 @@ using namespace SettingNames;
 
 namespace {
 
-class OptionCommandsTest : public ::testing::Test
+class OptionCommandsTest : public AppFixture<>
 {
 protected:
     void SetUp() override
@@ -49,25 +45,11 @@ protected:
             m_boxes.push_back(box.stringId);
             return IDYES;
         });
-        CProfile(*m_store, PROFILE_ROOT)
-            .WriteProfileInt(SETTINGS_SECTION, LED_DEVICE_REGISTED.name, 1);
-        CAppEnvironment environment;
-        environment.store = m_store.get();
-        environment.clock = &m_clock;
-        environment.output = &m_output;
-        environment.windowSize = QSize(240, 320);
-        // No LEDs, vibrators or backlight: folders of the test's own, empty.
-        environment.deviceRoots.sysfsRoot = m_devices.path();
-        environment.deviceRoots.devfsRoot = m_devices.path();
-        m_app = std::make_unique<CTimerApp>(environment);
-        ASSERT_TRUE(m_app->InitInstance());
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(StartApp(QSize(240, 320)));
     }
     void TearDown() override
     {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
+        StopApp();
         SetMessageBoxAnswerer({});
         QApplication::processEvents();
         EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window was left over";
@@ -116,12 +98,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<CRegistryStore> m_store = CRegistryStore::OpenInMemory();
-    QTemporaryDir m_devices;
-    CManualClock m_clock;
-    // These tests never reach an end point; the recording output keeps the machine quiet.
-    CFakeEngineOutput m_output;
-    std::unique_ptr<CTimerApp> m_app;
     std::vector<unsigned> m_boxes;
 };
 
