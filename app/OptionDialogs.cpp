@@ -8,6 +8,7 @@
 #include "settings/ui/SetCustomizeTime.h"
 #include "settings/ui/SetDisplayFormat.h"
 #include "settings/ui/SetDisplayPanelDlg.h"
+#include "settings/ui/SetAlarmDlg.h"
 #include "settings/ui/SetEditActionDlg.h"
 #include "settings/ui/SetGeneralDlg.h"
 #include "settings/ui/SetLEDDeviceWizerd.h"
@@ -37,6 +38,21 @@ bool RunEndActionDialog(QWidget* parent, CTimerApp& app, CActionRecord& record)
     if (dialog.DoModal() != IDOK)
         return false;
     record.CopyAction(dialog.Record());
+    return true;
+}
+
+bool RunAlarmDialog(QWidget* parent, CTimerApp& app, AlarmEntry& entry, CActionRecord& action)
+{
+    CSetEditActionDlg::Environment environment;
+    environment.profile = &app.Profile();
+    environment.devices = &app.Devices();
+    environment.store = &app.Store();
+    environment.state = &COutputState::Process();
+    CSetAlarmDlg dialog(entry, action, std::move(environment), parent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    entry = dialog.Entry();
+    action.CopyAction(dialog.Action());
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 class CActionRecord;
+struct AlarmEntry;
 class CDisplayFormatList;
 class CProfile;
 class CTimerApp;
@@ -19,6 +20,9 @@ void RunDeviceDialog(QWidget* parent, CTimerApp& app);
 // The Count End Point Action dialog on a copy of the end-point record; true when it closed
 // with OK, and record then holds what the user chose.
 bool RunEndActionDialog(QWidget* parent, CTimerApp& app, CActionRecord& record);
+// The dialog of an alarm at a time of day on copies of its values and its action; true when
+// it closed with OK, and both then hold what the user chose.
+bool RunAlarmDialog(QWidget* parent, CTimerApp& app, AlarmEntry& entry, CActionRecord& action);
 // The dialogs that read and write the profile: Customize Times (both sets), General, Today
 // and Display Format (which opens on the application's current format, formatIndex, with the
 // default list of languageId). False for a command that opens none of them.

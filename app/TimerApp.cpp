@@ -74,6 +74,7 @@ CTimerApp::CTimerApp(CAppEnvironment environment)
 
 CTimerApp::~CTimerApp()
 {
+    m_alarmRinger.reset();
     m_machineOutput.reset();
     // The panels go before the frame that is their parent.
     m_currentPanel = nullptr;
@@ -156,6 +157,7 @@ bool CTimerApp::InitInstance()
     ShowLastPanel();
     writes.reset();
     ResumeRunningCount();
+    StartAlarms();
     RecoverVolumeOnceShown();
     // Settings that cannot be saved are told once the window is up.
     QTimer::singleShot(0, this, [this] { m_storeNotice.TellOfProblemAtStart(); });
@@ -857,4 +859,67 @@ void CTimerApp::OpenHelp()
     };
     if (!OpenWithDesktop(page + QStringLiteral("#Main_Contents"), this, tell))
         tell();
+}
+
+void CTimerApp::StartAlarms()
+{
+    CAlarmRinger::Parts parts;
+    parts.store = m_environment.store;
+    parts.clock = m_clock;
+    parts.output = m_environment.output ? m_environment.output : &m_machineOutput->AlarmOutput();
+    parts.defaults = [this] { return m_endAction; };
+    parts.showPanel = [this] {
+        // An alarm comes to the front on its panel, unless a dialog is open over the one
+        // shown; the window itself still comes forward.
+        if (!QApplication::activeModalWidget())
+            ShowAlarmClockPanel();
+        BringFrameToFront();
+    };
+    parts.changed = [this] {
+        if (m_panelAlarm.IsCreated())
+            m_panelAlarm.Refresh();
+    };
+    parts.windowSeen = [this] {
+        return m_mainFrame && m_mainFrame->isVisible() && !m_mainFrame->isMinimized() &&
+               m_mainFrame->isActiveWindow();
+    };
+    parts.wallClock = m_clock == &CSystemClock::Instance();
+    m_alarmRinger = std::make_unique<CAlarmRinger>(std::move(parts));
+    QStringList problems;
+    m_alarmRinger->Start(&problems);
+    if (!problems.isEmpty()) {
+        for (const QString& problem : problems)
+            QTextStream(stderr) << "tavrel: " << problem << "\n";
+        // Told once the window is up; the list names at most a few, the rest are on stderr.
+        QStringList shown = problems.mid(0, 5);
+        if (problems.size() > shown.size())
+            shown << QStringLiteral("(%1 more)").arg(problems.size() - shown.size());
+        QTimer::singleShot(0, this, [this, text = shown.join(QLatin1Char('\n'))] {
+            ShowMessageBox(m_mainFrame.get(), IDS_ALARM_PROBLEMS, {text}, MbIcon::Exclamation,
+                           MbButtons::Ok);
+        });
+    }
+}
+
+bool CTimerApp::EditAlarm(AlarmEntry& entry, CActionRecord& action)
+{
+    return OptionDialogs::RunAlarmDialog(m_currentPanel, *this, entry, action);
+}
+
+void CTimerApp::OnAlarmsChanged()
+{
+    if (m_alarmRinger)
+        m_alarmRinger->Rearm();
+}
+
+void CTimerApp::AnswerAlarm(const QString& id, AlarmAnswer answer)
+{
+    if (!m_alarmRinger)
+        return;
+    if (answer == AlarmAnswer::FullScreen) {
+        if (m_panelAlarm.IsCreated())
+            m_panelAlarm.ShowFullScreen();
+        return;
+    }
+    m_alarmRinger->Answer(id, answer);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/AlarmRinger.h"
 #include "app/AlertNotifications.h"
 #include "app/ApplicationId.h"
 #include "app/ControlService.h"
@@ -126,6 +127,14 @@ public:
     CSpokenStatus& SpokenStatus() { return m_spokenStatus; }
     // IPanelHost: the store.
     CProfile& Profile() override { return m_profile; }
+    // IPanelHost: the alarms at a time of day.
+    CAlarmClock* Alarms() override { return m_alarmRinger ? &m_alarmRinger->Alarms() : nullptr; }
+    bool EditAlarm(AlarmEntry& entry, CActionRecord& action) override;
+    CActionRecord NewAlarmAction() override { return m_endAction; }
+    void OnAlarmsChanged() override;
+    void AnswerAlarms(AlarmAnswer answer) override { AnswerAlarm(QString(), answer); }
+    void AnswerAlarm(const QString& id, AlarmAnswer answer) override;
+    CAlarmRinger* AlarmRinger() { return m_alarmRinger.get(); }
 
     // True while a count runs, or with Busy::CountingOrPlaying also while an action output
     // plays.
@@ -201,6 +210,8 @@ private:
     // Keeps the autostart entry that resumes the count at login while one is stored.
     void KeepResumeAtLogin(bool countStored);
     void RecoverVolumeOnceShown();
+    // The alarms are read and the due ones rung, once the panels exist to show them.
+    void StartAlarms();
 
     // The five panels, Simple first, whether or not they were created.
     std::array<CDialog*, 5> AllPanels();
@@ -281,4 +292,7 @@ private:
     CControlService m_control{*this};
     CAutostartEntry m_autostart{ApplicationId() + QStringLiteral("-resume.desktop")};
     std::optional<bool> m_autostartWanted;  // what the entry was last made to be
+    // The alarms at a time of day and their rings; made at start once the panels exist, and
+    // ended before the output they play on.
+    std::unique_ptr<CAlarmRinger> m_alarmRinger;
 };

@@ -9,11 +9,14 @@
 
 #include <cstdint>
 
+class CActionRecord;
+class CAlarmClock;
 class CDialog;
 class CDisplayFormatList;
 class CProfile;
 class CTimerCount;
 class QWidget;
+struct AlarmEntry;
 
 // What a panel tells the program of an alert: an alert of an end point or a check point began
 // on a tick, the user stopped the count (and its alert) with Stop, or an alert ended.
@@ -23,6 +26,14 @@ enum class AlertEvent
     StoppedByUser,
     Ended,
     Missed,  // an end point found too late to ring was told instead
+};
+
+// What the user does with an alarm that rings.
+enum class AlarmAnswer
+{
+    Stop,
+    Snooze,      // Notify Again: it rings again after its snooze interval
+    FullScreen,  // shows it over the whole window, with Stop and Snooze
 };
 
 // What the panels need from the program that shows them. The application implements it;
@@ -88,6 +99,29 @@ public:
 
     // The settings store, for what the panels remember themselves (SNOOZE_MODE, appearance).
     virtual CProfile& Profile() = 0;
+
+    // The alarms at a time of day, null where the program keeps none. The program rings
+    // them; the alarm panel edits them through these and tells of each change.
+    virtual CAlarmClock* Alarms() { return nullptr; }
+    // The dialog of an alarm on copies of its values and its action; true after OK, with
+    // both as the user chose.
+    virtual bool EditAlarm(AlarmEntry& entry, CActionRecord& action)
+    {
+        Q_UNUSED(entry);
+        Q_UNUSED(action);
+        return false;
+    }
+    // The action a new alarm starts with.
+    virtual CActionRecord NewAlarmAction();
+    // The alarms were added to, changed or deleted: the next ring and its wake-up follow.
+    virtual void OnAlarmsChanged() {}
+    // The user's answer to every alarm that rings, or to one.
+    virtual void AnswerAlarms(AlarmAnswer answer) { Q_UNUSED(answer); }
+    virtual void AnswerAlarm(const QString& id, AlarmAnswer answer)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(answer);
+    }
 
 protected:
     ~IPanelHost() override = default;

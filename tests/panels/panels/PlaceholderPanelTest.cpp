@@ -46,7 +46,7 @@ TEST_F(PlaceholderPanelTest, AlarmClockMenuReachesEveryPanel)
     ASSERT_EQ(m_app->CurrentPanel(), &alarm);
     EXPECT_FALSE(alarm.GetDlgItem(1027)->isEnabled());
     EXPECT_FALSE(alarm.GetDlgItem(1028)->isEnabled());
-    for (int id : {1029, 1020, 1031, 1032}) {
+    for (int id : {1029, 1031, 1032}) {
         if (auto* button = alarm.Item<QAbstractButton>(id))
             button->click();
     }

@@ -220,6 +220,13 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_MISSED_END_POINT, "ss"},
         {IDS_COUNTING_ENDS_AT, "s"},
         {IDS_COUNTING_SNOOZE, "s"},
+        {IDS_ALARM_DELETE_QUESTION, "s"},
+        {IDS_ALARM_REFUSED, "s"},
+        {IDS_ALARM_MISSED, "ss"},
+        {IDS_ALARM_REMAINING, "ddd"},
+        {IDS_ALARM_MINUTES, "d"},
+        {IDS_ALARM_RINGS, "ss"},
+        {IDS_ALARM_PROBLEMS, "s"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
