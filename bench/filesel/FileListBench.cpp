@@ -3,6 +3,7 @@
 // again by size and by type, and the memory the records take, each beside "ls -l" of the
 // same folder in the same run. The folders are made once in a temporary folder (TMPDIR).
 #include "filesel/ui/chooser/FileList.h"
+#include "filesel/ui/chooser/FolderTree.h"
 #include "platform/resource/ResourceModule.h"
 
 #include <QApplication>
@@ -87,6 +88,28 @@ void ListAndSortByName(benchmark::State& state)
         state.SkipWithError("not every file was listed");
 }
 
+// The folder opened as the chooser opens it: selected in the folder tree, which reads the
+// folders on the way, watches the open ones and the shown one, and refreshes the list.
+void OpenThroughTheWatchedTree(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString folder = Folder(count);
+    ShownList shown;
+    CFSDFolderTree tree;
+    tree.Setup(0, &shown.list);
+    tree.resize(240, 160);
+    tree.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree.SelectPath(QStringLiteral("/"));
+        state.ResumeTiming();
+        tree.SelectPath(folder);
+        shown.list.DetailView()->viewport()->repaint();
+    }
+    if (shown.list.Count() != count || tree.CurrentPath() != folder)
+        state.SkipWithError("the folder was not shown whole");
+}
+
 void SortAgain(benchmark::State& state)
 {
     ShownList shown;
@@ -125,7 +148,8 @@ void MemoryPerEntry(benchmark::State& state)
 }
 
 BENCHMARK(LsL)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ListAndSortByName)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListAndSortByName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenThroughTheWatchedTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortAgain)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPerEntry)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -126,7 +126,8 @@ std::string Candidate(const std::string& name, int attempt)
     const bool hasExtension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16;
     const std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
-    const std::string number = "." + std::to_string(attempt);
+    std::string number(1, '.');
+    number += std::to_string(attempt);
     return Shortened(stem, room - number.size() - extension.size()) + number + extension;
 }
 

@@ -476,6 +476,42 @@ TEST_F(FileCommandsTest, TheFolderQuestionNamesItsThreeAnswers)
     EXPECT_TRUE(Exists("dst/Copy - songs/a.wav"));
 }
 
+TEST_F(FileCommandsTest, ShiftCtrlAndTheSelectionModeChooseTheItemsTheCommandsTake)
+{
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"})
+        Make(name);
+    Choose(0, OFN_ALLOWMULTISELECT, [&](CFSDFileSelectDlg& dialog) {
+        CFSDFileList& list = *dialog.List();
+        QAbstractItemView* view = list.View();
+        view->setFocus();
+        auto click = [&](const QString& name, Qt::KeyboardModifiers modifiers) {
+            const QRect rect = view->visualRect(list.Model().index(RowOf(list, name), 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, rect.center());
+        };
+        click("a.wav", Qt::NoModifier);
+        click("c.wav", Qt::ShiftModifier);
+        click("e.wav", Qt::ControlModifier);
+        EXPECT_EQ(SelectedNames(list), QStringList({"a.wav", "b.wav", "c.wav", "e.wav"}));
+        Key(list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(GhostedNames(list), QStringList({"a.wav", "b.wav", "c.wav", "e.wav"}));
+
+        // Without keys: the selection mode makes each tap add or take away one item.
+        list.OnCommand(ID_MULTIPLE_SELECTION);
+        ASSERT_TRUE(list.IsMultipleSelectionMode());
+        click("b.wav", Qt::NoModifier);
+        click("d.wav", Qt::NoModifier);
+        click("e.wav", Qt::NoModifier);
+        EXPECT_EQ(SelectedNames(list), QStringList({"a.wav", "c.wav", "d.wav"}));
+        m_answers[IDS_DELETE_ITEMS] = IDYES;
+        list.OnCommand(ID_DELETE);
+        EXPECT_FALSE(list.IsMultipleSelectionMode());
+        EXPECT_EQ(Names(list), QStringList({"b.wav", "e.wav"}));
+    });
+    EXPECT_FALSE(Exists("a.wav"));
+    EXPECT_TRUE(Exists("b.wav"));
+    EXPECT_FALSE(Exists("d.wav"));
+}
+
 TEST_F(FileCommandsTest, AnItemWhoseNameIsNotTextIsLeftAloneAndTheUserIsTold)
 {
     const QByteArray bad = QFile::encodeName(m_folder) + "bad\xff.wav";
