@@ -1132,6 +1132,50 @@ TEST_F(FileSelectDlgTest, EveryRowAndPaneFitsAboveTheBarOnEachScreen)
     CDialog::SetScreenSize(QSize(240, 320));
 }
 
+TEST_F(FileSelectDlgTest, LinksASelectionAndTheTrashsUndoShowOnEachScreen)
+{
+    MakeFolder("Sounds");
+    for (const char* name : {"alarm.wav", "bell.wav", "chime.wav", "gong.wav"})
+        Make(QLatin1String(name), QByteArray(3000, 'x'));
+    ASSERT_EQ(::symlink("bell.wav", QFile::encodeName(m_folder + "favourite.wav").constData()), 0);
+    ASSERT_EQ(::symlink("Sounds", QFile::encodeName(m_folder + "Ringtones").constData()), 0);
+    m_request.lpstrFilter = WAV_FILTER;
+    m_request.nFilterIndex = 2;
+    m_request.lpstrTitle = QStringLiteral("Select Sound File");
+    m_request.Flags = OFN_ALLOWMULTISELECT;
+    m_answer = IDYES;
+    for (const QSize screen : {QSize(240, 320), QSize(480, 800)}) {
+        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        SCOPED_TRACE(size.toStdString());
+        CDialog::SetScreenSize(screen);
+        Choose(FSDM_SHOW_FOLDERS, [&](CFSDFileSelectDlg& dialog) {
+            dialog.resize(screen);
+            CFSDFileList& list = *dialog.List();
+            list.View()->setFocus();
+            for (const char* name : {"chime.wav", "gong.wav"})
+                list.SelectRow(RowOf(list, QLatin1String(name)), false);
+            QApplication::processEvents();
+            Shoot(&dialog, QStringLiteral("file-chooser-selection-") + size);
+
+            list.OnCommand(ID_DELETE);
+            EXPECT_EQ(list.Model().FindName(QStringLiteral("gong.wav")), -1);
+            std::unique_ptr<QMenu> menu(list.BuildContextMenu(-1));
+            QAction* undo = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->data().toInt() == ID_UNDO_DELETE)
+                    undo = action;
+            }
+            ASSERT_NE(undo, nullptr);
+            EXPECT_TRUE(undo->isEnabled());
+            menu->adjustSize();
+            Shoot(menu.get(), QStringLiteral("file-chooser-undo-") + size);
+            list.OnCommand(ID_UNDO_DELETE);
+            EXPECT_GE(list.Model().FindName(QStringLiteral("gong.wav")), 0);
+        });
+    }
+    CDialog::SetScreenSize(QSize(240, 320));
+}
+
 TEST_F(FileSelectDlgTest, PaneMenusFollowTheListState)
 {
     Make("a.wav");
