@@ -31,6 +31,7 @@ public:
 
     CAlarmOutput& AlarmOutput() { return m_alarmOutput; }
     CBacklightControl& Backlight() { return m_backlight; }
+    CWakeUpScheduler& WakeUp() { return m_wakeUp; }
 
 private:
     CDevicePower m_power;

@@ -332,6 +332,14 @@ void CTimerApp::ResumeRunningCount()
     }
     m_alertNotifications.SetAlertNoticeHandler(
         [this](uint id) { RunningCount::WriteNotice(Store(), id); });
+    // The wake-ups a killed program left for its count would fire once at their old time;
+    // a count resumed here asks for its own.
+    if (const QString leftOver = RunningCount::ReadWakeUp(Store()); !leftOver.isEmpty()) {
+        m_machineOutput->WakeUp().WithdrawLeftOver(leftOver);
+        RunningCount::WriteWakeUp(Store(), QString());
+    }
+    m_machineOutput->WakeUp().SetRecordHandler(
+        [this](const QString& record) { RunningCount::WriteWakeUp(Store(), record); });
     QString why;
     QString note;
     const std::optional<CountSnapshot> snapshot =

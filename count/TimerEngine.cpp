@@ -86,8 +86,8 @@ int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, Count
 
     const bool wakeUp = !countUp && !pastEnd && m_wakeUps == WakeUps::Scheduled;
     if (wakeUp)
-        ScheduleWakeUp(static_cast<uint32_t>(
-            std::max<int64_t>(WholeSeconds(valueMs) * 1000 - carried, 0)));
+        ScheduleWakeUp(
+            static_cast<uint32_t>(std::max<int64_t>(WholeSeconds(valueMs) * 1000 - carried, 0)));
 
     if (IsOutputActive()) {
         StopOutput();

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -172,6 +173,44 @@ void CWakeAlarm::Release()
     if (!m_outlives)
         ReapChild(m_pid, END_WAIT);
     m_pid = -1;
+}
+
+int64_t CWakeAlarm::StartTimeOf(pid_t pid)
+{
+    if (pid <= 0)
+        return -1;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // The name in parentheses may hold blanks and parentheses; the fields after the last
+    // ')' are the third onwards, and the start time is the 22nd.
+    const QByteArray stat = file.readAll();
+    const qsizetype name = stat.lastIndexOf(')');
+    if (name < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(name + 1).simplified().split(' ');
+    if (fields.size() < 20)
+        return -1;
+    bool ok = false;
+    const qint64 start = fields[19].toLongLong(&ok);
+    return ok ? start : -1;
+}
+
+bool CWakeAlarm::EndLeftOver(pid_t pid, int64_t startTime)
+{
+    if (pid <= 1 || pid == ::getpid() || startTime < 0 || StartTimeOf(pid) != startTime)
+        return false;
+    // The helper itself, or the interpreter that runs it, is named first on its command line.
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> words = file.readAll().split('\0');
+    bool helper = false;
+    for (qsizetype i = 0; i < words.size() && i < 2; ++i)
+        helper = helper ||
+                 QFileInfo(QFile::decodeName(words[i])).fileName() == QLatin1String(HELPER_NAME);
+    // SIGTERM withdraws a count's alarm, as the stop line does.
+    return helper && ::kill(pid, SIGTERM) == 0;
 }
 
 int CWakeAlarm::Check(const QString& helperPath)

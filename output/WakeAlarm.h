@@ -41,6 +41,12 @@ public:
     bool IsArmed() const { return m_pid > 0; }
     // The helper's process id while an alarm is in force, else -1.
     pid_t HelperPid() const { return m_pid; }
+    // When the process started, in clock ticks since boot (/proc/PID/stat), which tells a
+    // helper from a later process that got its id; -1 when there is no such process.
+    static int64_t StartTimeOf(pid_t pid);
+    // Ends the helper an earlier run of the program left holding a count's alarm (it started
+    // at startTime): the process with that id is ended only when it is that helper.
+    static bool EndLeftOver(pid_t pid, int64_t startTime);
 
     // Whether the helper can arm an alarm on this machine: 0, or the status that says why
     // not (the helper's "--check").

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "wakealarm/WakeAlarmStatus.h"
 
@@ -105,20 +106,73 @@ uint32_t CWakeUpScheduler::ScheduleWakeUp(uint32_t milliseconds)
     if (RunProgram(
             m_settings.systemdRun,
             head + QStringList{QStringLiteral("--timer-property=WakeSystem=yes"), program}) != 0 &&
-        RunProgram(m_settings.systemdRun, head + QStringList{program}) != 0)
+        RunProgram(m_settings.systemdRun, head + QStringList{program}) != 0) {
+        TellRecord();
         return 0;
+    }
     m_pendingUnit = unit;
+    TellRecord();
     return 1;
 }
 
 void CWakeUpScheduler::CancelWakeUp()
 {
     m_alarm.End();
-    if (m_pendingUnit.isEmpty())
+    if (!m_pendingUnit.isEmpty()) {
+        RunProgram(m_settings.systemctl, {QStringLiteral("--user"), QStringLiteral("stop"),
+                                          m_pendingUnit + QStringLiteral(".timer")});
+        m_pendingUnit.clear();
+    }
+    TellRecord();
+}
+
+QString CWakeUpScheduler::Record() const
+{
+    QStringList parts;
+    if (!m_pendingUnit.isEmpty())
+        parts << QStringLiteral("unit=") + m_pendingUnit;
+    const pid_t helper = m_alarm.HelperPid();
+    const int64_t started = CWakeAlarm::StartTimeOf(helper);
+    if (helper > 0 && started >= 0)
+        parts << QStringLiteral("helper=%1:%2").arg(helper).arg(started);
+    return parts.join(QLatin1Char(' '));
+}
+
+void CWakeUpScheduler::SetRecordHandler(std::function<void(const QString&)> handler)
+{
+    m_recordHandler = std::move(handler);
+    m_toldRecord = Record();
+}
+
+void CWakeUpScheduler::TellRecord()
+{
+    if (!m_recordHandler)
         return;
-    RunProgram(m_settings.systemctl, {QStringLiteral("--user"), QStringLiteral("stop"),
-                                      m_pendingUnit + QStringLiteral(".timer")});
-    m_pendingUnit.clear();
+    const QString record = Record();
+    if (record == m_toldRecord)
+        return;
+    m_toldRecord = record;
+    m_recordHandler(record);
+}
+
+void CWakeUpScheduler::WithdrawLeftOver(const QString& record)
+{
+    // The record comes from the store: only a unit name of this program's own form reaches
+    // systemctl, and only the helper it names is ended.
+    static const QRegularExpression UNIT(
+        QStringLiteral("^unit=(tavrel-wakeup-\\d{1,10}-\\d{1,10})$"));
+    static const QRegularExpression HELPER(QStringLiteral("^helper=(\\d{1,9}):(\\d{1,20})$"));
+    for (const QString& part : record.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (const QRegularExpressionMatch unit = UNIT.match(part); unit.hasMatch()) {
+            if (unit.captured(1) != m_pendingUnit)
+                RunProgram(m_settings.systemctl, {QStringLiteral("--user"), QStringLiteral("stop"),
+                                                  unit.captured(1) + QStringLiteral(".timer")});
+        } else if (const QRegularExpressionMatch helper = HELPER.match(part); helper.hasMatch()) {
+            const pid_t pid = static_cast<pid_t>(helper.captured(1).toLongLong());
+            if (pid != m_alarm.HelperPid())
+                CWakeAlarm::EndLeftOver(pid, helper.captured(2).toLongLong());
+        }
+    }
 }
 
 QString CWakeUpScheduler::NoWakeNote()

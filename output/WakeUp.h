@@ -79,6 +79,15 @@ public:
     static QString NoWakeNote();
     // The timer unit of the request in force ("tavrel-wakeup-<pid>-<n>"), empty when none.
     QString PendingUnit() const;
+    // What withdraws the request in force once this program has ended: its timer unit and
+    // its wake alarm's helper ("unit=NAME helper=PID:START"), empty when none is in force.
+    // The handler is told each new one (empty when it is withdrawn), so that the program can
+    // store it: a request a killed program left in force is withdrawn by the next run.
+    QString Record() const;
+    void SetRecordHandler(std::function<void(const QString& record)> handler);
+    // Withdraws the request a record names: the timer is stopped, and the helper ended when
+    // its process is still that helper. A record this program did not write does nothing.
+    void WithdrawLeftOver(const QString& record);
     // The calendar text of a due time, "YYYY-MM-DD HH:MM:SS UTC".
     static QString CalendarText(int64_t utcSeconds);
 
@@ -101,8 +110,12 @@ private:
     CWakeAlarm m_alarm;
     int m_alarmStatus = CWakeAlarm::NOT_STARTED;
     int m_reportedAlarmStatus = CWakeAlarm::ARMED;  // the failure last told on stderr
+    void TellRecord();
+
     QString m_pendingUnit;
     uint32_t m_unitCounter = 0;
+    std::function<void(const QString&)> m_recordHandler;
+    QString m_toldRecord;
 
     std::thread m_watcher;
     std::atomic<bool> m_watcherRunning{false};

@@ -250,8 +250,7 @@ std::optional<CountSnapshot> Parse(const QString& text, const ClockReading& now,
     const int64_t earliest = now.bootMs - 2 * MAX_SPAN_MS;
     s.engine.startTime = std::max(s.engine.startTime, earliest);
     if (s.engine.reference < earliest) {
-        const int64_t period =
-            PlacingPeriodMs(s.mode, s.engine.countUp, s.engine.duration);
+        const int64_t period = PlacingPeriodMs(s.mode, s.engine.countUp, s.engine.duration);
         s.engine.reference += (earliest - s.engine.reference + period - 1) / period * period;
     }
     s.engine.accumulated = static_cast<int32_t>(v[ACCUMULATED]);
@@ -302,6 +301,26 @@ uint32_t ReadNotice(const CRegistryStore& store)
 {
     const std::optional<RegValue> value = store.Read(KeyPath(), NoticeValueName());
     return value && value->type == RegType::REG_DWORD ? value->dword : 0;
+}
+
+QString WakeUpValueName()
+{
+    return QStringLiteral("WAKEUP");
+}
+
+bool WriteWakeUp(CRegistryStore& store, const QString& record)
+{
+    if (record.isEmpty()) {
+        store.DeleteValue(KeyPath(), WakeUpValueName());
+        return true;
+    }
+    return store.Write(KeyPath(), WakeUpValueName(), RegValue::String(record));
+}
+
+QString ReadWakeUp(const CRegistryStore& store)
+{
+    const std::optional<RegValue> value = store.Read(KeyPath(), WakeUpValueName());
+    return value && value->type == RegType::REG_SZ ? value->text : QString();
 }
 
 }  // namespace RunningCount

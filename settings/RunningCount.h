@@ -58,5 +58,10 @@ std::optional<CountSnapshot> Read(const CRegistryStore& store, const ClockReadin
 QString NoticeValueName();
 bool WriteNotice(CRegistryStore& store, uint32_t id);
 uint32_t ReadNotice(const CRegistryStore& store);
+// The wake-up request in force for the count (CWakeUpScheduler::Record), kept beside it so
+// that the next run withdraws what a killed one left; empty deletes it.
+QString WakeUpValueName();
+bool WriteWakeUp(CRegistryStore& store, const QString& record);
+QString ReadWakeUp(const CRegistryStore& store);
 
 }  // namespace RunningCount

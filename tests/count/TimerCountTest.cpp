@@ -156,11 +156,11 @@ TEST_F(CountFixture, APauseKeepsThePartOfASecondThatRan)
     {
         const char* name;
         uint32_t mode;
-        int64_t runMs;          // before the pause
-        bool enterTime;         // the same time entered again during the pause
-        uint32_t valueShown;    // while paused
-        int64_t nextChangeMs;   // after the resume
-        int64_t endMs;          // after the resume; -1 for none within 15 s
+        int64_t runMs;         // before the pause
+        bool enterTime;        // the same time entered again during the pause
+        uint32_t valueShown;   // while paused
+        int64_t nextChangeMs;  // after the resume
+        int64_t endMs;         // after the resume; -1 for none within 15 s
     };
     const Case cases[] = {
         {"Stop, 3.4 s into 10", COUNT_MODE_STOP, 3400, false, 7 * SECOND, 600, 6600},

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -191,7 +192,8 @@ TEST_F(ResumeTest, CountKilledGoesOnAtTheNextStart)
     EXPECT_FALSE(log.contains(QLatin1String("alert started"))) << log.toStdString();
     const QStringList calls = Calls();
     ASSERT_FALSE(calls.isEmpty());
-    EXPECT_TRUE(calls[0].startsWith(QLatin1String("systemd-run --user"))) << calls[0].toStdString();
+    EXPECT_TRUE(calls.last().startsWith(QLatin1String("systemd-run --user")))
+        << calls.join('\n').toStdString();
     Kill(second);
     ASSERT_TRUE(Stored());
     EXPECT_EQ(Stored()->engine.reference + Stored()->engine.duration, end);
@@ -289,6 +291,133 @@ TEST_F(ResumeTest, SecondStartAtTheEndPointRingsOnce)
     Collect(running, log, 1000);
     EXPECT_EQ(log.count(QLatin1String("alert started")), 1) << log.toStdString();
     Kill(running);
+}
+
+// The wake-ups a run killed with SIGKILL left in force (its user timer and its wake-alarm
+// helper, which outlives it) are withdrawn by the next run before it asks for its own, so
+// that nothing fires at the old due time; its Stop then withdraws its own. The program runs
+// from a folder of its own, next to a recording helper that holds its alarm past the end of
+// its stdin, as the real one does, until SIGTERM or the stop line.
+TEST_F(ResumeTest, AKilledRunsWakeUpsAreWithdrawnByTheNextRun)
+{
+    const QString folder = m_dir.path() + QStringLiteral("/program");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(Binary(), folder + QStringLiteral("/tavrel")));
+    QFile::setPermissions(folder + QStringLiteral("/tavrel"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The program's modules are found next to it.
+    const QString built = qEnvironmentVariable("TAVREL_BINARY_DIR");
+    for (const QString& module : QDir(built).entryList({QStringLiteral("*.so")}, QDir::Files))
+        ASSERT_TRUE(
+            QFile::link(built + QLatin1Char('/') + module, folder + QLatin1Char('/') + module));
+    const QString alarms = m_dir.path() + QStringLiteral("/alarms.log");
+    QFile helper(folder + QStringLiteral("/tavrel-wake-alarm"));
+    ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+    helper.write(
+        QStringLiteral("#!/bin/sh\n"
+                       "[ \"$1\" = --check ] && exit 0\n"
+                       "trap 'echo \"withdrawn $$\" >> \"%1\"; exit 1' TERM\n"
+                       "echo \"start $$ $*\" >> '%1'\n"
+                       "echo armed\n"
+                       "while read -r line; do\n"
+                       "  [ \"$line\" = stop ] && { echo \"stopped $$\" >> '%1'; exit 1; }\n"
+                       "done\n"
+                       "while :; do sleep 0.05; done\n")
+            .arg(alarms)
+            .toUtf8());
+    helper.close();
+    helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto alarmLines = [&alarms] {
+        QFile file(alarms);
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+    const auto waitForLine = [&](const QString& line) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!alarmLines().contains(line) && waited.elapsed() < 10000)
+            QThread::msleep(20);
+        return alarmLines().contains(line);
+    };
+    const auto binary = [&folder] { return folder + QStringLiteral("/tavrel"); };
+    // However the test ends, no helper of its own holds on after it.
+    struct HelperReaper
+    {
+        std::function<QStringList()> lines;
+        QString folder;
+        ~HelperReaper()
+        {
+            for (const QString& line : lines().filter(QStringLiteral("start "))) {
+                const QString pid = line.section(QLatin1Char(' '), 1, 1);
+                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                if (cmdline.open(QIODevice::ReadOnly) &&
+                    cmdline.readAll().contains(QFile::encodeName(folder)))
+                    ::kill(pid_t(pid.toInt()), SIGKILL);
+            }
+        }
+    } reaper{alarmLines, folder};
+
+    QProcess first;
+    first.setProcessEnvironment(m_env);
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("TAVREL_SCREENSHOT"), m_dir.path() + QStringLiteral("/x.png"));
+    env.insert(QStringLiteral("TAVREL_SCREENSHOT_STEPS"), QStringLiteral("1006,1004,wait:600000"));
+    first.setProcessEnvironment(env);
+    first.start(binary(), {});
+    ASSERT_TRUE(first.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (alarmLines().isEmpty() && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_EQ(alarmLines().size(), 1);
+    const QString oldHelper = alarmLines()[0].section(QLatin1Char(' '), 1, 1);
+    const QString oldUnit = QStringLiteral("tavrel-wakeup-%1-").arg(first.processId());
+    waited.restart();
+    while ((StoredText().isEmpty() ||
+            RunningCount::ReadWakeUp(*CRegistryStore::Open(StorePath())).isEmpty()) &&
+           waited.elapsed() < 10000)
+        QThread::msleep(20);
+    Kill(first);
+    ASSERT_TRUE(Stored());
+    // The helper holds its alarm after its program's death.
+    QThread::msleep(200);
+    EXPECT_EQ(::kill(pid_t(oldHelper.toInt()), 0), 0);
+    QFile::remove(m_dir.path() + QStringLiteral("/calls.log"));
+
+    QProcess second;
+    env.insert(QStringLiteral("TAVREL_SCREENSHOT_STEPS"),
+               QStringLiteral("wait:1500,1004,wait:600000"));
+    second.setProcessEnvironment(env);
+    second.start(binary(), {});
+    ASSERT_TRUE(second.waitForStarted());
+    QString log;
+    ASSERT_TRUE(WaitFor(second, "count resumed", log)) << log.toStdString();
+    EXPECT_TRUE(waitForLine(QStringLiteral("withdrawn ") + oldHelper))
+        << alarmLines().join('\n').toStdString();
+    QStringList calls = Calls();
+    ASSERT_GE(calls.size(), 2) << calls.join('\n').toStdString();
+    // The old timer goes before the new one is asked for.
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("systemctl --user stop ") + oldUnit))
+        << calls.join('\n').toStdString();
+    EXPECT_TRUE(calls[1].startsWith(QLatin1String("systemd-run --user"))) << calls[1].toStdString();
+    const QStringList lines = alarmLines();
+    ASSERT_EQ(lines.filter(QStringLiteral("start ")).size(), 2) << lines.join('\n').toStdString();
+    const QString newHelper = lines.filter(QStringLiteral("start ")).last().section(' ', 1, 1);
+
+    // Its Stop withdraws its own, and nothing of the first run is in force any more.
+    EXPECT_TRUE(waitForLine(QStringLiteral("stopped ") + newHelper))
+        << alarmLines().join('\n').toStdString();
+    const QString ownStop =
+        QStringLiteral("systemctl --user stop tavrel-wakeup-%1-").arg(second.processId());
+    waited.restart();
+    while (!(Calls().last().startsWith(ownStop) &&
+             RunningCount::ReadWakeUp(*CRegistryStore::Open(StorePath())).isEmpty()) &&
+           waited.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_TRUE(Calls().last().startsWith(ownStop)) << Calls().join('\n').toStdString();
+    EXPECT_TRUE(RunningCount::ReadWakeUp(*CRegistryStore::Open(StorePath())).isEmpty());
+    Kill(second);
 }
 
 // SIGTERM (the end of a session) leaves a running count its wake-up and the autostart entry

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
@@ -273,6 +274,52 @@ TEST_F(WakeUpSchedulerTest, DestructionKeepsTheRequestInForce)
     }
     EXPECT_EQ(Calls().size(), 1);
     EXPECT_EQ(AlarmsInForce(), 1);
+}
+
+// The record of the request in force names its unit and its helper, is told to its handler
+// at each change, and withdraws exactly that request once this scheduler is gone. A record
+// from the store that names another kind of unit, another process or an id reused by one
+// withdraws nothing.
+TEST_F(WakeUpSchedulerTest, ARecordWithdrawsOnlyTheRequestItNames)
+{
+    QStringList told;
+    QString record;
+    {
+        CWakeUpScheduler scheduler(Settings(NOON));
+        scheduler.SetRecordHandler([&told](const QString& r) { told << r; });
+        ASSERT_EQ(scheduler.ScheduleWakeUp(60000), 1u);
+        record = scheduler.Record();
+        const pid_t helper = scheduler.WakeAlarm().HelperPid();
+        EXPECT_EQ(record, QStringLiteral("unit=%1 helper=%2:%3")
+                              .arg(Unit(1))
+                              .arg(helper)
+                              .arg(CWakeAlarm::StartTimeOf(helper)));
+        EXPECT_EQ(told, QStringList{record});
+        scheduler.CancelWakeUp();
+        EXPECT_EQ(told, (QStringList{record, QString()}));
+        ASSERT_EQ(scheduler.ScheduleWakeUp(60000), 1u);
+        record = scheduler.Record();
+    }
+    const int callsBefore = int(Calls().size());
+    CWakeUpScheduler next(Settings(NOON));
+    next.WithdrawLeftOver(record);
+    ASSERT_EQ(Calls().size(), callsBefore + 1);
+    EXPECT_EQ(Calls().last(), (QStringList{QStringLiteral("systemctl"), QStringLiteral("--user"),
+                                           QStringLiteral("stop"), Unit(2) + ".timer"}));
+
+    // This program is no helper; neither is a process that started at another time.
+    const int64_t ownStart = CWakeAlarm::StartTimeOf(::getpid());
+    ASSERT_GE(ownStart, 0);
+    for (const QString& bad :
+         {QStringLiteral("unit=sshd.service"), QStringLiteral("unit=tavrel-wakeup-1-2;reboot"),
+          QStringLiteral("unit=../tavrel-wakeup-1-2"), QStringLiteral("helper=1:0"),
+          QStringLiteral("helper=%1:%2").arg(::getppid()).arg(CWakeAlarm::StartTimeOf(getppid())),
+          QStringLiteral("helper=%1:%2").arg(::getpid()).arg(ownStart + 1), QStringLiteral("x")}) {
+        SCOPED_TRACE(bad.toStdString());
+        next.WithdrawLeftOver(bad);
+        EXPECT_EQ(Calls().size(), callsBefore + 1);
+    }
+    EXPECT_EQ(::kill(::getppid(), 0), 0);
 }
 
 TEST_F(WakeUpSchedulerTest, ExecutablePathIsOneArgumentNeverAShellLine)

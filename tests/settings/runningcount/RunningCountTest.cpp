@@ -323,12 +323,12 @@ TEST_F(RunningCountTest, ARecordReadLongAfterItsWriteIsWrittenAgainWhole)
          COUNT_MODE_REPEAT, 0, 3000, 7},
         {"another boot, count up, 200 days on", "old-boot", now.utcMs - 200 * DAY_MS, 5000,
          COUNT_MODE_COUNT_UP, 1, 60000, 0},
-        {"another boot, saved at the epoch's start", "old-boot", 0, 5000, COUNT_MODE_STOP, 0,
-         1000, 600},
+        {"another boot, saved at the epoch's start", "old-boot", 0, 5000, COUNT_MODE_STOP, 0, 1000,
+         600},
         {"another boot, saved at the first ms there is", "old-boot",
          std::numeric_limits<int64_t>::min(), 5000, COUNT_MODE_REPEAT, 0, 1000, 7},
-        {"the same boot, started as long before a write an hour ago as a record holds",
-         "this-boot", now.utcMs - 3600000, 0, COUNT_MODE_CONTINUE, 0,
+        {"the same boot, started as long before a write an hour ago as a record holds", "this-boot",
+         now.utcMs - 3600000, 0, COUNT_MODE_CONTINUE, 0,
          2 * int64_t{CTimerEngine::MAX_VALUE_MS} - 1000, 600},
     };
     for (const Case& c : cases) {
