@@ -127,9 +127,14 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
         return;
     case AlertEvent::Ended:
         // The end of an alert that a newer one replaced arrives while the newer one plays.
-        if (m_state == State::Alerting && !m_host.Count().Engine().IsOutputActive())
-            ShowMissed();
-        m_soundReplaced.clear();
+        if (m_state == State::Alerting && !m_host.Count().Engine().IsOutputActive()) {
+            if (m_soundSilent && !m_soundFailure.isEmpty())
+                ShowAlert(m_soundFailure);
+            else
+                ShowMissed();
+        }
+        m_soundFailure.clear();
+        m_soundSilent = false;
         return;
     case AlertEvent::Missed:
         // Told whether or not the window is seen: nothing rang for it.
@@ -138,12 +143,15 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
     }
 }
 
-void CAlertNotifications::ShowAlert()
+void CAlertNotifications::ShowAlert(const QString& failure)
 {
     m_counting.Yield();
     QString text;
     m_host.Formats().GetDisplayText(text);
-    m_alertUtc = m_host.Count().Engine().Clock().NowUtcSeconds();
+    if (!failure.isEmpty())
+        text += QStringLiteral("\n") + failure;
+    else
+        m_alertUtc = m_host.Count().Engine().Clock().NowUtcSeconds();
 
     CDesktopNotifier::Notice notice;
     notice.summary = QStringLiteral("Tavrel");
@@ -171,8 +179,8 @@ void CAlertNotifications::ShowMissed()
     notice.summary = QStringLiteral("Tavrel");
     notice.body = LoadResString(IDS_MISSED, QStringLiteral("Missed alert at %s"))
                       .replace(QStringLiteral("%s"), time);
-    if (!m_soundReplaced.isEmpty())
-        notice.body += QStringLiteral("\n") + m_soundReplaced;
+    if (!m_soundFailure.isEmpty())
+        notice.body += QStringLiteral("\n") + m_soundFailure;
     notice.icon = ApplicationId();
     notice.desktopEntry = ApplicationId();
     notice.urgency = CDesktopNotifier::Urgency::Low;

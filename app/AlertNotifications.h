@@ -46,9 +46,15 @@ public:
     // that was killed is withdrawn at the next start with WithdrawLeftOver.
     void SetAlertNoticeHandler(std::function<void(uint id)> handler);
     void WithdrawLeftOver(uint id);
-    // The alert about to end rang the built-in sound in place of the chosen one: its notice
-    // of an alert nobody answered says so (text names the file and why).
-    void OnSoundReplaced(const QString& text) { m_soundReplaced = text; }
+    // The sound of the alert about to end could not be played (text says why): the notice of
+    // an alert nobody answered says so. After a silent failure (nothing rang) the alert's
+    // own notice stays, critical and with the desktop's sound, as the alarm that reaches the
+    // user; after the built-in sound rang instead, the quiet notice names the file.
+    void OnSoundFailed(const QString& text, bool silent)
+    {
+        m_soundFailure = text;
+        m_soundSilent = silent;
+    }
 
     // What is on the desktop now.
     enum class State
@@ -64,7 +70,8 @@ private:
     // A count in the Snooze mode with an interval, running past its end point.
     bool IsSnoozing() const;
     void OnActionInvoked(const QString& key, const QString& token);
-    void ShowAlert();
+    // The notice of an alert; failure is a line on the sound that could not be played.
+    void ShowAlert(const QString& failure = QString());
     void ShowMissed();
     // The quiet notice of an end point found too late to ring.
     void ShowMissedEndPoint();
@@ -81,5 +88,6 @@ private:
     uint m_toldNoticeId = 0;  // what the handler was told last
     std::function<void(uint)> m_alertNoticeHandler;
     int64_t m_alertUtc = 0;  // when the alert shown began, in s of the count's clock
-    QString m_soundReplaced;  // told of the alert that is ending; empty: its sound rang
+    QString m_soundFailure;  // told of the alert that is ending; empty: its sound rang
+    bool m_soundSilent = false;  // and nothing rang in its place
 };

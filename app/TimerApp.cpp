@@ -316,11 +316,11 @@ void CTimerApp::OnDisplayShown()
     COutputState::Process().SetAlertName(text);
 }
 
-void CTimerApp::OnAlertSoundReplaced(const QString& text)
+void CTimerApp::OnAlertSoundFailed(const QString& text, bool silent)
 {
     QTextStream(stderr) << "tavrel: " << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))
                         << "\n";
-    m_alertNotifications.OnSoundReplaced(text);
+    m_alertNotifications.OnSoundFailed(text, silent);
 }
 
 void CTimerApp::ResumeRunningCount()

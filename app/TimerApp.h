@@ -117,7 +117,7 @@ public:
     void SwitchVibratorOff() override { m_devices.VibratorOff(); }
     // IPanelHost: the alerts, told on the desktop while the window is not seen.
     void OnAlertEvent(AlertEvent event) override;
-    void OnAlertSoundReplaced(const QString& text) override;
+    void OnAlertSoundFailed(const QString& text, bool silent) override;
     // IPanelHost: the display text, told to those who follow the count on the bus.
     void OnDisplayShown() override;
     void OnCountMoment(CountMoment moment, const CountView& view) override

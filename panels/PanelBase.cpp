@@ -169,6 +169,7 @@ bool CPanelBase::OnInitDialog()
     }
     m_menuBar.Create(this, MENU_BAR_ID);
     SetBottomReserve(m_menuBar.Height());
+    m_soundReport = new CSoundFailureReport(this);
     ApplyControlFonts();
 
     OnReloadAppearance();
@@ -259,6 +260,7 @@ void CPanelBase::OnSize(int width, int height)
         return;
     LayoutPanel();
     ApplyControlFonts();
+    PlaceSoundReport();
     if (m_fullScreen && m_fullScreen->IsOpen())
         m_fullScreen->setGeometry(rect());
     CheckOrientation();
@@ -459,6 +461,8 @@ void CPanelBase::OnCommand(int id)
         Guarded([this] { OnStartStop(); });
         break;
     case IDC_CLEAR:
+        if (m_soundReport)
+            m_soundReport->hide();
         Guarded([this] { OnClear(); });
         break;
     case IDC_FULL_SCREEN:
@@ -551,6 +555,8 @@ void CPanelBase::OnStartStop()
         RefillModeList(mode, false);
         return;
     }
+    if (m_soundReport)
+        m_soundReport->hide();
     SetStartText(true);
     EnableInput(false);
     ApplyPlainColors();
@@ -766,6 +772,37 @@ void CPanelBase::ComeToFront()
         setFocus(Qt::OtherFocusReason);
 }
 
+void CPanelBase::ReportSoundFailure(const QString& failure, bool silent)
+{
+    if (silent) {
+        ComeToFront();
+        PanelBeep::SoundBeep(PanelBeep::Beep::Error);
+    }
+    if (!m_soundReport)
+        return;
+    m_soundReport->Report(failure);
+    PlaceSoundReport();
+}
+
+void CPanelBase::PlaceSoundReport()
+{
+    CFSDStatic* display = CountDisplay();
+    if (!m_soundReport || !display)
+        return;
+    const QRect d = display->geometry();
+    const QWidget* label = GetDlgItem(IDC_MODE_LABEL);
+    // The label's font follows the panel's size, as the report should.
+    const QFont font = label ? label->font() : this->font();
+    const int line = QFontMetrics(font).height() + 2 * (m_soundReport->margin() + 1);
+    if (label && label->isVisible()) {
+        const QRect l = label->geometry();
+        m_soundReport->Place(QRect(d.left(), l.top(), d.width(), l.height()), font);
+    } else {
+        const int height = std::min(line, d.height());
+        m_soundReport->Place(QRect(d.left(), d.bottom() + 1 - height, d.width(), height), font);
+    }
+}
+
 void CPanelBase::OnRestoreFocus()
 {
     if (QWidget* widget = GetDlgItem(m_focusGrid.CurrentId()))
@@ -783,11 +820,16 @@ LRESULT CPanelBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
             const auto* replacement = wParam == SOUND_FAILURE_REPLACED
                                           ? reinterpret_cast<const SoundReplacement*>(lParam)
                                           : nullptr;
-            if (replacement)
-                m_host.OnAlertSoundReplaced(SoundReplacementText(*replacement));
+            const QString failure = SoundFailureText(uint32_t(wParam), replacement);
+            const bool silent = IsSilentSoundFailure(uint32_t(wParam));
+            if (!failure.isEmpty())
+                m_host.OnAlertSoundFailed(failure, silent);
             m_host.OnAlertEvent(AlertEvent::Ended);
             OnActionFinished();
-            NotifySoundFailure(this, uint32_t(wParam), [this] { ComeToFront(); }, replacement);
+            if (!failure.isEmpty()) {
+                auto* shown = dynamic_cast<CPanelBase*>(m_host.CurrentPanel());
+                (shown ? shown : this)->ReportSoundFailure(failure, silent);
+            }
         });
         return 0;
     case WM_PANEL_RELOAD_APPEARANCE:

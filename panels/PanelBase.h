@@ -22,6 +22,7 @@
 
 class CFSDComboBox;
 class CFullScreenPanel;
+class CSoundFailureReport;
 class IPanelHost;
 class CTimerCount;
 class CDisplayFormatList;
@@ -117,6 +118,10 @@ public:
     // True when the screen is wider than high.
     bool IsLandscape() const;
 
+    // The panel's report of an alert's sound that could not play, or null before the panel
+    // is created.
+    CSoundFailureReport* SoundFailureReport() const { return m_soundReport; }
+
     // Goes on with a count of an earlier run of the program on this panel, as Start would
     // show it, and runs its first tick at once, so that an end point that passed meanwhile
     // alerts now. False when the count could not go on.
@@ -167,6 +172,12 @@ protected:
     // count: the full-screen panel when one is open, else this panel.
     void ComeToFront();
     void OnRestoreFocus();
+    // The end of an alert whose sound could not play (failure: its text; silent: nothing rang)
+    // is told on the panel the user sees; an end point that passed in silence also brings the
+    // program forward and sounds the error beep, for the desktop to draw attention.
+    void ReportSoundFailure(const QString& failure, bool silent);
+    // The report lies over the After Countdown label, or the foot of the count display.
+    void PlaceSoundReport();
 
     // Shared steps.
     void SetStartText(bool counting);
@@ -227,6 +238,7 @@ private:
     std::unique_ptr<QFont> m_font;  // the count display's font
     CFocusGrid m_focusGrid;
     std::unique_ptr<CFullScreenPanel> m_fullScreen;
+    CSoundFailureReport* m_soundReport = nullptr;  // a child of the panel
     CPanelModeList m_modeList;
     CSoftKeyBar m_menuBar;
 

@@ -83,9 +83,14 @@ public:
 
     // The alerts, so the program can reach a user who does not see the window.
     virtual void OnAlertEvent(AlertEvent event) = 0;
-    // The alert about to end rang the built-in sound because the chosen one could not be
-    // played; text says which file and why. Told before that alert's Ended.
-    virtual void OnAlertSoundReplaced(const QString& text) { (void)text; }
+    // The sound of the alert about to end could not be played; text says why (and which file,
+    // when the built-in sound rang instead). silent: nothing rang at all. Told before that
+    // alert's Ended.
+    virtual void OnAlertSoundFailed(const QString& text, bool silent)
+    {
+        (void)text;
+        (void)silent;
+    }
     // A panel has just shown the count's display text (changed or not), so that those who
     // follow the count from outside the window hear of a change.
     virtual void OnDisplayShown() {}

@@ -4,13 +4,12 @@
 #include "output/SoundFailure.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
-#include "platform/ui/MessageBox.h"
 #include "res/ResourceIds.h"
 
-#include <QPointer>
+#include <QFontMetrics>
 #include <QString>
-#include <QTimer>
-#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,9 +31,6 @@ const FailureText TEXTS[] = {
      "played."},
 };
 
-// One box at a time: a count that repeats faster than the user answers must not pile them up.
-bool g_boxOpen = false;
-
 }  // namespace
 
 QString SoundReplacementText(const SoundReplacement& replacement)
@@ -46,48 +42,90 @@ QString SoundReplacementText(const SoundReplacement& replacement)
     return CTextFormat::Format(pattern, {replacement.sound, replacement.reason});
 }
 
-void NotifySoundFailure(QWidget* parent, uint32_t soundFailure,
-                        const std::function<void()>& bringForward,
-                        const SoundReplacement* replacement)
+QString SoundFailureText(uint32_t soundFailure, const SoundReplacement* replacement)
 {
-    if (soundFailure == SOUND_FAILURE_REPLACED) {
-        if (!replacement || g_boxOpen)
-            return;
-        g_boxOpen = true;
-        QTimer::singleShot(0, [owner = QPointer<QWidget>(parent),
-                               text = SoundReplacementText(*replacement)] {
-            try {
-                ShowComposedMessageBox(owner.data(), IDS_SOUND_REPLACED, text, MbIcon::Exclamation,
-                                       MbButtons::Ok);
-            } catch (...) {
-                MessageBeep();
-            }
-            g_boxOpen = false;
-        });
-        return;
-    }
-    const FailureText* text = nullptr;
+    if (soundFailure == SOUND_FAILURE_REPLACED)
+        return replacement ? SoundReplacementText(*replacement) : QString();
     for (const FailureText& t : TEXTS) {
         if (t.failure == soundFailure)
-            text = &t;
+            return LoadResString(t.id, QString::fromUtf8(t.fallback));
     }
-    if (!text)
-        return;
-    if (bringForward)
-        bringForward();
-    if (g_boxOpen)
-        return;
-    g_boxOpen = true;
-    // The end message is sent synchronously from the alert's waiter thread; the box waits
-    // for the user, so it opens after the handler has returned.
-    QTimer::singleShot(0, [owner = QPointer<QWidget>(parent), text] {
-        try {
-            ShowMessageBox(owner.data(), text->id, MbIcon::Stop, MbButtons::Ok,
-                           QString::fromUtf8(text->fallback));
-        } catch (...) {
-            // A toolkit failure (memory, a resource) leaves the error beep instead.
-            MessageBeep();
+    return QString();
+}
+
+bool IsSilentSoundFailure(uint32_t soundFailure)
+{
+    for (const FailureText& t : TEXTS) {
+        if (t.failure == soundFailure)
+            return true;
+    }
+    return false;
+}
+
+CSoundFailureReport::CSoundFailureReport(QWidget* parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("soundFailureReport"));
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::Box);
+    setMargin(2);
+    // The colours of a tooltip: a note over the panel that every theme shows legibly.
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+    setTextFormat(Qt::PlainText);
+    setCursor(Qt::PointingHandCursor);
+    hide();
+}
+
+void CSoundFailureReport::Report(const QString& text)
+{
+    m_text = text;
+    setToolTip(text);
+    setAccessibleName(text);
+    Elide();
+    show();
+    raise();
+}
+
+void CSoundFailureReport::Place(const QRect& rect, const QFont& font)
+{
+    m_largest = font;
+    setGeometry(rect);
+    Elide();
+    raise();
+}
+
+void CSoundFailureReport::Elide()
+{
+    // One line: the paragraphs of the text follow each other.
+    const QString line = m_text.simplified();
+    const int room = std::max(0, contentsRect().width() - 2 * margin());
+    QFont fitted = m_largest;
+    // The panel's fonts are sized in pixels or in points; 9 px is about the smallest legible.
+    constexpr int SMALLEST_PIXELS = 9;
+    const bool pixels = fitted.pixelSize() > 0;
+    while (QFontMetrics(fitted).horizontalAdvance(line) > room) {
+        if (pixels) {
+            if (fitted.pixelSize() <= SMALLEST_PIXELS)
+                break;
+            fitted.setPixelSize(std::max(SMALLEST_PIXELS, fitted.pixelSize() * 9 / 10));
+        } else {
+            if (fitted.pointSizeF() <= 7.0)
+                break;
+            fitted.setPointSizeF(std::max(7.0, fitted.pointSizeF() * 0.9));
         }
-        g_boxOpen = false;
-    });
+    }
+    setFont(fitted);
+    setText(QFontMetrics(fitted).elidedText(line, Qt::ElideRight, room));
+}
+
+void CSoundFailureReport::mousePressEvent(QMouseEvent* event)
+{
+    hide();
+    QLabel::mousePressEvent(event);
+}
+
+void CSoundFailureReport::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    Elide();
 }

@@ -286,8 +286,9 @@ TEST_F(EndPointAlarmTest, AChangedPatternBlinksAtTheNextEndPoint)
 }
 
 // An end point whose sound cannot play still reaches the user: with no sound server, the
-// frame comes forward and one message says why it was silent. Continue shows it best (its end
-// point alone does not bring the frame forward); Stop gets the same once its alert has ended.
+// frame comes forward and the panel says why it was silent, with no box that a remote command
+// would wait behind. Continue shows it best (its end point alone does not bring the frame
+// forward); Stop gets the same once its alert has ended.
 TEST_F(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
 {
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath(QStringLiteral("none"))));
@@ -337,21 +338,31 @@ TEST_F(EndPointAlarmTest, AnAlertWithoutASoundServerReachesTheUser)
         frame->showMinimized();
         ASSERT_TRUE(frame->isMinimized());
 
+        // The panel tells of it, without a box that would wait for a click.
+        CSoundFailureReport* report = panel->SoundFailureReport();
+        ASSERT_TRUE(report);
         QElapsedTimer waited;
         waited.start();
-        while (boxes.empty() && waited.elapsed() < 15000)
+        while (!report->isVisible() && waited.elapsed() < 15000)
             PumpWaitingMessages();
-        // Time for a second box, which must not come.
+        ASSERT_TRUE(report->isVisible());
+        EXPECT_TRUE(report->Text().contains(QStringLiteral("sound server")))
+            << report->Text().toStdString();
+        EXPECT_TRUE(panel->rect().contains(report->geometry())) << c.what;
+        // Time for a box, which must not come.
         waited.restart();
         while (waited.elapsed() < 300)
             PumpWaitingMessages();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].stringId, IDS_SOUND_NO_SERVER);
-        EXPECT_EQ(boxes[0].icon, MbIcon::Stop);
-        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("sound server")))
-            << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes.empty());
         EXPECT_FALSE(frame->isMinimized());
         EXPECT_TRUE(frame->isVisible());
+        // The next start puts the report away.
+        app.Count().StopCount(AlertOnStop::End);
+        app.Count().ClearCount();
+        app.Count().AddPresetTime(2000, false);
+        panel->OnCommand(ID_START_STOP);
+        EXPECT_TRUE(app.Count().Engine().IsRunning());
+        EXPECT_FALSE(report->isVisible());
         EXPECT_FALSE(app.Count().Engine().IsOutputActive());
 
         app.Count().StopCount(AlertOnStop::End);

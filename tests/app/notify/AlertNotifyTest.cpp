@@ -5,7 +5,9 @@
 #include "app/AlertNotifications.h"
 #include "app/TimerApp.h"
 #include "count/CountMode.h"
+#include "output/SoundFailure.h"
 #include "panels/PanelBase.h"
+#include "panels/SoundFailureNotice.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
@@ -143,6 +145,56 @@ TEST_F(AlertNotifyTest, AnAlertNobodyAnsweredLeavesOneQuietMissedNotice)
     NotificationRoundTrip();
     EXPECT_TRUE(server->closed.empty());
     EXPECT_EQ(server->notified.size(), 2u);
+}
+
+// An alert whose sound could not play says so in the notice left when nobody answered it: a
+// silent end point keeps the critical notice of the alert, with the desktop's own sound, as
+// the alarm that still reaches the user; one where the built-in sound rang instead leaves the
+// quiet missed notice, which names the file that failed.
+TEST_F(AlertNotifyTest, ASoundThatCouldNotPlayIsToldInTheNotice)
+{
+    const SoundReplacement replacement{QStringLiteral("/media/card/bell.wav"),
+                                       QStringLiteral("not found")};
+    const struct
+    {
+        const char* name;
+        SoundFailure failure;
+        const char* says;
+        bool critical;
+    } cases[] = {
+        {"no server", SOUND_FAILURE_NO_SERVER, "no sound server could be reached", true},
+        {"replaced", SOUND_FAILURE_REPLACED, "/media/card/bell.wav", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->notified.clear();
+        RunToEndPoint(COUNT_MODE_STOP);
+        ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+        QString shown;
+        m_app->Formats().GetDisplayText(shown);
+        NotificationRoundTrip();
+        m_output.outputActive = false;
+        ::SendMessage(m_panel->GetSafeHwnd(), WM_ACTION_FINISHED, c.failure,
+                      reinterpret_cast<LPARAM>(&replacement));
+        ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 2; }));
+        const CFakeNotificationServer::Notified told = server->notified[1];
+        EXPECT_EQ(told.replacesId, server->notified[0].id);
+        EXPECT_TRUE(told.body.contains(QLatin1String(c.says))) << told.body.toStdString();
+        EXPECT_EQ(told.hints.value(QStringLiteral("urgency")).toInt(), c.critical ? 2 : 0);
+        EXPECT_EQ(told.hints.value(QStringLiteral("suppress-sound")).toBool(), !c.critical);
+        EXPECT_EQ(told.actions.contains(QStringLiteral("stop")), c.critical);
+        if (c.critical) {
+            EXPECT_TRUE(told.body.startsWith(shown + QStringLiteral("\n")))
+                << told.body.toStdString();
+        }
+        // The panel tells of it as well.
+        ASSERT_TRUE(m_panel->SoundFailureReport());
+        EXPECT_TRUE(m_panel->SoundFailureReport()->isVisible());
+        m_panel->OnCommand(CPanelBase::IDC_CLEAR);
+        EXPECT_FALSE(m_panel->SoundFailureReport()->isVisible());
+        server->InvokeAction(told.id, QStringLiteral("default"));
+        NotificationRoundTrip();
+    }
 }
 
 TEST_F(AlertNotifyTest, ActivationBringsTheWindowForwardWithTheServersToken)
