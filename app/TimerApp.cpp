@@ -261,10 +261,16 @@ void CTimerApp::StoreRunningCount()
     // The state is one value, written in one statement: a program killed while it writes
     // leaves the last whole state.
     bool saved = true;
-    if (m_engine.IsRunning())
+    if (m_engine.IsRunning()) {
         saved = RunningCount::Write(Store(), m_count.Snapshot(), RunningCount::ReadClock(*m_clock));
-    else
+        StoreOwnEndAction();
+    } else {
         RunningCount::Clear(Store());
+        // Also one a killed program left, which no count goes on with now.
+        if (m_ownEndActionStored || Store().KeyExists(RunningCount::OwnEndActionKeyPath()))
+            Store().DeleteKey(RunningCount::OwnEndActionKeyPath());
+        m_ownEndActionStored = false;
+    }
     // A count that could not be written goes on in memory and is written again until it
     // lands, so that it survives the program's end once the disk has room.
     if (saved)
@@ -272,6 +278,20 @@ void CTimerApp::StoreRunningCount()
     else if (!m_runningCountRetry.isActive())
         m_runningCountRetry.start();
     KeepResumeAtLogin(m_engine.IsRunning());
+}
+
+void CTimerApp::StoreOwnEndAction()
+{
+    // Written when it changes only: the count is written at every act, its action seldom
+    // changes within a count.
+    if (m_ownEndActionStored && m_storedOwnEndActionChanges == m_count.OwnEndActionChanges())
+        return;
+    if (const CActionRecord* own = m_count.OwnEndAction())
+        own->SaveAction(Store(), RunningCount::OwnEndActionKeyPath());
+    else
+        Store().DeleteKey(RunningCount::OwnEndActionKeyPath());
+    m_ownEndActionStored = true;
+    m_storedOwnEndActionChanges = m_count.OwnEndActionChanges();
 }
 
 void CTimerApp::KeepResumeAtLogin(bool countStored)
@@ -350,6 +370,13 @@ void CTimerApp::ResumeRunningCount()
             RunningCount::Clear(Store());
         }
         return;
+    }
+    // A count a defined timer started goes on with that timer's action.
+    const QString ownKey = RunningCount::OwnEndActionKeyPath();
+    if (Store().KeyExists(ownKey)) {
+        CActionRecord own(m_endAction);
+        if (own.LoadAction(Store(), ownKey, &m_endAction) == 0)
+            m_count.SetOwnEndAction(own);
     }
     auto* panel = dynamic_cast<CPanelBase*>(m_currentPanel);
     if (!panel || !panel->ResumeCount(*snapshot)) {
@@ -566,12 +593,18 @@ void CTimerApp::ShowOnly(CDialog* panel, int style)
     m_panelStyle = style;
 }
 
-void CTimerApp::ShowSimplePanel()
+void CTimerApp::EndTenKeyEntry()
 {
+    // The digits typed become the count's value before a panel without the keys shows it.
     if (m_currentPanel == &m_panelTenKey || m_currentPanel == &m_panelTenKeyWide) {
         if (m_count.IsTenKeyEntry())
             m_count.SetTenKeyEntry(false);
     }
+}
+
+void CTimerApp::ShowSimplePanel()
+{
+    EndTenKeyEntry();
     ShowOnly(&m_panelSimple, 0);
 }
 
@@ -594,6 +627,7 @@ bool CTimerApp::ShowCustomAlarmPanel()
     EnsurePanel(m_panelPreset);
     if (!m_panelPreset.IsCreated())
         return false;
+    EndTenKeyEntry();
     ShowOnly(&m_panelPreset, 2);
     return true;
 }
@@ -603,8 +637,14 @@ bool CTimerApp::ShowAlarmClockPanel()
     EnsurePanel(m_panelAlarm);
     if (!m_panelAlarm.IsCreated())
         return false;
+    EndTenKeyEntry();
     ShowOnly(&m_panelAlarm, 3);
     return true;
+}
+
+bool CTimerApp::EditEndAction(QWidget* parent, CActionRecord& record)
+{
+    return OptionDialogs::RunEndActionDialog(parent, *this, record);
 }
 
 void CTimerApp::ShowCurrentPanel()

@@ -135,6 +135,7 @@ public:
     void AnswerAlarms(AlarmAnswer answer) override { AnswerAlarm(QString(), answer); }
     void AnswerAlarm(const QString& id, AlarmAnswer answer) override;
     CAlarmRinger* AlarmRinger() { return m_alarmRinger.get(); }
+    bool EditEndAction(QWidget* parent, CActionRecord& record) override;
 
     // True while a count runs, or with Busy::CountingOrPlaying also while an action output
     // plays.
@@ -207,6 +208,8 @@ private:
     void ResumeRunningCount();
     // The running count in the store, or none when it stands still.
     void StoreRunningCount();
+    void StoreOwnEndAction();
+    void EndTenKeyEntry();
     // Keeps the autostart entry that resumes the count at login while one is stored.
     void KeepResumeAtLogin(bool countStored);
     void RecoverVolumeOnceShown();
@@ -287,6 +290,9 @@ private:
     // this interval until it lands; the count itself goes on in memory.
     static constexpr int RUNNING_COUNT_RETRY_MS = 2000;
     QTimer m_runningCountRetry;
+    // Whether the running count's own end-point action is in the store as of which change.
+    bool m_ownEndActionStored = false;
+    uint32_t m_storedOwnEndActionChanges = 0;
     CSpokenStatus m_spokenStatus;  // SPEAK_STATUS
     // The count on the bus.
     CControlService m_control{*this};

@@ -210,8 +210,28 @@ void CTimerCount::Changed()
 
 bool CTimerCount::EndActionPlaysSound() const
 {
-    return (m_endAction.m_playMode & CActionRecord::PLAY_SOUND) &&
-           m_endAction.m_soundType != CActionRecord::SOUND_NONE;
+    const CActionRecord& action = PlayedEndAction();
+    return (action.m_playMode & CActionRecord::PLAY_SOUND) &&
+           action.m_soundType != CActionRecord::SOUND_NONE;
+}
+
+const CActionRecord& CTimerCount::PlayedEndAction() const
+{
+    return m_ownEndAction ? *m_ownEndAction : m_endAction;
+}
+
+void CTimerCount::SetOwnEndAction(const CActionRecord& action)
+{
+    m_ownEndAction = std::make_unique<CActionRecord>(action);
+    ++m_ownEndActionChanges;
+}
+
+void CTimerCount::DropOwnEndAction()
+{
+    if (!m_ownEndAction)
+        return;
+    m_ownEndAction.reset();
+    ++m_ownEndActionChanges;
 }
 
 void CTimerCount::StopCount(AlertOnStop alert)
@@ -295,7 +315,7 @@ int CTimerCount::RunTick()
         // The display shows the end point, also when it was reached late (the program did
         // not run, or the machine slept through it).
         m_countValue = 0;
-        m_engine.PlayAction(m_endAction);
+        m_engine.PlayAction(PlayedEndAction());
         // The alert has taken the sound device it plays on.
         m_engine.ReleaseSound();
         RestoreBacklight();
@@ -380,7 +400,7 @@ bool CTimerCount::PlayEndPoint(uint32_t snoozeOffsetMs)
         MarkMissed(snoozeOffsetMs);
         return false;
     }
-    m_engine.PlayAction(m_endAction);
+    m_engine.PlayAction(PlayedEndAction());
     return true;
 }
 
@@ -476,6 +496,7 @@ void CTimerCount::ClearCounters()
 bool CTimerCount::EnterTime()
 {
     const bool result = m_resetUpCount && m_mode == COUNT_MODE_COUNT_UP;
+    DropOwnEndAction();
     m_valueSet = true;
     if (m_pastEnd) {
         m_pastEnd = false;
@@ -519,6 +540,7 @@ void CTimerCount::ClearCount()
     m_setValue = 0;
     m_pastEnd = false;
     m_valueSet = false;
+    DropOwnEndAction();
     ClearCounters();
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CActionRecord;
@@ -178,6 +179,14 @@ public:
 
     CTimerEngine& Engine() const { return m_engine; }
     CActionRecord& EndAction() const { return m_endAction; }
+    // An end-point action for this count only (a defined timer's own), played in place of
+    // EndAction until a time is entered or the count is cleared. Whether the end point was
+    // given stays EndAction's flag.
+    void SetOwnEndAction(const CActionRecord& action);
+    // The count's own end-point action, or null; and how often it was set or dropped, so
+    // that whoever keeps it elsewhere sees a change.
+    const CActionRecord* OwnEndAction() const { return m_ownEndAction.get(); }
+    uint32_t OwnEndActionChanges() const { return m_ownEndActionChanges; }
     CTimeChangeWatch& Watch() const { return m_watch; }
 
 private:
@@ -186,6 +195,8 @@ private:
     void StopClock(AlertOnStop alert);
     // The end point's action plays a sound.
     bool EndActionPlaysSound() const;
+    // The action the end point plays: the count's own, else EndAction.
+    const CActionRecord& PlayedEndAction() const;
     void RestoreBacklight();
     // Plays the end point's action, unless the end point was found later than the limit:
     // then it is counted as missed and told, not rung. True when it was rung.
@@ -198,6 +209,7 @@ private:
     // The engine's counters cleared for a new value, which no longer resumes a pause.
     void ClearCounters();
     void Changed();
+    void DropOwnEndAction();
 
     std::function<void()> m_onChange;
 
@@ -241,5 +253,7 @@ private:
 
     CTimerEngine& m_engine;
     CActionRecord& m_endAction;
+    std::unique_ptr<CActionRecord> m_ownEndAction;
+    uint32_t m_ownEndActionChanges = 0;
     CTimeChangeWatch& m_watch;
 };

@@ -66,7 +66,8 @@ CPanelBase::~CPanelBase()
 
 void CPanelBase::SaveSnoozeMode()
 {
-    if (!IsCreated())
+    // A panel without the After Countdown list has no choice of its own to keep.
+    if (!IsCreated() || !ModeListBox())
         return;
     // The entry selected now is the one shown at the next start; the separator and an
     // empty selection are stored as Stop.
@@ -167,7 +168,7 @@ bool CPanelBase::OnInitDialog()
         connect(box, &QComboBox::activated, this,
                 [this](int) { Guarded([this] { OnModeChange(); }); });
     }
-    m_menuBar.Create(this, MENU_BAR_ID);
+    m_menuBar.Create(this, MenuBarId());
     SetBottomReserve(m_menuBar.Height());
     m_soundReport = new CSoundFailureReport(this);
     ApplyControlFonts();
@@ -199,7 +200,7 @@ bool CPanelBase::OnInitDialog()
     ShowCountOptions(m_host.ShowCountOption());
     LayoutPanel();
     SetupFocusGrid();
-    if (QWidget* start = GetDlgItem(IDC_START))
+    if (QWidget* start = GetDlgItem(StartButtonId()))
         start->setFocus(Qt::OtherFocusReason);
     InstallFilters();
     SetStartText(false);
@@ -521,7 +522,7 @@ void CPanelBase::SetStartText(bool counting)
 {
     const QString text = counting ? LoadResString(IDS_STOP, QStringLiteral("Stop"))
                                   : LoadResString(IDS_START, QStringLiteral("Start"));
-    SetButtonText(IDC_START, text);
+    SetButtonText(StartButtonId(), text);
     m_menuBar.SetButtonText(ID_START_STOP, text);
     if (m_initialised)
         ApplyControlFonts();
@@ -560,7 +561,7 @@ void CPanelBase::OnStartStop()
     SetStartText(true);
     EnableInput(false);
     ApplyPlainColors();
-    if (m_host.PlayFullScreen())
+    if (FullScreenAtStart())
         OpenFullScreen();
 
     uint32_t mode = COUNT_MODE_STOP;
@@ -592,7 +593,7 @@ bool CPanelBase::ResumeCount(const CountSnapshot& snapshot)
     SetStartText(true);
     EnableInput(false);
     ApplyPlainColors();
-    if (m_host.PlayFullScreen())
+    if (FullScreenAtStart())
         OpenFullScreen();
     RefillModeList(snapshot.mode, true);
     // The entry of the count's mode: -1 Stop, -2 Continue, -3 Repeat, -4 Count Up, or the
@@ -621,6 +622,11 @@ void CPanelBase::OnClear()
     ApplyDisplayColors();
     Refresh(Repaint::Always, RefreshTarget::Shown);
     RefillModeList(COUNT_MODE_STOP, false);
+}
+
+bool CPanelBase::FullScreenAtStart() const
+{
+    return m_host.PlayFullScreen();
 }
 
 void CPanelBase::OnFullScreen()
@@ -932,7 +938,7 @@ void CPanelBase::focusInEvent(QFocusEvent* event)
         return;
     OnRestoreFocus();
     if (hasFocus()) {
-        if (QWidget* start = GetDlgItem(IDC_START))
+        if (QWidget* start = GetDlgItem(StartButtonId()))
             start->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -968,7 +974,7 @@ bool CPanelBase::HandleArrowKey(QWidget* target, int key)
     CFSDComboBox* box = ModeListBox();
     if (box && target == box && box->IsDroppedDown())
         return false;
-    int focusId = IDC_START;
+    int focusId = StartButtonId();
     QWidget* focus = QApplication::focusWidget();
     if (focus && isAncestorOf(focus) && ControlIdOf(focus) > 0)
         focusId = ControlIdOf(focus);

@@ -85,12 +85,12 @@ public:
     void ReloadModeList();
 
     // The snooze intervals the After Countdown list offers, in ms, in the list's order.
-    std::vector<uint32_t> SnoozeIntervals() const;
+    virtual std::vector<uint32_t> SnoozeIntervals() const;
     // Starts a count of valueMs in the mode the way the user does it on this panel: Clear,
     // the time entered, the mode chosen in the After Countdown list, then Start. The snooze
     // interval must be one the list offers. True when the count runs; nothing is done while
     // a count runs or an alert plays, or for an entry the list does not have.
-    bool StartWith(uint32_t valueMs, uint32_t mode, uint32_t snoozeIntervalMs);
+    virtual bool StartWith(uint32_t valueMs, uint32_t mode, uint32_t snoozeIntervalMs);
 
     // The value-entry buttons and Clear.
     virtual void EnableInput(bool enable) = 0;
@@ -141,6 +141,11 @@ protected:
 
     // A hook run once during initialisation, after the appearance is loaded.
     virtual void OnInitHook() {}
+    // The panel's menu bar and its Start button.
+    virtual int MenuBarId() const { return MENU_BAR_ID; }
+    virtual int StartButtonId() const { return IDC_START; }
+    // Whether Start opens the full-screen panel for the count.
+    virtual bool FullScreenAtStart() const;
     // The button Start lines up with in landscape while the After Countdown controls are
     // hidden.
     virtual int LayoutReferenceId() const { return IDC_CHANGE_DISPLAY; }
@@ -164,7 +169,7 @@ protected:
     virtual void OnIdleTimer();
     void OnModeChange();
     void OnUpCount();
-    void OnShowCountOptionsToggle();
+    virtual void OnShowCountOptionsToggle();
     void OnActionFinished();
     void OnReloadAppearance();
     void OnReloadColors();
@@ -184,8 +189,9 @@ protected:
     void BackToStart();
     void OpenFullScreen();
     // Reads the list's selection (stepping over the separator and remembering the new
-    // position); false, with the Stop mode, when nothing usable is selected.
-    bool ReadSelection(uint32_t& mode, uint32_t& snoozeIntervalMs);
+    // position); false, with the Stop mode, when nothing usable is selected. A panel without
+    // the list answers with the mode its count is to run in.
+    virtual bool ReadSelection(uint32_t& mode, uint32_t& snoozeIntervalMs);
     // Selects the list entry with the item data; true when there was one.
     bool SelectData(int64_t data);
     // Selects the entry that matches the count's mode when the selection reads otherwise.

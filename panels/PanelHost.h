@@ -127,6 +127,14 @@ public:
         Q_UNUSED(id);
         Q_UNUSED(answer);
     }
+    // Runs the Count End Point Action dialog over record (a defined timer's own action);
+    // true after its OK. A host that has no such dialog answers false.
+    virtual bool EditEndAction(QWidget* parent, CActionRecord& record)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(record);
+        return false;
+    }
 
 protected:
     ~IPanelHost() override = default;

@@ -42,6 +42,17 @@ stage_devices() {
     mkdir -p "$work/devices/dev/input"
     printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\SETTINGS]\n"LED_DEVICE_REGISTED"=dword:00000001\n' \
         >"$work/answered.reg"
+    # The defined timers of the Custom Alarm panel: three buttons and two in its list.
+    timer button1 'Green tea' 180 0 0
+    timer button2 Pasta 540 0 0
+    timer button3 Laundry 2700 4 300
+    timer 1 'Soft eggs' 390 1 0
+    timer 2 Pizza 720 2 0
+}
+# timer ID NAME SECONDS MODE SNOOZE-SECONDS: a defined timer in the staged settings.
+timer() {
+    printf '\n[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\DefinedTimers\\%s]\n"NAME"="%s"\n"DURATION"=dword:%08x\n"MODE"=dword:%08x\n"SNOOZE_INTERVAL"=dword:%08x\n' \
+        "$1" "$2" $(($3 * 1000)) "$4" $(($5 * 1000)) >>"$work/answered.reg"
 }
 stage_devices
 
@@ -114,6 +125,10 @@ shoot simple-portrait-dark 480x800 "1006,1006,1006,1012" dark
 # The 10 Key panel during digit entry (1, 2, 3, 4 typed: the entry colour).
 shoot tenkey-portrait 480x800 "panel:tenkey,1014,1015,1016,1017"
 shoot tenkey-landscape 800x480 "panel:tenkey,1014,1015,1016,1017"
+# The Custom Alarm panel with the staged defined timers, the first one tapped.
+shoot preset-240x320 240x320 "panel:custom,1024"
+shoot preset-portrait 480x800 "panel:custom,1024"
+shoot preset-1280x1024 1280x1024 "panel:custom,1024"
 # A running count full screen.
 shoot fullscreen 480x800 "1006,1006,1006,1012,1004,1029,wait:1300"
 
@@ -181,6 +196,8 @@ dialogs() {
 }
 dialogs tests/settings/options/settings_optiondialogs_test 'SetEditActionDlgTest.EveryControl*' \
     endaction-480x800 endaction-320x240 endaction-240x320
+dialogs tests/settings/options/settings_optiondialogs_test 'SetDefinedTimerDlgTest.EveryControl*' \
+    defined-timer-240x320 defined-timer-480x800 defined-timer-1280x1024
 dialogs tests/filesel/filesel_soundselect_test 'SoundSelectDlgTest.EveryControl*:*RenameDialog*' \
     soundselect-file-480x800 soundselect-builtin-240x320 rename-480x800 \
     soundselect-file-1280x1024 rename-1280x1024

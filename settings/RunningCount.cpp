@@ -80,6 +80,11 @@ QString KeyPath()
     return QLatin1String(SettingNames::PROFILE_ROOT) + QStringLiteral("\\RunningCount");
 }
 
+QString OwnEndActionKeyPath()
+{
+    return KeyPath() + QStringLiteral("\\EndAction");
+}
+
 QString ValueName()
 {
     return QStringLiteral("STATE");

@@ -35,6 +35,9 @@ ClockReading ReadClock(const IClock& clock);
 
 // "Software\OLVAN APP\Tavrel\RunningCount", value "STATE".
 QString KeyPath();
+// Where the running count's own end-point action is kept while it runs (a defined timer's),
+// in the values of every action record.
+QString OwnEndActionKeyPath();
 QString ValueName();
 
 // The text of a snapshot written at savedAt.

@@ -189,7 +189,7 @@ TEST_F(ControlServiceTest, RefusedWhileADialogIsOpenAndOnAPanelThatDoesNotCount)
     EXPECT_FALSE(m_app->Count().Engine().IsRunning());
     EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
 
-    m_app->ShowCustomAlarmPanel();
+    m_app->ShowAlarmClockPanel();
     for (const QString& method : {QStringLiteral("Start"), QStringLiteral("Clear")}) {
         const QDBusMessage reply =
             method == QLatin1String("Start") ? Start(60, COUNT_MODE_STOP) : Call(method);

@@ -17,6 +17,7 @@ const QString ROOT = QStringLiteral("Software\\OLVAN APP\\Tavrel");
 void PanelTest::SetUp()
 {
     m_store = CRegistryStore::OpenInMemory();
+    m_output.clock = &m_clock;
     SetMessageBoxAnswerer([this](const MessageBoxRecord& box) {
         m_boxes.push_back(box.stringId);
         return IDOK;

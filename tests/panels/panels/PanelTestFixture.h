@@ -15,6 +15,7 @@
 #include "tests/support/FakeDeviceTree.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,13 @@
 class CPlayingOutput : public IEngineOutput
 {
 public:
-    uint32_t PlayAction(const CActionRecord&, bool, HWND owner, bool notifyOwner) override
+    uint32_t PlayAction(const CActionRecord& record, bool, HWND owner, bool notifyOwner) override
     {
         if (throwOnPlay)
             throw std::bad_alloc();
         ++plays;
         active = true;
+        Note(QStringLiteral("play %1 mode %2").arg(record.m_soundFilePath).arg(record.m_playMode));
         m_owner = notifyOwner ? owner : 0;
         return 0;
     }
@@ -39,8 +41,12 @@ public:
     bool IsOutputActive() const override { return active; }
     bool WaitResourceMutex(uint32_t) override { return true; }
     void ReleaseResourceMutex() override {}
-    uint32_t ScheduleWakeUp(uint32_t) override { return 1; }
-    void CancelWakeUp() override {}
+    uint32_t ScheduleWakeUp(uint32_t ms) override
+    {
+        Note(QStringLiteral("wake-up in %1 ms").arg(ms));
+        return 1;
+    }
+    void CancelWakeUp() override { Note(QStringLiteral("wake-up cancelled")); }
     void HoldBacklightOff() override {}
     void ReleaseBacklight() override { ++backlightReleases; }
     void ResetIdleTimer() override {}
@@ -52,6 +58,16 @@ public:
         if (m_owner)
             ::SendMessage(m_owner, WM_ACTION_FINISHED);
     }
+
+    // What the alert output was asked to do, each with the clock's reading then, in ms after
+    // origin.
+    void Note(const QString& what)
+    {
+        events << QStringLiteral("%1: %2").arg(clock ? clock->BootMs() - origin : 0).arg(what);
+    }
+    const CManualClock* clock = nullptr;
+    int64_t origin = 0;
+    QStringList events;
 
     bool active = false;
     bool throwOnPlay = false;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Custom Alarm and Alarm Clock panels: shown with their controls and menu bars, and their
-// menus lead to every other panel.
+// The Alarm Clock panel: shown with its controls and menu bar, and its menu leads to every
+// other panel.
 #include "PanelTestFixture.h"
 #include "res/ResourceIds.h"
 
@@ -14,29 +14,6 @@
 namespace {
 
 using PlaceholderPanelTest = PanelTest;
-
-TEST_F(PlaceholderPanelTest, CustomAlarmShowsItsControlsAndChangesNoCount)
-{
-    WriteInt("PANEL_STYLE", 2);
-    Start();
-    CPanelPreset& preset = m_app->PanelPreset();
-    ASSERT_EQ(m_app->CurrentPanel(), &preset);
-    EXPECT_TRUE(preset.isVisible());
-    for (int id : {1000, 1001, 1003, 1024, 1025, 1026, 1034, 1038, 1033})
-        EXPECT_TRUE(preset.GetDlgItem(id) && preset.GetDlgItem(id)->isVisible()) << id;
-    EXPECT_TRUE(preset.MenuBar().IsCreated());
-    for (int id : {1033, 1024, 1025, 1026, 1001}) {
-        if (auto* button = preset.Item<QAbstractButton>(id))
-            button->click();
-    }
-    preset.OnCommand(ID_START_STOP);  // "Start" has no handler here
-    EXPECT_FALSE(m_app->Engine().IsRunning());
-    EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
-    // The menu leads to the 10 Key panel and hides this one.
-    preset.OnCommand(ID_STYLE_TENKEY);
-    EXPECT_EQ(m_app->CurrentPanel(), &m_app->PanelTenKey());
-    EXPECT_FALSE(preset.isVisible());
-}
 
 TEST_F(PlaceholderPanelTest, AlarmClockMenuReachesEveryPanel)
 {

@@ -227,6 +227,14 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_ALARM_MINUTES, "d"},
         {IDS_ALARM_RINGS, "ss"},
         {IDS_ALARM_PROBLEMS, "s"},
+        {IDS_PRESET_ENTRY, "ss"},
+        {IDS_PRESET_BAD_NAME, "d"},
+        {IDS_PRESET_UNUSABLE, "d"},
+        {IDS_PRESET_UNLISTED, "dd"},
+        {IDS_PRESET_LIST_FULL, "d"},
+        {IDS_PRESET_DELETE, "s"},
+        {IDS_PRESET_NOT_SAVED, "s"},
+        {IDS_PRESET_NEW_NAME, "d"},
     };
     static const QRegularExpression CONVERSION(
         QStringLiteral("%[-+ 0#]*[0-9]*(?:\\.[0-9]+)?(?:hh|h|ll|l)?([a-zA-Z%])"));
