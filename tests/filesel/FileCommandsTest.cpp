@@ -437,6 +437,17 @@ TEST_F(FileCommandsTest, LinksAreMarkedAndHiddenNamesFollowTheirToggle)
                         .startsWith(u"to-a.wav, link to a file, "));
         EXPECT_EQ(cell("sub", Qt::AccessibleTextRole).toString(), "sub, folder");
 
+        // The tree marks its links to folders alike.
+        CFSDFolderTree& tree = *dialog.Tree();
+        tree.ReadChildren(tree.currentItem());
+        QTreeWidgetItem* toSub = tree.ItemOfPath(m_folder + "to-sub/");
+        QTreeWidgetItem* sub = tree.ItemOfPath(m_folder + "sub/");
+        ASSERT_NE(toSub, nullptr);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(toSub->font(0).italic());
+        EXPECT_FALSE(sub->font(0).italic());
+        EXPECT_EQ(toSub->data(0, Qt::AccessibleTextRole).toString(), "to-sub, link to a folder");
+
         // Hidden names leave the list and come back; the choice is remembered.
         list.OnCommand(ID_SHOW_HIDDEN);
         EXPECT_FALSE(m_preferences.m_showHidden);

@@ -9,17 +9,21 @@
 #include "filesel/ui/chooser/FileListCommands.h"
 #include "filesel/ui/controls/TapAndHold.h"
 #include "platform/resource/ResourceModule.h"
+#include "platform/resource/TextFormat.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SoftKeyBar.h"
 #include "res/ResourceIds.h"
 
 #include <QFile>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,8 +42,9 @@ bool LessByName(const QString& a, const QString& b)
 }
 
 // The subfolders of a folder (hidden ones too, and links to folders), sorted by name
-// ignoring case, with the exact order for names that differ in case only.
-QStringList Subfolders(const QString& path)
+// ignoring case, with the exact order for names that differ in case only. links, when given,
+// gets the names that are links.
+QStringList Subfolders(const QString& path, QSet<QString>* links = nullptr)
 {
     QStringList names;
     DIR* dir = ::opendir(QFile::encodeName(path).constData());
@@ -64,6 +69,9 @@ QStringList Subfolders(const QString& path)
         if (QFile::encodeName(name) != raw)
             continue;
         names << name;
+        struct stat own = {};
+        if (links && ::fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode))
+            links->insert(name);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end(), LessByName);
@@ -188,17 +196,33 @@ void CFSDFolderTree::ReadChildren(QTreeWidgetItem* item)
         return;
     qDeleteAll(item->takeChildren());
     QList<QTreeWidgetItem*> children;
-    for (const QString& name : Subfolders(PathOf(item)))
-        children << MakeFolderItem(name);
+    QSet<QString> links;
+    for (const QString& name : Subfolders(PathOf(item), &links))
+        children << MakeFolderItem(name, links.contains(name));
     item->addChildren(children);
 }
 
-QTreeWidgetItem* CFSDFolderTree::MakeFolderItem(const QString& name) const
+QTreeWidgetItem* CFSDFolderTree::MakeFolderItem(const QString& name, bool link) const
 {
     auto* child = new QTreeWidgetItem(QStringList{name});
     child->setIcon(0, m_images[0]);
+    MarkLink(child, link);
     AddPlaceholder(child);
     return child;
+}
+
+void CFSDFolderTree::MarkLink(QTreeWidgetItem* item, bool link)
+{
+    // As in the list: a link is written in italics and read as one.
+    QFont font = item->font(0);
+    font.setItalic(link);
+    item->setFont(0, font);
+    item->setData(0, Qt::AccessibleTextRole,
+                  link ? QVariant(CTextFormat::Format(
+                             LoadResString(IDS_ACC_LINK_FOLDER_ROW,
+                                           QStringLiteral("%s, link to a folder")),
+                             {QVariant(item->text(0))}))
+                       : QVariant());
 }
 
 QTreeWidgetItem* CFSDFolderTree::AddFolderItem(QTreeWidgetItem* parent, const QString& name)
@@ -316,7 +340,8 @@ void CFSDFolderTree::SyncItemNow(QTreeWidgetItem* item)
     }
     if (HasPlaceholder(item))
         return;
-    const QStringList names = Subfolders(path);
+    QSet<QString> links;
+    const QStringList names = Subfolders(path, &links);
     QTreeWidgetItem* current = currentItem();
     for (int i = item->childCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* child = item->child(i);
@@ -339,13 +364,16 @@ void CFSDFolderTree::SyncItemNow(QTreeWidgetItem* item)
             const QString text = item->child(at)->text(0);
             if (text == name) {
                 present = true;
+                // A folder may have been swapped for a link of its name, or back.
+                if (item->child(at)->font(0).italic() != links.contains(name))
+                    MarkLink(item->child(at), links.contains(name));
                 break;
             }
             if (LessByName(name, text))
                 break;
         }
         if (!present)
-            item->insertChild(at, MakeFolderItem(name));
+            item->insertChild(at, MakeFolderItem(name, links.contains(name)));
     }
 }
 

@@ -105,7 +105,8 @@ private:
     void OnCollapsed(QTreeWidgetItem* item);
     void OnSelectionChanged();
     void ShowContextMenu(QPoint at);
-    QTreeWidgetItem* MakeFolderItem(const QString& name) const;
+    QTreeWidgetItem* MakeFolderItem(const QString& name, bool link = false) const;
+    static void MarkLink(QTreeWidgetItem* item, bool link);
     static bool HasPlaceholder(const QTreeWidgetItem* item);
     static void AddPlaceholder(QTreeWidgetItem* item);
     bool EmptyTap(QMouseEvent* event, bool doubleTap);
