@@ -67,9 +67,9 @@ static int ParseNumber(const char* text, long long max, long long* value)
     return 0;
 }
 
-static int CreateAlarmTimer(int* fd)
+static int CreateAlarmTimer(clockid_t clock, int* fd)
 {
-    *fd = timerfd_create(CLOCK_REALTIME_ALARM, TFD_CLOEXEC);
+    *fd = timerfd_create(clock, TFD_CLOEXEC);
     if (*fd >= 0)
         return 0;
     if (errno == EPERM)
@@ -138,40 +138,16 @@ static int SawStop(char* tail, size_t size, const char* bytes, ssize_t got)
     return 0;
 }
 
-static int Hold(int timer, int signals, int watchStdin)
+/* How an armed timer is held before it is due. A time of day is held only while the program
+ * that asked for it lives: the end of stdin and SIGHUP stop it too. The end point of a count
+ * outlives its program: only the line "stop" on stdin, SIGTERM or SIGINT stop it. */
+enum Holding
 {
-    struct pollfd fds[3] = {
-        {timer, POLLIN, 0},
-        {signals, POLLIN, 0},
-        {STDIN_FILENO, POLLIN, 0},
-    };
-    const nfds_t count = watchStdin ? 3 : 2;
-    for (;;) {
-        if (poll(fds, count, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return WAKE_ALARM_FAILED;
-        }
-        if (fds[0].revents & POLLIN) {
-            uint64_t expirations = 0;
-            if (read(timer, &expirations, sizeof(expirations)) == (ssize_t)sizeof(expirations))
-                return WAKE_ALARM_DUE;
-            /* A clock change may make a read fail with ECANCELED; the timer stays armed. */
-        }
-        if (fds[1].revents & POLLIN)
-            return WAKE_ALARM_STOPPED;
-        if (count == 3 && fds[2].revents) {
-            char discard[64];
-            const ssize_t got = read(STDIN_FILENO, discard, sizeof(discard));
-            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
-                return WAKE_ALARM_STOPPED;
-        }
-    }
-}
+    WHILE_PARENT_LIVES,
+    UNTIL_TOLD_TO_STOP
+};
 
-/* Holds the timer of a count: only the stop line, SIGTERM or SIGINT end it before it is
- * due. */
-static int HoldCount(int timer, int signals, int watchStdin)
+static int Hold(int timer, int signals, int watchStdin, enum Holding holding)
 {
     struct pollfd fds[3] = {
         {timer, POLLIN, 0},
@@ -190,8 +166,11 @@ static int HoldCount(int timer, int signals, int watchStdin)
             uint64_t expirations = 0;
             if (read(timer, &expirations, sizeof(expirations)) == (ssize_t)sizeof(expirations))
                 return WAKE_ALARM_DUE;
+            /* A clock change may make a read fail with ECANCELED; the timer stays armed. */
         }
         if (fds[1].revents & POLLIN) {
+            if (holding == WHILE_PARENT_LIVES)
+                return WAKE_ALARM_STOPPED;
             struct signalfd_siginfo info;
             if (read(signals, &info, sizeof(info)) == (ssize_t)sizeof(info) &&
                 info.ssi_signo != SIGHUP)
@@ -200,13 +179,40 @@ static int HoldCount(int timer, int signals, int watchStdin)
         if (count == 3 && fds[2].revents) {
             char bytes[64];
             const ssize_t got = read(STDIN_FILENO, bytes, sizeof(bytes));
-            if (got > 0 && SawStop(tail, sizeof(tail), bytes, got))
+            if (holding == UNTIL_TOLD_TO_STOP && got > 0 && SawStop(tail, sizeof(tail), bytes, got))
                 return WAKE_ALARM_STOPPED;
-            /* The parent closed its end or ended: the alarm is held to its due time. */
-            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+                /* The parent closed its end or ended. */
+                if (holding == WHILE_PARENT_LIVES)
+                    return WAKE_ALARM_STOPPED;
                 count = 2;
+            }
         }
     }
+}
+
+/* Blocks the stop signals and opens a signalfd for them, so that each ends the helper with its
+ * status. Returns the descriptor, or -1. */
+static int OpenStopSignals(void)
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    if (sigprocmask(SIG_BLOCK, &stops, NULL) != 0)
+        return -1;
+    signal(SIGPIPE, SIG_IGN);
+    return signalfd(-1, &stops, SFD_CLOEXEC);
+}
+
+/* The timer is armed: the capability goes, "armed" is told (the parent may stop reading; the
+ * alarm is held all the same), and the timer is held until it is due or stopped. */
+static int HoldArmed(int timer, int signals, enum Holding holding)
+{
+    DropCapabilities();
+    WriteAll(STDOUT_FILENO, WAKE_ALARM_ARMED_LINE);
+    return Hold(timer, signals, IsStopChannel(STDIN_FILENO), holding);
 }
 
 /* The latest relative expiry accepted, in ms: a year. A count is never longer. */
@@ -227,37 +233,23 @@ static int ArmIn(const char* inText, const char* parentText)
     if (status != 0)
         return Refuse(WAKE_ALARM_NOT_A_NUMBER, "the parent is no process id");
 
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGHUP);
-    if (sigprocmask(SIG_BLOCK, &stops, NULL) != 0)
-        return WAKE_ALARM_FAILED;
-    signal(SIGPIPE, SIG_IGN);
-    const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
+    const int signals = OpenStopSignals();
     if (signals < 0)
         return WAKE_ALARM_FAILED;
     if (getppid() != (pid_t)parent)
         return WAKE_ALARM_ORPHAN;
 
-    const int timer = timerfd_create(CLOCK_BOOTTIME_ALARM, TFD_CLOEXEC);
-    if (timer < 0) {
-        if (errno == EPERM)
-            return WAKE_ALARM_NO_PERMISSION;
-        if (errno == EINVAL || errno == ENODEV || errno == EOPNOTSUPP)
-            return WAKE_ALARM_UNSUPPORTED;
-        return WAKE_ALARM_FAILED;
-    }
+    int timer = -1;
+    status = CreateAlarmTimer(CLOCK_BOOTTIME_ALARM, &timer);
+    if (status != 0)
+        return status;
     struct itimerspec when;
     memset(&when, 0, sizeof(when));
     when.it_value.tv_sec = (time_t)(in / 1000);
     when.it_value.tv_nsec = (long)(in % 1000) * 1000000L;
     if (timerfd_settime(timer, 0, &when, NULL) != 0)
         return WAKE_ALARM_FAILED;
-    DropCapabilities();
-    WriteAll(STDOUT_FILENO, WAKE_ALARM_ARMED_LINE);
-    return HoldCount(timer, signals, IsStopChannel(STDIN_FILENO));
+    return HoldArmed(timer, signals, UNTIL_TOLD_TO_STOP);
 }
 
 int main(int argc, char* argv[])
@@ -269,7 +261,7 @@ int main(int argc, char* argv[])
     }
     if (argc == 2 && strcmp(argv[1], "--check") == 0) {
         int timer = -1;
-        return CreateAlarmTimer(&timer);
+        return CreateAlarmTimer(CLOCK_REALTIME_ALARM, &timer);
     }
     if (argc != 3)
         return WAKE_ALARM_USAGE;
@@ -286,15 +278,7 @@ int main(int argc, char* argv[])
     /* The stop signals are taken through a signalfd, so that each ends the helper with its
      * status; the parent-death signal among them. They are blocked before the parent-death
      * signal is asked for, so that none is lost in between. */
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGHUP);
-    if (sigprocmask(SIG_BLOCK, &stops, NULL) != 0)
-        return WAKE_ALARM_FAILED;
-    signal(SIGPIPE, SIG_IGN);
-    const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
+    const int signals = OpenStopSignals();
     if (signals < 0)
         return WAKE_ALARM_FAILED;
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
@@ -310,7 +294,7 @@ int main(int argc, char* argv[])
         return WAKE_ALARM_PAST;
 
     int timer = -1;
-    status = CreateAlarmTimer(&timer);
+    status = CreateAlarmTimer(CLOCK_REALTIME_ALARM, &timer);
     if (status != 0)
         return status;
     struct itimerspec when;
@@ -318,9 +302,5 @@ int main(int argc, char* argv[])
     when.it_value.tv_sec = (time_t)due;
     if (timerfd_settime(timer, TFD_TIMER_ABSTIME, &when, NULL) != 0)
         return errno == EINVAL ? WAKE_ALARM_OVERFLOW : WAKE_ALARM_FAILED;
-    DropCapabilities();
-
-    /* The parent may stop reading; the alarm is held all the same. */
-    WriteAll(STDOUT_FILENO, WAKE_ALARM_ARMED_LINE);
-    return Hold(timer, signals, IsStopChannel(STDIN_FILENO));
+    return HoldArmed(timer, signals, WHILE_PARENT_LIVES);
 }
