@@ -2,16 +2,8 @@
 // Prints how fast an alert is heard and how fast a stop silences it, measured on the
 // recording of a null sink's monitor. The recording's own delay is part of each figure, so
 // both are upper bounds.
-#include "output/ActionRecord.h"
-#include "output/AlertRunner.h"
-#include "output/OutputState.h"
-#include "platform/store/RegistryStore.h"
+#include "bench/alert/AlertBench.h"
 #include "tests/support/MonitorRecorder.h"
-#include "tests/support/PulseTestDaemon.h"
-#include "tests/support/WaveFile.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -43,32 +35,15 @@ void Report(const char* what, std::vector<double> values, double goal)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    CPulseTestDaemon daemon;
-    if (!daemon.Start()) {
-        std::fprintf(stderr, "%s\n", daemon.Error().c_str());
+    CAlertBench bench;
+    if (!bench.Start(3.0))
         return 1;
-    }
-    QTemporaryDir folder;
-    const QString tone = folder.filePath(QStringLiteral("tone.wav"));
-    if (!WriteFile(tone, ToneWave(3.0)))
-        return 1;
-    auto store = CRegistryStore::OpenInMemory();
     {
         // The warm-up, not measured: a fresh daemon's null sink waits out its first period on
         // the first stream it plays, which would make every first run's figure a second long.
         COutputState state;
-        CAlertRunner::Context context;
-        context.store = store.get();
-        context.state = &state;
-        context.audioServer = daemon.Server();
-        CAlertRunner runner(std::move(context));
-        CActionRecord record;
-        record.m_playMode = CActionRecord::PLAY_SOUND;
-        record.m_soundType = CActionRecord::SOUND_WAVE_FILE;
-        record.m_soundFilePath = tone;
-        record.m_repeatCount = 1;
-        record.m_playVolume = 1;
-        runner.PlayAction(record, false, 0, false);
+        CAlertRunner runner(bench.RunnerContext(state));
+        runner.PlayAction(bench.ToneOnce(), false, 0, false);
         std::this_thread::sleep_for(2500ms);
         runner.StopOutput();
         while (runner.IsOutputActive())
@@ -76,20 +51,11 @@ int main(int argc, char** argv)
     }
     for (const uint32_t volume : {1u, 0x99999999u}) {
         COutputState state;
-        CAlertRunner::Context context;
-        context.store = store.get();
-        context.state = &state;
-        context.audioServer = daemon.Server();
-        CAlertRunner runner(std::move(context));
-        CActionRecord record;
-        record.m_playMode = CActionRecord::PLAY_SOUND;
-        record.m_soundType = CActionRecord::SOUND_WAVE_FILE;
-        record.m_soundFilePath = tone;
-        record.m_repeatCount = 1;
-        record.m_playVolume = volume;
+        CAlertRunner runner(bench.RunnerContext(state));
+        const CActionRecord record = bench.ToneOnce(volume);
 
         std::vector<double> starts, stops;
-        CMonitorRecorder recorder(daemon.Server());
+        CMonitorRecorder recorder(bench.Server());
         if (!recorder.Start())
             return 1;
         std::this_thread::sleep_for(150ms);

@@ -9,6 +9,7 @@
 // the wall clock (the moment of Start plus the count). The recording's own delay is
 // part of each figure, so they are upper bounds. Before the measured runs one alert warms the
 // daemon (a fresh null sink waits out its first period once).
+#include "bench/alert/AlertBench.h"
 #include "count/TimeChangeWatch.h"
 #include "count/TimerCount.h"
 #include "count/TimerEngine.h"
@@ -18,16 +19,11 @@
 #include "output/OutputState.h"
 #include "platform/audio/SinkControl.h"
 #include "platform/clock/SystemClock.h"
-#include "platform/store/RegistryStore.h"
 #include "platform/window/Window.h"
-#include "tests/support/PulseTestDaemon.h"
-#include "tests/support/WaveFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMap>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -236,28 +232,17 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 32;
     const bool tone = argc > 2 && std::string(argv[2]) == "tone";
-    CPulseTestDaemon daemon;
-    if (!daemon.Start()) {
-        std::fprintf(stderr, "%s\n", daemon.Error().c_str());
+    CAlertBench bench;
+    if (!bench.Start(2.0))
         return 1;
-    }
     // TAVREL_LATENCY_SINK_PERCENT sets the sink's volume first (a quiet desktop at 30 %,
     // which an override has to raise); the daemon's own is 100 %.
     if (const char* percent = std::getenv("TAVREL_LATENCY_SINK_PERCENT")) {
         const uint32_t half = uint32_t(std::clamp(std::atoi(percent), 0, 100) * 0xFFFF / 100);
-        CSinkControl(daemon.Server()).SetVolume(half | (half << 16));
+        CSinkControl(bench.Server()).SetVolume(half | (half << 16));
     }
-    QTemporaryDir folder;
-    const QString tonePath = folder.filePath(QStringLiteral("tone.wav"));
-    if (!WriteFile(tonePath, ToneWave(2.0)))
-        return 1;
-    auto store = CRegistryStore::OpenInMemory();
     COutputState state;
-    CAlertRunner::Context context;
-    context.store = store.get();
-    context.state = &state;
-    context.audioServer = daemon.Server();
-    CAlertRunner runner(std::move(context));
+    CAlertRunner runner(bench.RunnerContext(state));
     CRunnerOutput output(runner);
 
     CTimerEngine engine(CSystemClock::Instance(), &output);
@@ -265,7 +250,7 @@ int main(int argc, char** argv)
     endAction.m_playMode = CActionRecord::PLAY_SOUND;
     if (tone) {
         endAction.m_soundType = CActionRecord::SOUND_WAVE_FILE;
-        endAction.m_soundFilePath = tonePath;
+        endAction.m_soundFilePath = bench.TonePath();
     } else {
         endAction.m_soundType = CActionRecord::SOUND_BUILTIN;
         endAction.m_soundFilePath = QStringLiteral("CHIME2");
@@ -279,7 +264,7 @@ int main(int argc, char** argv)
     CTickWindow window(count);
 
     CParecRecorder recorder;
-    if (!recorder.Start(daemon.Server()))
+    if (!recorder.Start(bench.Server()))
         return 1;
     Wait(300ms);
     // The warm-up: a fresh daemon's sink waits out its first period on the first stream.
