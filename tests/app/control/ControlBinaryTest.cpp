@@ -324,6 +324,11 @@ TEST_F(ControlBinaryTest, AddTimeMovesTheRunningCountAndIsRefusedWithoutTimeLeft
     EXPECT_EQ(State().value("Running"), false);
 
     ASSERT_EQ(Run({QStringLiteral("--start"), QStringLiteral("5:00")}).exitCode, 0);
+    // The count goes on while the calls run: what it may lose is the whole seconds the test
+    // saw pass, and one more for the readings' rounding.
+    QElapsedTimer calls;
+    const auto secondsPassed = [&calls] { return qlonglong(calls.elapsed() / 1000) + 1; };
+    calls.start();
     const uint before = value();
     const Result added = Run({QStringLiteral("--add"), QStringLiteral("1:00")});
     EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
@@ -334,12 +339,13 @@ TEST_F(ControlBinaryTest, AddTimeMovesTheRunningCountAndIsRefusedWithoutTimeLeft
     const uint after = value();
     // A minute more, less the seconds the calls took.
     EXPECT_LE(after, before + 60);
-    EXPECT_GE(after + 5, before + 60);
+    EXPECT_GE(qlonglong(after) + secondsPassed(), qlonglong(before) + 60);
     // Taken off, as a bus call: the answer is the time left.
+    calls.restart();
     const QDBusMessage off = Call(QStringLiteral("AddTime"), {qlonglong(-120)});
     ASSERT_EQ(off.type(), QDBusMessage::ReplyMessage) << off.errorMessage().toStdString();
     EXPECT_LE(off.arguments().value(0).toLongLong(), qlonglong(after) - 120);
-    EXPECT_GE(off.arguments().value(0).toLongLong() + 5, qlonglong(after) - 120);
+    EXPECT_GE(off.arguments().value(0).toLongLong() + secondsPassed(), qlonglong(after) - 120);
 
     // -10:00 on a 5-minute count leaves 0 s: the end point is reached at once, and the Stop
     // mode stops the count there.
