@@ -8,6 +8,7 @@
 #include "settings/SettingNames.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -75,54 +76,77 @@ DefinedTimerProblem CDefinedTimers::Check(const DefinedTimer& timer)
     return DefinedTimerProblem::None;
 }
 
+std::optional<DefinedTimer> CDefinedTimers::Read(const QString& key, const QString& id,
+                                                 bool ownAction) const
+{
+    DefinedTimer timer;
+    timer.id = id;
+    const std::optional<QString> name = m_store.ReadString(key, NAME);
+    const std::optional<uint32_t> duration = m_store.ReadDword(key, DURATION);
+    const std::optional<uint32_t> mode = m_store.ReadDword(key, MODE);
+    if (!name || !duration || !mode)
+        return std::nullopt;
+    timer.name = *name;
+    timer.durationMs = *duration;
+    timer.mode = *mode;
+    timer.snoozeIntervalMs =
+        timer.mode == COUNT_MODE_SNOOZE ? m_store.ReadDword(key, SNOOZE_INTERVAL).value_or(0) : 0;
+    timer.ownAction = ownAction;
+    if (Check(timer) != DefinedTimerProblem::None)
+        return std::nullopt;
+    return timer;
+}
+
 CDefinedTimers::LoadReport CDefinedTimers::Load()
 {
     LoadReport report;
     for (std::optional<DefinedTimer>& button : m_buttons)
         button.reset();
     m_listed.clear();
+    // The keys name the timers and which of them have an action: the values are read only
+    // for the buttons and the timers the list shows, so a store an import filled with many
+    // thousands opens as fast as one with a few hundred.
     const QString prefix = RootKey() + QLatin1Char('\\');
-    std::vector<DefinedTimer> listed;
+    QString buttonKeys[BUTTONS];
+    std::vector<std::pair<qint64, QString>> listKeys;
+    QSet<QString> withAction;
     for (const QString& key : m_store.Keys()) {
         if (!key.startsWith(prefix, Qt::CaseInsensitive))
             continue;
-        const QString id = key.mid(prefix.size());
-        if (id.contains(QLatin1Char('\\')))
-            continue;  // a timer's action
-        const int button = ButtonIndexOf(id);
-        if (button < 0 && !IsListId(id)) {
-            ++report.unusable;
+        const QString rest = key.mid(prefix.size());
+        if (rest.contains(QLatin1Char('\\'))) {
+            if (rest.section(QLatin1Char('\\'), 1).compare(QLatin1String("EndAction"),
+                                                           Qt::CaseInsensitive) == 0)
+                withAction.insert(rest.section(QLatin1Char('\\'), 0, 0).toLower());
             continue;
         }
-        DefinedTimer timer;
-        timer.id = button >= 0 ? ButtonId(button) : id;
-        const std::optional<QString> name = m_store.ReadString(key, NAME);
-        const std::optional<uint32_t> duration = m_store.ReadDword(key, DURATION);
-        const std::optional<uint32_t> mode = m_store.ReadDword(key, MODE);
-        timer.name = name.value_or(QString());
-        timer.durationMs = duration.value_or(0);
-        timer.mode = mode.value_or(COUNT_MODE_STOP);
-        timer.snoozeIntervalMs =
-            timer.mode == COUNT_MODE_SNOOZE ? m_store.ReadDword(key, SNOOZE_INTERVAL).value_or(0)
-                                            : 0;
-        timer.ownAction = m_store.KeyExists(ActionKeyPath(id));
-        if (!name || !duration || !mode || Check(timer) != DefinedTimerProblem::None) {
-            ++report.unusable;
-            continue;
-        }
+        const int button = ButtonIndexOf(rest);
         if (button >= 0)
-            m_buttons[button] = timer;
+            buttonKeys[button] = key;
+        else if (IsListId(rest))
+            listKeys.emplace_back(rest.toLongLong(), rest);
         else
-            listed.push_back(timer);
+            ++report.unusable;
     }
-    std::sort(listed.begin(), listed.end(), [](const DefinedTimer& a, const DefinedTimer& b) {
-        return a.id.toLongLong() < b.id.toLongLong();
-    });
-    if (int(listed.size()) > MAX_LISTED) {
-        report.unlisted = int(listed.size()) - MAX_LISTED;
-        listed.resize(MAX_LISTED);
+    for (int i = 0; i < BUTTONS; ++i) {
+        if (buttonKeys[i].isEmpty())
+            continue;
+        m_buttons[i] = Read(buttonKeys[i], ButtonId(i), withAction.contains(ButtonId(i)));
+        if (!m_buttons[i])
+            ++report.unusable;
     }
-    m_listed = std::move(listed);
+    std::sort(listKeys.begin(), listKeys.end());
+    for (size_t i = 0; i < listKeys.size(); ++i) {
+        if (int(m_listed.size()) >= MAX_LISTED) {
+            report.unlisted = int(listKeys.size() - i);
+            break;
+        }
+        const QString& id = listKeys[i].second;
+        if (std::optional<DefinedTimer> timer = Read(prefix + id, id, withAction.contains(id)))
+            m_listed.push_back(std::move(*timer));
+        else
+            ++report.unusable;
+    }
     return report;
 }
 

@@ -57,7 +57,7 @@ public:
     struct LoadReport
     {
         int unusable = 0;  // stored timers left out because their values cannot be used
-        int unlisted = 0;  // usable list timers beyond MAX_LISTED
+        int unlisted = 0;  // list timers after the first MAX_LISTED usable ones, not read
     };
     LoadReport Load();
 
@@ -90,6 +90,8 @@ public:
 
 private:
     DefinedTimer* FindEntry(const QString& id);
+    // The timer of the store key, or none when its values cannot be used.
+    std::optional<DefinedTimer> Read(const QString& key, const QString& id, bool ownAction) const;
     bool Write(const DefinedTimer& timer, const CActionRecord* action);
     QString NewId() const;
 
