@@ -458,15 +458,17 @@ void CTimerApp::ShowLastPanel()
 
 void CTimerApp::RecoverVolumeOnceShown()
 {
-    // A previous run that died while an alert had the volume raised gives the user's volume
-    // and mute back now; then the sink's settings are read into the volume keys. This talks
-    // to the audio server, so it runs once the first panel is up.
+    // A previous run that died while an alert had the volume raised gives the user's volume,
+    // mute and paused players back now; then the sink's settings are read into the volume
+    // keys. This talks to the audio server, so it runs once the first panel is up.
     if (m_environment.output)
         return;
     QTimer::singleShot(0, this, [this] {
         CVolumeOverride(*m_environment.store, COutputState::Process(),
                         m_machineOutput->AlarmOutput().Runner().Audio())
             .RecoverAndSeed();
+        // The media players it paused are played again on a thread of the runner's.
+        m_machineOutput->AlarmOutput().Runner().RecoverPlayers();
     });
 }
 

@@ -23,6 +23,8 @@ const char* const VIBRATION_ACTION = "VIBRATION_ACTION";
 const char* const VIBRATION_PATTERN = "VIBRATION_PATTERN";
 const char* const VIBRATION_COUNT = "VIBRATION_COUNT";
 const char* const RISE_SECONDS = "RISE_SECONDS";
+const char* const PAUSE_PLAYERS = "PAUSE_PLAYERS";
+const char* const ALSO_BUILTIN_SPEAKER = "ALSO_BUILTIN_SPEAKER";
 
 // A numeric value counts only as a 4-byte REG_DWORD; anything else takes the fallback.
 uint32_t ReadNumber(const CRegistryStore& store, const QString& key, const char* name,
@@ -74,6 +76,8 @@ void CActionRecord::CopyAction(const CActionRecord& other)
     m_vibrationPattern = other.m_vibrationPattern;
     m_vibrationCount = other.m_vibrationCount;
     m_riseSeconds = other.m_riseSeconds;
+    m_pausePlayers = other.m_pausePlayers;
+    m_alsoBuiltinSpeaker = other.m_alsoBuiltinSpeaker;
     ClearSteps();
     for (int i = 0; i < other.GetStepCount(); ++i) {
         int state = 0, duration = 0;
@@ -106,6 +110,8 @@ uint32_t CActionRecord::SaveAction(CRegistryStore& store, const QString& keyPath
     number(VIBRATION_PATTERN, uint32_t(m_vibrationPattern));
     number(VIBRATION_COUNT, m_vibrationCount);
     number(RISE_SECONDS, m_riseSeconds);
+    number(PAUSE_PLAYERS, m_pausePlayers);
+    number(ALSO_BUILTIN_SPEAKER, m_alsoBuiltinSpeaker);
     return allWritten ? 0 : RESULT_VALUE_NOT_WRITTEN;
 }
 
@@ -142,6 +148,10 @@ uint32_t CActionRecord::LoadAction(const CRegistryStore& store, const QString& k
     const int32_t rise =
         ReadSigned(store, keyPath, RISE_SECONDS, int32_t(missing.m_riseSeconds));
     m_riseSeconds = uint32_t(std::clamp<int32_t>(rise, 0, int32_t(MAX_RISE_SECONDS)));
+    // Switches: any value but 0 is on.
+    m_pausePlayers = ReadNumber(store, keyPath, PAUSE_PLAYERS, missing.m_pausePlayers) != 0;
+    m_alsoBuiltinSpeaker =
+        ReadNumber(store, keyPath, ALSO_BUILTIN_SPEAKER, missing.m_alsoBuiltinSpeaker) != 0;
     return 0;
 }
 

@@ -92,6 +92,11 @@ public:
     // at most MAX_RISE_SECONDS); repeats keep the level reached.
     uint32_t m_riseSeconds = 0;
     static constexpr uint32_t MAX_RISE_SECONDS = 60;
+    // 1: the media players that play when the sound begins are paused while it rings.
+    uint32_t m_pausePlayers = 1;
+    // 1: when the default output is headphones or a headset, the sound rings on the
+    // machine's built-in speaker as well.
+    uint32_t m_alsoBuiltinSpeaker = 0;
 
 private:
     std::unique_ptr<std::vector<PatternStep>> m_steps;  // own step list, filled by previews

@@ -4,6 +4,7 @@
 #include "output/ActionRecord.h"
 #include "output/AlertDevices.h"
 #include "output/OutputState.h"
+#include "output/PlayerPause.h"
 #include "output/SoundWorker.h"
 #include "output/WorkerThread.h"
 #include "platform/sync/NamedObjects.h"
@@ -26,6 +27,20 @@ CAlertRunner::CAlertRunner(Context context)
       m_keptConnection(m_context.audioServer),
       m_resourceMutex(CNamedMutex::Open(RESOURCE_MUTEX_NAME))
 {
+}
+
+void CAlertRunner::RecoverPlayers()
+{
+    if (m_playerRecovery.joinable())
+        return;
+    try {
+        m_playerRecovery = std::thread(
+            [store = m_context.store, state = m_context.state] {
+                CPlayerPause::Recover(*store, *state, QString());
+            });
+    } catch (const std::system_error&) {
+        // Without a thread the first alert of this run finishes the record instead.
+    }
 }
 
 void CAlertRunner::PrepareSound()
@@ -61,6 +76,9 @@ CAlertRunner::~CAlertRunner()
     }
     for (const auto& alert : m_alerts)
         alert->waiter.join();
+    // Its calls give up within their short time-outs.
+    if (m_playerRecovery.joinable())
+        m_playerRecovery.join();
 }
 
 void CAlertRunner::ReapFinished()
@@ -160,8 +178,21 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
                                       m_keptConnection.Take(),
                                       m_context.soundFileCalls};
         auto worker = std::make_shared<CSoundWorker>(std::move(context), record);
-        if (addWorker([worker] { worker->Run(); }))
+        // Other players are paused beside the sound, never before it: the sound does not
+        // wait for any player to answer.
+        std::shared_ptr<CPlayerPause> pause;
+        if (record.m_pausePlayers && record.m_soundType != CActionRecord::SOUND_NONE &&
+            record.m_repeatCount > 0)
+            pause = std::make_shared<CPlayerPause>(*m_context.store, state, QString());
+        if (addWorker([worker, pause] {
+                worker->Run();
+                if (pause)
+                    pause->SoundEnded();
+            })) {
             alert->sound = worker;
+            if (pause)
+                addWorker([pause] { pause->Run(); });
+        }
     }
     auto stopRequested = [&state] { return state.m_stopRequested.load() != 0; };
     if (m_context.devices) {

@@ -85,6 +85,10 @@ public:
 
     CAudioUpdate& Audio() { return m_audio; }
 
+    // At start-up: plays again, on a thread of the runner's, the media players that a run
+    // which died during its alert left paused (CPlayerPause::Recover). Returns at once.
+    void RecoverPlayers();
+
 private:
     struct Alert;
     // What the end of one alert tells, and to whom.
@@ -108,4 +112,5 @@ private:
     CKeptPulseConnection m_keptConnection;
     std::shared_ptr<CNamedMutex> m_resourceMutex;
     std::list<std::unique_ptr<Alert>> m_alerts;  // alerts of this runner whose waiter runs
+    std::thread m_playerRecovery;
 };

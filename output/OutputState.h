@@ -68,6 +68,11 @@ public:
     // meet the sound of an end point that passed while the program was not running.
     SavedVolumeSettings m_saved;
     std::mutex m_savedMutex;
+    // The media players an alert paused are recorded in the store (CPlayerPause); a record
+    // that a run which died left behind is finished once per run, by the start-up or by the
+    // first alert. Both, and an alert's pause and play, go under m_playersMutex.
+    std::mutex m_playersMutex;
+    bool m_playersRecovered = false;
 
     // Starts an alert of the owner: clears the stop request, sets output active and counts the
     // alert's workers as running. Returns the alert's number.

@@ -112,6 +112,8 @@ int CSoundWorker::Run()
     if (chosen.stopped) {
         // Stopped while the file was still being read: nothing was asked to be heard.
     } else {
+        // FIXME: m_alsoBuiltinSpeaker (ring on the built-in speaker beside headphones) is
+        // stored and shown but not played yet; the sound rings on the default output only.
         // During an override the sink and the stream together give the level's loudness.
         CSoundPlayer player(m_context.audioServer, m_context.connection);
         player.SetStreamName(state.AlertName());

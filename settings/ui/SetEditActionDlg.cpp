@@ -75,11 +75,15 @@ bool CSetEditActionDlg::OnInitDialog()
     auto* repeat = Item<QLineEdit>(IDC_REPEAT);
     auto* volume = Item<QSlider>(IDC_VOLUME);
     auto* rise = Item<QLineEdit>(IDC_RISE);
+    auto* pausePlayers = Item<QAbstractButton>(IDC_PAUSE_PLAYERS);
+    auto* alsoSpeaker = Item<QAbstractButton>(IDC_ALSO_SPEAKER);
     if (!ledList || !vibrationList || !led || !vibration || !sound || !spin || !repeat || !volume ||
-        !rise)
+        !rise || !pausePlayers || !alsoSpeaker)
         return false;
-    for (QAbstractButton* box : {led, vibration, sound})
+    for (QAbstractButton* box : {led, vibration, sound, pausePlayers, alsoSpeaker})
         box->setCheckable(true);
+    pausePlayers->setChecked(m_record.m_pausePlayers != 0);
+    alsoSpeaker->setChecked(m_record.m_alsoBuiltinSpeaker != 0);
     FillDeviceList(ledList);
     FillDeviceList(vibrationList);
 
@@ -172,7 +176,9 @@ bool CSetEditActionDlg::OnInitDialog()
                        IDC_SOUND, IDC_SOUND_SELECT,        //
                        IDC_REPEAT, IDC_REPEAT_SPIN,        //
                        IDC_VOLUME, IDC_VOLUME,             //
-                       IDC_RISE, IDC_RISE});
+                       IDC_RISE, IDC_RISE,                 //
+                       IDC_PAUSE_PLAYERS, IDC_PAUSE_PLAYERS,  //
+                       IDC_ALSO_SPEAKER, IDC_ALSO_SPEAKER});
     SetModified(false);
     m_initialised = true;
     m_engine.SetOwner(GetSafeHwnd());
@@ -252,7 +258,8 @@ void CSetEditActionDlg::EnableSoundControls(bool on)
             control->setEnabled(on);
     }
     // The rise's ids follow the vibration box's, which is no sound control.
-    for (int id : {IDC_RISE_LABEL, IDC_RISE, IDC_RISE_UNIT}) {
+    for (int id :
+         {IDC_RISE_LABEL, IDC_RISE, IDC_RISE_UNIT, IDC_PAUSE_PLAYERS, IDC_ALSO_SPEAKER}) {
         if (QWidget* control = GetDlgItem(id))
             control->setEnabled(on);
     }
@@ -303,6 +310,8 @@ void CSetEditActionDlg::CollectControls()
     if (auto* rise = Item<QLineEdit>(IDC_RISE))
         m_record.m_riseSeconds = uint32_t(std::clamp(rise->text().toInt(), 0,
                                                      int(CActionRecord::MAX_RISE_SECONDS)));
+    m_record.m_pausePlayers = IsChecked(IDC_PAUSE_PLAYERS);
+    m_record.m_alsoBuiltinSpeaker = IsChecked(IDC_ALSO_SPEAKER);
     const QString shown = GetDlgItemText(IDC_SOUND_NAME);
     if (m_record.m_soundType == CActionRecord::SOUND_BUILTIN) {
         // A name the table no longer knows leaves the stored resource name as it is.
@@ -324,6 +333,10 @@ void CSetEditActionDlg::OnControlCommand(int id)
         break;
     case IDC_SOUND:
         EnableSoundControls(IsChecked(IDC_SOUND));
+        SetModified();
+        break;
+    case IDC_PAUSE_PLAYERS:
+    case IDC_ALSO_SPEAKER:
         SetModified();
         break;
     case IDC_SOUND_SELECT:

@@ -45,6 +45,8 @@ public:
         IDC_RISE_LABEL = 1118,
         IDC_RISE = 1119,  // seconds of the sound's rise, 0 none
         IDC_RISE_UNIT = 1120,
+        IDC_PAUSE_PLAYERS = 1121,  // other media players are paused while it rings
+        IDC_ALSO_SPEAKER = 1122,   // the built-in speaker rings too beside headphones
     };
     static constexpr int REPEAT_MIN = 1;
     static constexpr int REPEAT_MAX = 100;

@@ -62,6 +62,8 @@ CActionRecord FilledRecord()
     r.m_vibrationPattern = -1;
     r.m_vibrationCount = 4;
     r.m_riseSeconds = 7;
+    r.m_pausePlayers = 0;
+    r.m_alsoBuiltinSpeaker = 1;
     return r;
 }
 
@@ -82,6 +84,8 @@ void ExpectSameFields(const CActionRecord& a, const CActionRecord& b)
     EXPECT_EQ(a.m_vibrationPattern, b.m_vibrationPattern);
     EXPECT_EQ(a.m_vibrationCount, b.m_vibrationCount);
     EXPECT_EQ(a.m_riseSeconds, b.m_riseSeconds);
+    EXPECT_EQ(a.m_pausePlayers, b.m_pausePlayers);
+    EXPECT_EQ(a.m_alsoBuiltinSpeaker, b.m_alsoBuiltinSpeaker);
 }
 
 TEST(ActionRecord, ConstructionGivesTheInitialValues)
@@ -97,12 +101,12 @@ TEST(ActionRecord, ConstructionGivesTheInitialValues)
     EXPECT_EQ(r.GetStepCount(), 0);
 }
 
-TEST(ActionRecord, SaveWritesTheFifteenValuesAndLoadReadsThemBack)
+TEST(ActionRecord, SaveWritesTheSeventeenValuesAndLoadReadsThemBack)
 {
     auto store = CRegistryStore::OpenInMemory();
     const CActionRecord saved = FilledRecord();
     ASSERT_EQ(saved.SaveAction(*store, KEY), 0u);
-    EXPECT_EQ(store->ValueNames(KEY).size(), 15);  // the fifteen stored fields
+    EXPECT_EQ(store->ValueNames(KEY).size(), 17);  // the seventeen stored fields
     EXPECT_EQ(store->Read(KEY, QStringLiteral("SOUND_FILE_PATH"))->type, RegType::REG_SZ);
     EXPECT_EQ(*store->ReadDword(KEY, QStringLiteral("VIBRATION_PATTERN")), 0xFFFFFFFFu);
 
@@ -139,6 +143,25 @@ TEST(ActionRecord, TheRiseIsStoredAndReadWithinItsRange)
     store->DeleteValue(KEY, QStringLiteral("RISE_SECONDS"));
     ASSERT_EQ(loaded.LoadAction(*store, KEY), 0u);
     EXPECT_EQ(loaded.m_riseSeconds, 0u);
+}
+
+// A record saved before the two switches existed pauses the players and rings on the
+// default output only; any stored value but 0 reads as on.
+TEST(ActionRecord, TheSwitchesOfOtherPlayersAndTheSpeakerHaveTheirDefaults)
+{
+    auto store = CRegistryStore::OpenInMemory();
+    ASSERT_EQ(FilledRecord().SaveAction(*store, KEY), 0u);
+    store->DeleteValue(KEY, QStringLiteral("PAUSE_PLAYERS"));
+    store->DeleteValue(KEY, QStringLiteral("ALSO_BUILTIN_SPEAKER"));
+    CActionRecord loaded;
+    ASSERT_EQ(loaded.LoadAction(*store, KEY), 0u);
+    EXPECT_EQ(loaded.m_pausePlayers, 1u);
+    EXPECT_EQ(loaded.m_alsoBuiltinSpeaker, 0u);
+    store->WriteDword(KEY, QStringLiteral("PAUSE_PLAYERS"), 0);
+    store->WriteDword(KEY, QStringLiteral("ALSO_BUILTIN_SPEAKER"), 7);
+    ASSERT_EQ(loaded.LoadAction(*store, KEY), 0u);
+    EXPECT_EQ(loaded.m_pausePlayers, 0u);
+    EXPECT_EQ(loaded.m_alsoBuiltinSpeaker, 1u);
 }
 
 TEST(ActionRecord, EmptyKeyPathAndMissingKey)
@@ -265,9 +288,10 @@ TEST(ActionRecord, AFailedWriteIsReportedAndTheOthersAreStillWritten)
                                "PLAY_VOLUME",       "SOUND_TYPE",      "SOUND_FILE_PATH",
                                "BACK_COLOR",        "FONT_COLOR",      "LED_BLINK_ACTION",
                                "LED_BLINK_PATTERN", "LED_BLINK_COUNT", "VIBRATION_ACTION",
-                               "VIBRATION_PATTERN", "VIBRATION_COUNT",   "RISE_SECONDS"};
+                               "VIBRATION_PATTERN", "VIBRATION_COUNT",   "RISE_SECONDS",
+                               "PAUSE_PLAYERS",     "ALSO_BUILTIN_SPEAKER"};
     EXPECT_EQ(store.m_attempted, order);
-    EXPECT_EQ(store.ValueNames(KEY).size(), 13);
+    EXPECT_EQ(store.ValueNames(KEY).size(), 15);
     ExpectSameFields(r, FilledRecord());  // saving never changes the record
 }
 

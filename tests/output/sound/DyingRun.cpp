@@ -2,7 +2,7 @@
 // A run of the program that the crash test kills with SIGKILL while its alert plays. It starts
 // as the program does (finishes an override left behind and reads the sink into the volume
 // keys), says "started", and on the line "ring" plays a long alert at 60 % through the real
-// alert runner, then waits to be killed.
+// alert runner (which pauses the media players of the session bus), then waits to be killed.
 //
 // Arguments: the store file, the PulseAudio server, the WAV file to play.
 #include "output/ActionRecord.h"

@@ -232,6 +232,41 @@ TEST_F(SetEditActionDlgTest, TheRiseIsShownAndKept)
     }
 }
 
+// The two switches of the sound open as stored and OK keeps what was clicked.
+TEST_F(SetEditActionDlgTest, ThePlayersAndSpeakerSwitchesAreShownAndKept)
+{
+    AddDevices();
+    const struct
+    {
+        uint32_t pause, speaker;
+        bool clickPause, clickSpeaker;
+        uint32_t pauseAfter, speakerAfter;
+    } cases[] = {{1, 0, false, false, 1, 0}, {1, 0, true, true, 0, 1}, {0, 1, true, false, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pause << c.speaker << c.clickPause << c.clickSpeaker);
+        CActionRecord record = Record();
+        record.m_pausePlayers = c.pause;
+        record.m_alsoBuiltinSpeaker = c.speaker;
+        EXPECT_EQ(Run(record,
+                      [&](Dlg& dialog) {
+                          auto* pause = dialog.Item<QAbstractButton>(Dlg::IDC_PAUSE_PLAYERS);
+                          auto* speaker = dialog.Item<QAbstractButton>(Dlg::IDC_ALSO_SPEAKER);
+                          ASSERT_NE(pause, nullptr);
+                          ASSERT_NE(speaker, nullptr);
+                          EXPECT_EQ(pause->isChecked(), c.pause != 0);
+                          EXPECT_EQ(speaker->isChecked(), c.speaker != 0);
+                          if (c.clickPause)
+                              pause->click();
+                          if (c.clickSpeaker)
+                              speaker->click();
+                          dialog.OnCommand(IDOK);
+                      }),
+                  IDOK);
+        EXPECT_EQ(m_result.m_pausePlayers, c.pauseAfter);
+        EXPECT_EQ(m_result.m_alsoBuiltinSpeaker, c.speakerAfter);
+    }
+}
+
 TEST_F(SetEditActionDlgTest, AMissingSoundClearsTheSoundBoxWithItsPath)
 {
     AddDevices();
