@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The d_type values of a directory entry (DT_LNK, DT_UNKNOWN) are no POSIX names; glibc and
+// musl declare them under _DEFAULT_SOURCE, which the C++ compiler sets anyway.
+#define _DEFAULT_SOURCE 1
 #include "filesel/chooser/FileListing.h"
 
 #include "filesel/chooser/PathRules.h"

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// O_PATH is Linux's; glibc and musl declare it under _GNU_SOURCE, which the C++ compiler sets
+// anyway.
+#define _GNU_SOURCE 1
 #include "filesel/fileops/FileAttributes.h"
 
 #include "filesel/fileops/FileCopy.h"
