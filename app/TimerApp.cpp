@@ -324,16 +324,24 @@ void CTimerApp::OnAlertEvent(AlertEvent event)
         QTextStream(stderr) << "tavrel: " << m_count.MissedText(m_clock->NowUtcMs()) << "\n";
     m_alertNotifications.OnAlertEvent(event);
     m_spokenStatus.OnAlertEvent(event);
+    m_launcher.Refresh(IsWindowSeen());
 }
 
 void CTimerApp::OnDisplayShown()
 {
     m_control.OnDisplayShown();
     m_alertNotifications.OnDisplayShown();
+    m_launcher.Refresh(IsWindowSeen());
     // The alarm's stream is named after the count as the user sees it.
     QString text;
     m_formats.GetDisplayText(text);
     COutputState::Process().SetAlertName(text);
+}
+
+bool CTimerApp::IsWindowSeen() const
+{
+    // The sight tells of changes only: a frame never shown was never seen.
+    return m_sight && m_sight->IsSeen();
 }
 
 void CTimerApp::OnAlertSoundFailed(const QString& text, bool silent)
@@ -421,6 +429,7 @@ void CTimerApp::CreateMainFrame()
     m_sight = std::make_unique<CWindowSight>(*m_mainFrame, [this](bool seen) {
         m_windowSeen = seen;
         m_engine.SetUnseen(!m_windowSeen && !m_control.IsFollowed());
+        m_launcher.Refresh(seen);
     });
     m_control.SetFollowedHandler(
         [this](bool followed) { m_engine.SetUnseen(!m_windowSeen && !followed); });

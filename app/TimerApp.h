@@ -5,6 +5,7 @@
 #include "app/AlertNotifications.h"
 #include "app/ApplicationId.h"
 #include "app/ControlService.h"
+#include "app/LauncherProgress.h"
 #include "app/MachineOutput.h"
 #include "app/MainFrame.h"
 #include "app/PanelTemplates.h"
@@ -215,6 +216,8 @@ private:
     void RecoverVolumeOnceShown();
     // The alarms are read and the due ones rung, once the panels exist to show them.
     void StartAlarms();
+    // Whether anybody sees the frame now.
+    bool IsWindowSeen() const;
 
     // The five panels, Simple first, whether or not they were created.
     std::array<CDialog*, 5> AllPanels();
@@ -296,6 +299,8 @@ private:
     CSpokenStatus m_spokenStatus;  // SPEAK_STATUS
     // The count on the bus.
     CControlService m_control{*this};
+    // The count's progress on the launcher.
+    CLauncherProgress m_launcher{*this};
     CAutostartEntry m_autostart{ApplicationId() + QStringLiteral("-resume.desktop")};
     std::optional<bool> m_autostartWanted;  // what the entry was last made to be
     // The alarms at a time of day and their rings; made at start once the panels exist, and
