@@ -28,6 +28,18 @@ int64_t MonotonicMs()
     return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// `--status`, or `--status --json` in either order: what the status module answers.
+bool IsPlainStatus(int argc, char** argv)
+{
+    if (argc == 2)
+        return std::strcmp(argv[1], "--status") == 0;
+    if (argc != 3)
+        return false;
+    const bool statusFirst = std::strcmp(argv[1], "--status") == 0;
+    return std::strcmp(argv[statusFirst ? 2 : 1], "--json") == 0 &&
+           std::strcmp(argv[statusFirst ? 1 : 2], "--status") == 0;
+}
+
 // Whether an argument names an option of the actions without a window; of "--name=value" the
 // name counts. The windowless module parses the command line in full.
 bool NamesWindowlessOption(int argc, char** argv)
@@ -35,7 +47,7 @@ bool NamesWindowlessOption(int argc, char** argv)
     static const char* const NAMES[] = {
         "--help",  "-h",     "--version", "-v",       "--export-settings", "--import-settings",
         "--start", "--stop", "--add", "--clear",   "--status", "--follow",          "--mode",
-        "--snooze"};
+        "--snooze", "--json"};
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument.rfind("--", 0) == 0) {
@@ -99,9 +111,9 @@ int main(int argc, char* argv[])
     const int64_t launchedMs = MonotonicMs();
     const bool asProgram = std::getenv(AS_PROGRAM) != nullptr;
     ::unsetenv(AS_PROGRAM);
-    // A status bar asks for the display text every second or so: the status module reads it
-    // with libdbus alone, and hands anything else back.
-    if (!asProgram && argc == 2 && std::strcmp(argv[1], "--status") == 0) {
+    // A status bar asks for the display text (or its JSON status) every second or so: the
+    // status module reads it with libdbus alone, and hands anything else back.
+    if (!asProgram && IsPlainStatus(argc, argv)) {
         const int status =
             RunModule("tavrel-status.so", argc, argv, launchedMs, TAVREL_NOT_ANSWERED);
         if (status != TAVREL_NOT_ANSWERED)

@@ -152,7 +152,7 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
         const bool plain =
             argument == QLatin1String("--stop") || argument == QLatin1String("--clear") ||
             argument == QLatin1String("--status") || argument == QLatin1String("--follow") ||
-            argument == QLatin1String("--resume");
+            argument == QLatin1String("--json") || argument == QLatin1String("--resume");
         if (!withValue && !plain) {
             // Qt's own options ("-platform", "-style", ...) have been taken out by
             // QApplication before the arguments reach us; anything left is unknown.
@@ -221,6 +221,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             action = Action::Status;
         } else if (argument == QLatin1String("--resume")) {
             result.resume = true;
+        } else if (argument == QLatin1String("--json")) {
+            result.json = true;
         } else {
             result.follow = true;
         }
@@ -238,6 +240,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
         return fail(QStringLiteral("--resume goes with no other option"), true);
     if (result.follow && result.action != Action::Status)
         return fail(QStringLiteral("--follow goes with --status"), true);
+    if (result.json && result.action != Action::Status)
+        return fail(QStringLiteral("--json goes with --status"), true);
     if (result.action == Action::StartCount) {
         result.mode = snooze ? 4 : 0;
         if (mode) {
@@ -287,6 +291,8 @@ QString CommandLine::Usage()
         "  --clear                 clear the count\n"
         "  --status                print the display text\n"
         "    --follow              and a line at every change, until Tavrel ends\n"
+        "    --json                as a JSON object a line (text, tooltip, class,\n"
+        "                          percentage), as status bars read it\n"
         "\n"
         "  --panel PANEL           show the panel PANEL, simple, tenkey, preset (the\n"
         "                          defined timers) or alarm, whether Tavrel starts now or\n"

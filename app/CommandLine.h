@@ -38,6 +38,7 @@ struct CommandLine
     int64_t snoozeS = 0;
     int64_t addS = 0;  // for AddTime: the seconds to add, negative to take off
     bool follow = false;  // for Status: one line per change until the program ends
+    bool json = false;    // for Status: a JSON object a line, as status bars read it
     // For Run: the panel to show, "simple", "tenkey", "preset" or "alarm" (empty: the one shown last).
     QString panel;
     // For Run: a quiet start that only goes on with a stored count (the login's autostart

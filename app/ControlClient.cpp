@@ -125,13 +125,14 @@ public:
         return call.reply();
     }
 
-    // Reads the display text; false, with the error in error, when it could not be read.
-    bool GetDisplayText(QString& text, QDBusMessage& error)
+    // Reads the display text, or with json the status as a JSON object; false, with the
+    // error in error, when it could not be read.
+    bool GetDisplayText(QString& text, QDBusMessage& error, bool json = false)
     {
         for (int round = 0; round < 2; ++round) {
             CControlProxy proxy(ApplicationId(), CControlService::OBJECT_PATH, m_bus);
             proxy.setTimeout(CALL_TIMEOUT_MS);
-            text = proxy.displayText();
+            text = json ? proxy.statusJson() : proxy.displayText();
             if (!proxy.lastError().isValid())
                 return true;
             error = QDBusMessage::createError(proxy.lastError());
@@ -203,7 +204,7 @@ private:
     bool m_any = false;
 };
 
-int Follow(CControlClient& client)
+int Follow(CControlClient& client, bool json)
 {
     CDisplayFollower follower;
     int status = 0;
@@ -217,13 +218,15 @@ int Follow(CControlClient& client)
     });
     // Listening starts before the first read, so no change falls between the two.
     client.Bus().connect(ApplicationId(), CControlService::OBJECT_PATH, ApplicationId(),
-                         QStringLiteral("DisplayTextChanged"), &follower, SLOT(Changed(QString)));
+                         json ? QStringLiteral("StatusJsonChanged")
+                              : QStringLiteral("DisplayTextChanged"),
+                         &follower, SLOT(Changed(QString)));
     // Told that we follow, the program keeps the text changing every second even while
     // nobody sees its window. A program that does not know the call still sends changes.
     client.Call([](CControlProxy& proxy) { return proxy.Follow(); });
     QString first;
     QDBusMessage error;
-    if (!client.GetDisplayText(first, error))
+    if (!client.GetDisplayText(first, error, json))
         return CControlClient::Failure(error);
     follower.Show(first);
     QCoreApplication::exec();
@@ -275,10 +278,10 @@ int RunControlCommand(const CommandLine& commandLine)
         break;
     case CommandLine::Action::Status:
         if (commandLine.follow)
-            return Follow(client);
+            return Follow(client, commandLine.json);
         {
             QString text;
-            if (!client.GetDisplayText(text, reply))
+            if (!client.GetDisplayText(text, reply, commandLine.json))
                 return CControlClient::Failure(reply);
             QTextStream(stdout) << OneLine(text) << "\n";
             return 0;

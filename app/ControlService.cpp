@@ -8,6 +8,7 @@
 #include "panels/PanelBase.h"
 #include "panels/PanelHost.h"
 #include "platform/power/SessionBus.h"
+#include "platform/resource/ResourceModule.h"
 #include "platform/window/Window.h"
 #include "settings/DisplayFormatList.h"
 
@@ -16,8 +17,13 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -57,6 +63,7 @@ void CControlService::Publish(const QString& busAddress)
     m_mode = Mode();
     m_value = Value();
     m_text = DisplayText();
+    m_status = ComposeStatus(m_text, &m_statusClass);
     m_alerts = m_host.Count().Engine().GetAlertsPlayed();
     m_bus.registerObject(OBJECT_PATH, this, QDBusConnection::ExportScriptableContents);
     // Asked without waiting: the name is ours once the bus daemon has read the request, and
@@ -160,6 +167,69 @@ QString CControlService::DisplayText()
     QString text;
     m_host.Formats().GetDisplayText(text);
     return text;
+}
+
+QString CControlService::StatusJson()
+{
+    CatchUp();
+    QString text;
+    m_host.Formats().GetDisplayText(text);
+    return ComposeStatus(text);
+}
+
+QString CControlService::ComposeStatus(const QString& text, QString* stateOut) const
+{
+    const CTimerCount& count = m_host.Count();
+    const CTimerEngine& engine = count.Engine();
+    const bool running = count.IsCountBusy(Busy::Counting);
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+
+    QString state;
+    QString tooltip;
+    int percentage = 0;
+    const auto wallTime = [&engine](int64_t bootMs) {
+        return QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(engine.ToUtcMs(bootMs)).toLocalTime().time(),
+            QLocale::ShortFormat);
+    };
+    if (engine.IsOutputActive()) {
+        state = QStringLiteral("ringing");
+        tooltip = QStringLiteral("Tavrel rings");
+        percentage = running && !count.IsPastEnd() ? -1 : 100;
+    } else if (!running) {
+        state = QStringLiteral("idle");
+        tooltip = QStringLiteral("No count runs");
+    } else if (count.IsPastEnd()) {
+        state = QStringLiteral("over");
+        tooltip = QStringLiteral("Over time since %1").arg(wallTime(engine.EndPointMs()));
+        percentage = 100;
+    } else {
+        state = QStringLiteral("counting");
+        if (engine.IsCountUp()) {
+            tooltip = QStringLiteral("Counting up since %1").arg(wallTime(engine.GetReference()));
+        } else {
+            tooltip = LoadResString(IDS_COUNTING_ENDS_AT, QStringLiteral("Ends at %s"))
+                          .replace(QStringLiteral("%s"), wallTime(engine.EndPointMs()));
+            percentage = -1;
+        }
+    }
+    // A check point's alert rings before the end point: the part that has run still shows.
+    if (percentage < 0) {
+        const int64_t lengthS = std::max<int64_t>(engine.GetDuration(), 1);
+        const int64_t leftS = count.GetCountValue() / 1000;
+        percentage = int(std::clamp<int64_t>(100 - leftS * 100 / lengthS, 0, 100));
+    }
+    if (stateOut)
+        *stateOut = state;
+    QJsonObject status;
+    status.insert(QStringLiteral("text"), line);
+    status.insert(QStringLiteral("tooltip"), tooltip);
+    status.insert(QStringLiteral("class"), state);
+    status.insert(QStringLiteral("percentage"), percentage);
+    return QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact));
 }
 
 bool CControlService::Refuse(const QString& name, const QString& text)
@@ -327,8 +397,13 @@ void CControlService::OnDisplayShown()
     const uint32_t alerts = count.Engine().GetAlertsPlayed();
     // Without a follower only what a listener cannot work out goes out; the rest waits for
     // the next signal, or is read when wanted.
+    QString state;
+    const QString status = ComposeStatus(text, &state);
+    // A bar shows an alert that begins or ends at once, whoever follows.
+    const bool classChanged = state != m_statusClass;
+    m_statusClass = state;
     if (!IsFollowed() && running == m_running && mode == m_mode && alerts == m_alerts &&
-        value / 60 == m_value / 60)
+        value / 60 == m_value / 60 && !classChanged)
         return;
     m_alerts = alerts;
     QVariantMap changed;
@@ -347,6 +422,10 @@ void CControlService::OnDisplayShown()
         EmitPropertiesChanged(changed);
     if (textChanged)
         emit DisplayTextChanged(text);
+    if (status != m_status) {
+        m_status = status;
+        emit StatusJsonChanged(status);
+    }
 }
 
 void CControlService::EmitPropertiesChanged(const QVariantMap& changed)

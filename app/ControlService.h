@@ -41,6 +41,10 @@ class CControlService : public QObject, protected QDBusContext
     Q_PROPERTY(uint Mode READ Mode)
     Q_PROPERTY(uint Value READ Value)
     Q_PROPERTY(QString DisplayText READ DisplayText)
+    // The state as status bars read it, a JSON object on one line: "text" (the display text),
+    // "tooltip", "class" (idle, counting, over or ringing) and "percentage" (the part of the
+    // count down's length that has run, 0 to 100).
+    Q_PROPERTY(QString StatusJson READ StatusJson)
 
 public:
     static inline const QString OBJECT_PATH = QStringLiteral("/org/tavrel/Tavrel");
@@ -85,6 +89,7 @@ public:
     uint Mode();
     uint Value();  // the count value, in s
     QString DisplayText();
+    QString StatusJson();
 
     // "4:05" or "1:02:03". Inline, so that the command line's client formats as the
     // service does without linking the service and the widgets it needs.
@@ -110,6 +115,8 @@ public slots:
 
 signals:
     Q_SCRIPTABLE void DisplayTextChanged(const QString& text);
+    // StatusJson changed; sent when DisplayTextChanged is, and when only the class changed.
+    Q_SCRIPTABLE void StatusJsonChanged(const QString& status);
 
 private slots:
     // The bus daemon's notice of a name that changed hands: a follower that left.
@@ -123,6 +130,9 @@ private:
     void CatchUp();
     bool Refuse(const QString& name, const QString& text);
     void EmitPropertiesChanged(const QVariantMap& changed);
+    // StatusJson of the state as it is, without a catch-up; stateOut, when given, is told its
+    // class.
+    QString ComposeStatus(const QString& text, QString* stateOut = nullptr) const;
 
     IPanelHost& m_host;
     QDBusConnection m_bus;
@@ -143,6 +153,8 @@ private:
     uint m_mode = 0;
     uint m_value = 0;
     QString m_text;
+    QString m_status;
+    QString m_statusClass;
     uint32_t m_alerts = 0;  // the engine's alerts played
 };
 

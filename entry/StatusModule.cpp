@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The module of a plain `tavrel --status`: one property read on the session bus through
+// The module of a plain `tavrel --status` (or `--status --json`): one property read on the
+// session bus through
 // libdbus, as dbus-send makes it, so that a status bar asking every second loads neither the
 // toolkit's core nor the program's libraries. It answers only when the running program does;
 // every other case (no bus, nobody holding the name yet, an error, more options) goes back to
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* SERVICE = "org.tavrel.Tavrel";
 constexpr const char* OBJECT_PATH = "/org/tavrel/Tavrel";
 constexpr const char* PROPERTY = "DisplayText";
+constexpr const char* JSON_PROPERTY = "StatusJson";
 // As long as the windowless module waits for the program's answer, in ms.
 constexpr int CALL_TIMEOUT_MS = 10000;
 
@@ -86,7 +88,7 @@ bool TextOfReply(DBusMessage* reply, const char** text)
 }
 
 // The display text read from the running program; false when this module cannot tell.
-bool ReadDisplayText(const std::string& address, std::string* line)
+bool ReadDisplayText(const std::string& address, const char* property, std::string* line)
 {
     DBusError error;
     dbus_error_init(&error);
@@ -101,7 +103,6 @@ bool ReadDisplayText(const std::string& address, std::string* line)
         DBusMessage* call = dbus_message_new_method_call(SERVICE, OBJECT_PATH,
                                                          "org.freedesktop.DBus.Properties", "Get");
         const char* interface = SERVICE;
-        const char* property = PROPERTY;
         if (call && dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
                                              &property, DBUS_TYPE_INVALID)) {
             // No bus daemon is to start a program for the call.
@@ -130,11 +131,18 @@ bool ReadDisplayText(const std::string& address, std::string* line)
 extern "C" __attribute__((visibility("default"))) int TavrelModuleMain(int argc, char** argv,
                                                                        int64_t)
 {
-    if (argc != 2 || std::strcmp(argv[1], "--status") != 0)
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0 && !json)
+            json = true;
+        else if (std::strcmp(argv[i], "--status") != 0)
+            return TAVREL_NOT_ANSWERED;
+    }
+    if (argc != (json ? 3 : 2))
         return TAVREL_NOT_ANSWERED;
     const std::string address = SessionBusAddress();
     std::string line;
-    if (address.empty() || !ReadDisplayText(address, &line))
+    if (address.empty() || !ReadDisplayText(address, json ? JSON_PROPERTY : PROPERTY, &line))
         return TAVREL_NOT_ANSWERED;
     line += '\n';
     return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&

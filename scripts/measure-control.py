@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Measures the round trip of `tavrel --status` (exec of the command to its exit, with the
 display text read from the running program over the session bus), and of `tavrel --start`
-and `--stop`, against the real program on a private bus daemon with settings of its own.
+and `--stop`, against the real program on a private bus daemon with settings of its own;
+and `--status --json`, and the time from the exec of `--status --follow --json` to its first
+line on the standard output.
 
 usage: scripts/measure-control.py BUILD_DIR [RUNS]
 """
@@ -27,6 +29,20 @@ def timed(binary, args, env, prefix=True):
     return elapsed
 
 
+def first_line_ms(binary, args, env):
+    """From the exec of a follower to its first line on the standard output, in ms."""
+    start = time.monotonic()
+    follower = subprocess.Popen([binary] + args, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+    line = follower.stdout.readline()
+    elapsed = (time.monotonic() - start) * 1000.0
+    follower.terminate()
+    follower.wait(timeout=10)
+    if not line:
+        sys.exit(f"tavrel {' '.join(args)} printed nothing")
+    return elapsed
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 50
@@ -45,6 +61,9 @@ def main():
                       "string:org.tavrel.Tavrel", "string:DisplayText"]
             bus_floor = [timed(sender[0], sender[1:], env, prefix=False) for _ in range(runs)]
             status = [timed(binary, ["--status"], env) for _ in range(runs)]
+            json_status = [timed(binary, ["--status", "--json"], env) for _ in range(runs)]
+            follow = [first_line_ms(binary, ["--status", "--follow", "--json"], env)
+                      for _ in range(min(runs, 8))]  # Follow counts against the budget
             start_stop = []
             for _ in range(min(runs, 8)):  # within the budget of requests a caller has
                 start_stop.append(timed(binary, ["--start", "5:00"], env))
@@ -52,7 +71,9 @@ def main():
                 time.sleep(0.5)
             for label, times in (("--version (floor: the launcher and the core)", floor),
                                  ("dbus-send of the display text (floor: the bus)", bus_floor),
-                                 ("--status", status), ("--start and --stop", start_stop)):
+                                 ("--status", status), ("--status --json", json_status),
+                                 ("--status --follow --json, to its first line", follow),
+                                 ("--start and --stop", start_stop)):
                 print(f"{label}: round trip median {statistics.median(times):.1f} ms "
                       f"(min {min(times):.1f}, max {max(times):.1f}) over {len(times)} runs")
         finally:

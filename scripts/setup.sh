@@ -30,6 +30,8 @@ packages=(
   qt6-wayland libwayland-dev wayland-protocols weston sway
   # a real notification server for tests/app/notify
   dunst
+  # tests/app/control: the i3blocks block of docs/STATUS-BARS.md, run by i3blocks itself
+  i3blocks
   # data/: the icons drawn from the SVG and the manual page from its scdoc source;
   # tests/data: man's check of the page and the real udevadm for the udev rule
   librsvg2-bin scdoc man-db udev

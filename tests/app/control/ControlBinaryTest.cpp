@@ -15,11 +15,15 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -332,9 +336,8 @@ TEST_F(ControlBinaryTest, AddTimeMovesTheRunningCountAndIsRefusedWithoutTimeLeft
     const uint before = value();
     const Result added = Run({QStringLiteral("--add"), QStringLiteral("1:00")});
     EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[56]:[0-5][0-9] left\n$"))
-                    .match(added.out)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[56]:[0-5][0-9] left\n$")).match(added.out).hasMatch())
         << added.out.toStdString();
     const uint after = value();
     // A minute more, less the seconds the calls took.
@@ -409,6 +412,7 @@ TEST_F(ControlBinaryTest, BadCommandLinesGetStatus2AndTheUsageAndChangeNothing)
          "--snooze goes with --mode snooze"},
         {{QStringLiteral("--mode"), QStringLiteral("repeat")}, "--mode goes with --start"},
         {{QStringLiteral("--follow")}, "--follow goes with --status"},
+        {{QStringLiteral("--stop"), QStringLiteral("--json")}, "--json goes with --status"},
         {{QStringLiteral("--stop"), QStringLiteral("--start"), QStringLiteral("1:00")},
          "cannot be combined"},
         {{QStringLiteral("--status=now")}, "--status takes no value"},
@@ -604,6 +608,134 @@ TEST_F(ControlBinaryTest, FollowPrintsALinePerChangeUntilTheProgramEnds)
     EXPECT_EQ(follower.exitCode(), 3);
     EXPECT_TRUE(QString::fromUtf8(follower.readAllStandardError())
                     .contains(QLatin1String("Tavrel has ended")));
+}
+
+// What waybar's custom module takes from a line of a "return-type": "json" module: one JSON
+// object with "text", "tooltip" and "class" as strings and "percentage" as an integer from 0
+// to 100. The object, or an empty one after a failure.
+QJsonObject WaybarObject(const QString& line)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    EXPECT_TRUE(document.isObject()) << line.toStdString();
+    const QJsonObject object = document.object();
+    for (const char* name : {"text", "tooltip", "class"})
+        EXPECT_TRUE(object.value(QLatin1String(name)).isString())
+            << name << " in " << line.toStdString();
+    const QJsonValue percentage = object.value(QLatin1String("percentage"));
+    EXPECT_TRUE(percentage.isDouble() && percentage.toDouble() == double(percentage.toInt()) &&
+                percentage.toInt() >= 0 && percentage.toInt() <= 100)
+        << line.toStdString();
+    return object;
+}
+
+// --status --json is answered by the module that reads the bus with libdbus alone (in either
+// order of its options), and --follow --json gives such an object a line at every change.
+TEST_F(ControlBinaryTest, TheJsonStatusIsWhatStatusBarsRead)
+{
+    StartProgram();
+    WaitForName();
+    Result status = Run({QStringLiteral("--status"), QStringLiteral("--json")});
+    ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
+    ASSERT_TRUE(status.out.endsWith(QLatin1Char('\n')));
+    ASSERT_EQ(status.out.count(QLatin1Char('\n')), 1) << status.out.toStdString();
+    QJsonObject object = WaybarObject(status.out.trimmed());
+    EXPECT_EQ(object.value("class").toString(), QStringLiteral("idle"));
+    EXPECT_EQ(object.value("text").toString(), QStringLiteral("00:00"));
+
+    ASSERT_EQ(Run({QStringLiteral("--start"), QStringLiteral("10:00")}).exitCode, 0);
+    QProcessEnvironment traced = m_env;
+    traced.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    status = Run({QStringLiteral("--json"), QStringLiteral("--status")}, &traced);
+    ASSERT_EQ(status.exitCode, 0) << status.err.right(2000).toStdString();
+    EXPECT_FALSE(status.err.contains(QLatin1String("libQt6Core.so")));
+    object = WaybarObject(status.out.trimmed());
+    EXPECT_EQ(object.value("class").toString(), QStringLiteral("counting"));
+    EXPECT_TRUE(object.value("tooltip").toString().startsWith(QLatin1String("Ends at ")));
+
+    QProcess follower;
+    follower.setProcessEnvironment(m_env);
+    follower.start(Binary(), {QStringLiteral("--status"), QStringLiteral("--follow"),
+                              QStringLiteral("--json")});
+    ASSERT_TRUE(follower.waitForStarted());
+    QStringList lines;
+    QByteArray pending;
+    for (int i = 0; i < 200 && lines.size() < 3; ++i) {
+        follower.waitForReadyRead(100);
+        pending += follower.readAllStandardOutput();
+        while (pending.contains('\n')) {
+            const qsizetype end = pending.indexOf('\n');
+            lines << QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+        }
+    }
+    ASSERT_GE(lines.size(), 3) << lines.join('|').toStdString();
+    QStringList texts;
+    for (const QString& line : lines)
+        texts << WaybarObject(line).value("text").toString();
+    EXPECT_EQ(texts.removeDuplicates(), 0) << "a line told nothing new";
+    ASSERT_EQ(Run({QStringLiteral("--stop")}).exitCode, 0);
+    for (int i = 0; i < 100; ++i) {
+        follower.waitForReadyRead(100);
+        pending += follower.readAllStandardOutput();
+        if (pending.contains("\"class\":\"idle\""))
+            break;
+    }
+    EXPECT_TRUE(pending.contains("\"class\":\"idle\"")) << pending.toStdString();
+    follower.terminate();
+    follower.waitForFinished(5000);
+}
+
+// The i3blocks block of docs/STATUS-BARS.md, run by i3blocks itself with the real program
+// first in PATH: the bar it prints shows the count, and goes on showing it as it changes.
+TEST_F(ControlBinaryTest, TheI3blocksBlockOfTheStatusBarPageShowsTheCount)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("i3blocks")).isEmpty())
+        GTEST_SKIP() << "i3blocks is not installed (scripts/setup.sh installs it)";
+    QFile page(qEnvironmentVariable("TAVREL_SOURCE_DIR") + QStringLiteral("/docs/STATUS-BARS.md"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const qsizetype section = text.indexOf(QLatin1String("## i3blocks"));
+    ASSERT_GE(section, 0);
+    const qsizetype from = text.indexOf(QLatin1String("```ini\n"), section);
+    const qsizetype to = text.indexOf(QLatin1String("```"), from + 7);
+    ASSERT_TRUE(from > 0 && to > from);
+    const QString block = text.mid(from + 7, to - from - 7);
+    ASSERT_TRUE(block.contains(QLatin1String("tavrel --status"))) << block.toStdString();
+    QFile config(m_dir.filePath(QStringLiteral("i3blocks.conf")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(block.toUtf8());
+    config.close();
+
+    StartProgram();
+    WaitForName();
+    ASSERT_EQ(Run({QStringLiteral("--start"), QStringLiteral("10:00")}).exitCode, 0);
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("PATH"), QFileInfo(Binary()).absolutePath() + QLatin1Char(':') +
+                                           env.value(QStringLiteral("PATH")));
+    // A session of its own, so the block's shell and its follower end with it.
+    QProcess bar;
+    bar.setProcessEnvironment(env);
+    bar.start(QStringLiteral("setsid"),
+              {QStringLiteral("i3blocks"), QStringLiteral("-c"), config.fileName()});
+    ASSERT_TRUE(bar.waitForStarted());
+    static const QRegularExpression COUNT(QStringLiteral("\"full_text\":\"(0[0-9]:[0-5][0-9])\""));
+    QStringList shown;
+    QByteArray out;
+    for (int i = 0; i < 100 && shown.size() < 2; ++i) {
+        bar.waitForReadyRead(100);
+        out += bar.readAllStandardOutput();
+        shown.clear();
+        for (const QRegularExpressionMatch& m : COUNT.globalMatch(QString::fromUtf8(out)))
+            shown << m.captured(1);
+        shown.removeDuplicates();
+    }
+    ::kill(-pid_t(bar.processId()), SIGTERM);
+    bar.waitForFinished(5000);
+    ASSERT_GE(shown.size(), 2) << out.toStdString();
+    EXPECT_TRUE(shown[0] == QLatin1String("10:00") || shown[0].startsWith(QLatin1String("09:5")))
+        << shown.join('|').toStdString();
 }
 
 // An option of the toolkit's beside a command without a window: the toolkit takes it out, and

@@ -20,6 +20,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,68 @@ TEST_F(ControlServiceTest, APropertyReadIsTheValueOfThatMoment)
         m_app->Formats().GetDisplayText(shown);
         EXPECT_EQ(shown, CControlService::FormatDuration(600 - second).rightJustified(5, '0'));
     }
+}
+
+// The status a bar reads follows the count through its classes: idle, counting with the part
+// of its length that has run, ringing at the end point, over while it counts on past it, and
+// idle again; each change of class goes out even with no follower.
+TEST_F(ControlServiceTest, TheJsonStatusFollowsTheCountThroughItsClasses)
+{
+    const auto status = [&] {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            NAME, PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << NAME << QStringLiteral("StatusJson");
+        QDBusPendingCall pending = m_client.asyncCall(get);
+        EXPECT_TRUE(ProcessUntil([&pending] { return pending.isFinished(); }));
+        const QString text =
+            pending.reply().arguments().value(0).value<QDBusVariant>().variant().toString();
+        EXPECT_FALSE(text.contains(QLatin1Char('\n')));
+        QJsonParseError error{};
+        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8(), &error).object();
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+        return object;
+    };
+    CTextRecorder classes;
+    m_client.connect(NAME, PATH, NAME, QStringLiteral("StatusJsonChanged"), &classes,
+                     SLOT(Changed(QString)));
+    QJsonObject now = status();
+    EXPECT_EQ(now.value("class").toString(), QStringLiteral("idle"));
+    EXPECT_EQ(now.value("percentage").toInt(), 0);
+    EXPECT_EQ(now.keys(), (QStringList{"class", "percentage", "text", "tooltip"}));
+
+    ASSERT_EQ(Start(120, COUNT_MODE_CONTINUE).type(), QDBusMessage::ReplyMessage);
+    Tick(0);
+    now = status();
+    EXPECT_EQ(now.value("class").toString(), QStringLiteral("counting"));
+    EXPECT_EQ(now.value("percentage").toInt(), 0);
+    EXPECT_TRUE(now.value("tooltip").toString().startsWith(QStringLiteral("Ends at ")));
+    QString shown;
+    m_app->Formats().GetDisplayText(shown);
+    EXPECT_EQ(now.value("text").toString(), shown);
+    Tick(30000);
+    EXPECT_EQ(status().value("percentage").toInt(), 25);
+
+    m_output.outputActive = true;  // the end point's alert plays from its tick on
+    Tick(90000);
+    now = status();
+    EXPECT_EQ(now.value("class").toString(), QStringLiteral("ringing"));
+    EXPECT_EQ(now.value("percentage").toInt(), 100);
+    m_output.outputActive = false;
+    SendMessage(Panel()->GetSafeHwnd(), WM_ACTION_FINISHED, 0);
+    Tick(1000);
+    EXPECT_EQ(status().value("class").toString(), QStringLiteral("over"));
+    Panel()->OnCommand(ID_START_STOP);
+    EXPECT_EQ(status().value("class").toString(), QStringLiteral("idle"));
+
+    ASSERT_TRUE(ProcessUntil([&] { return classes.texts.size() >= 4; }));
+    QStringList told;
+    for (const QString& text : classes.texts) {
+        const QString state =
+            QJsonDocument::fromJson(text.toUtf8()).object().value("class").toString();
+        if (told.isEmpty() || told.back() != state)
+            told << state;
+    }
+    EXPECT_EQ(told, (QStringList{"idle", "counting", "ringing", "over", "idle"}));
 }
 
 // The budget of requests is each caller's own: one that floods (Follow among them) is
