@@ -83,9 +83,10 @@ void CAlarmRinger::Rearm()
 {
     const std::optional<CAlarmClock::Due> next = m_alarms.NextDue();
     const int64_t due = next ? next->utc : -1;
-    if (due != m_armedUtc && m_parts.nextDue)
-        m_parts.nextDue(due);
+    const bool moved = due != m_armedUtc;
     m_armedUtc = due;
+    if (moved && m_parts.nextDue)
+        m_parts.nextDue(due);
     m_wallTimer.Stop();
     m_testTimer.stop();
     if (due < 0)

@@ -196,8 +196,8 @@ int RunProgram(int argc, char* argv[], int64_t launchedMs)
 
     if (!app.InitInstance())
         return 1;
-    // Nothing stored to go on with: the quiet start ends as it came.
-    if (commandLine.resume && !app.Count().IsCountBusy(Busy::Counting)) {
+    // Nothing stored to go on with and no alarm to ring: the quiet start ends as it came.
+    if (commandLine.resume && !app.Count().IsCountBusy(Busy::Counting) && !app.AlarmsPending()) {
         if (qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS"))
             QTextStream(stderr) << "tavrel: nothing to resume\n";
         instance.StopListening();

@@ -277,7 +277,7 @@ void CTimerApp::StoreRunningCount()
         m_runningCountRetry.stop();
     else if (!m_runningCountRetry.isActive())
         m_runningCountRetry.start();
-    KeepResumeAtLogin(m_engine.IsRunning());
+    KeepResumeAtLogin();
 }
 
 void CTimerApp::StoreOwnEndAction()
@@ -294,24 +294,52 @@ void CTimerApp::StoreOwnEndAction()
     m_storedOwnEndActionChanges = m_count.OwnEndActionChanges();
 }
 
-void CTimerApp::KeepResumeAtLogin(bool countStored)
+bool CTimerApp::AlarmsPending() const
 {
-    // While a count is stored, the desktop starts the program quietly at the next login,
-    // which then goes on with it: a reboot or a logout loses the user's run-at-time timer.
-    if (m_autostartWanted == countStored)
+    return m_alarmRinger &&
+           (m_alarmRinger->ArmedUtc() >= 0 || !m_alarmRinger->Alarms().Ringing().isEmpty());
+}
+
+void CTimerApp::KeepResumeAtLogin()
+{
+    // While a count is stored or an alarm is on, the desktop starts the program quietly at
+    // the next login, which then goes on with the count and rings the alarms: a reboot or a
+    // logout loses the user's run-at-time timer.
+    const bool countStored = m_engine.IsRunning();
+    const bool wanted = countStored || AlarmsPending();
+    if (m_autostartWanted == wanted)
         return;
-    m_autostartWanted = countStored;
+    m_autostartWanted = wanted;
     QString why;
-    const bool done = countStored ? m_autostart.Keep(QStringLiteral("Tavrel (a running count)"),
-                                                     QCoreApplication::applicationFilePath(),
-                                                     {QStringLiteral("--resume")}, &why)
-                                  : m_autostart.Remove(&why);
+    const bool done =
+        wanted ? m_autostart.Keep(QStringLiteral("Tavrel (a running count or an alarm)"),
+                                  QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--resume")}, &why)
+               : m_autostart.Remove(&why);
     if (!done) {
         QTextStream(stderr) << "tavrel: " << why
-                            << (countStored ? " (the count will not go on after a logout)\n"
-                                            : "\n");
+                            << (wanted ? " (the count and the alarms will not go on after a "
+                                         "logout)\n"
+                                       : "\n");
         // Tried again at the next change.
         m_autostartWanted.reset();
+    }
+}
+
+void CTimerApp::ScheduleAlarmWakeUp(int64_t dueUtc)
+{
+    // The timer's name is kept in the store, so that the next run withdraws one this run
+    // could not (a kill, a change of the alarms made by an import).
+    const QString key = CAlarmClock::RootKey();
+    const QString name = QStringLiteral("WAKE_UNIT");
+    QString unit = Store().ReadString(key, name).value_or(QString());
+    const QString before = unit;
+    m_engine.Output()->ScheduleAlarmWakeUp(dueUtc, &unit);
+    if (unit != before) {
+        if (unit.isEmpty())
+            Store().DeleteValue(key, name);
+        else
+            Store().WriteString(key, name, unit);
     }
 }
 
@@ -942,10 +970,16 @@ void CTimerApp::StartAlarms()
         return m_mainFrame && m_mainFrame->isVisible() && !m_mainFrame->isMinimized() &&
                m_mainFrame->isActiveWindow();
     };
+    parts.nextDue = [this](int64_t dueUtc) {
+        ScheduleAlarmWakeUp(dueUtc);
+        KeepResumeAtLogin();
+    };
     parts.wallClock = m_clock == &CSystemClock::Instance();
     m_alarmRinger = std::make_unique<CAlarmRinger>(std::move(parts));
     QStringList problems;
     m_alarmRinger->Start(&problems);
+    // Nothing is due: the call from Start found the ringer not yet in place.
+    KeepResumeAtLogin();
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)
             QTextStream(stderr) << "tavrel: " << problem << "\n";

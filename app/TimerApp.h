@@ -137,6 +137,8 @@ public:
     void AnswerAlarm(const QString& id, AlarmAnswer answer) override;
     CAlarmRinger* AlarmRinger() { return m_alarmRinger.get(); }
     bool EditEndAction(QWidget* parent, CActionRecord& record) override;
+    // An alarm is on or rings: the program is wanted at the next login.
+    bool AlarmsPending() const;
 
     // True while a count runs, or with Busy::CountingOrPlaying also while an action output
     // plays.
@@ -212,7 +214,9 @@ private:
     void StoreOwnEndAction();
     void EndTenKeyEntry();
     // Keeps the autostart entry that resumes the count at login while one is stored.
-    void KeepResumeAtLogin(bool countStored);
+    void KeepResumeAtLogin();
+    // The wake-up of the machine and the program's start for the next alarm (-1: none).
+    void ScheduleAlarmWakeUp(int64_t dueUtc);
     void RecoverVolumeOnceShown();
     // The alarms are read and the due ones rung, once the panels exist to show them.
     void StartAlarms();

@@ -51,6 +51,15 @@ uint32_t CAlarmOutput::ScheduleWakeUp(uint32_t ms)
     return m_parts.wakeUp ? m_parts.wakeUp->ScheduleWakeUp(ms) : 0;
 }
 
+uint32_t CAlarmOutput::ScheduleAlarmWakeUp(int64_t dueUtc, QString* unit)
+{
+    if (!m_parts.wakeUp) {
+        unit->clear();
+        return 0;
+    }
+    return m_parts.wakeUp->ScheduleAlarmAt(dueUtc, unit);
+}
+
 void CAlarmOutput::CancelWakeUp()
 {
     if (m_parts.wakeUp)

@@ -36,6 +36,7 @@ public:
 
     uint32_t ScheduleWakeUp(uint32_t ms) override;
     void CancelWakeUp() override;
+    uint32_t ScheduleAlarmWakeUp(int64_t dueUtc, QString* unit) override;
     void HoldBacklightOff() override;
     void ReleaseBacklight() override;
     void ResetIdleTimer() override;

@@ -3,6 +3,8 @@
 
 #include "platform/window/Window.h"
 
+#include <QString>
+
 #include <cstdint>
 
 class CActionRecord;
@@ -35,6 +37,16 @@ public:
     // Run-at-time wake-up at now + ms (local time); returns 0 when refused.
     virtual uint32_t ScheduleWakeUp(uint32_t ms) = 0;
     virtual void CancelWakeUp() = 0;
+    // The wake-up of the next alarm at a time of day, held apart from the count's: at dueUtc
+    // (UTC seconds), or none for -1. unit names the program's timer of the request in force,
+    // also one left by an earlier run, which is withdrawn, and receives the new one (empty
+    // when none was made). Returns 0 when the timer was refused.
+    virtual uint32_t ScheduleAlarmWakeUp(int64_t dueUtc, QString* unit)
+    {
+        Q_UNUSED(dueUtc);
+        unit->clear();
+        return 0;
+    }
 
     // A count whose end point plays a sound started: the sound device is made ready now, so
     // that the alert only writes samples. ReleaseSound: the count stopped, and nothing of

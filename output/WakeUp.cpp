@@ -27,6 +27,8 @@ CWakeUpScheduler::CWakeUpScheduler(WakeUpSettings settings)
     : m_settings(std::move(settings)),
       m_alarm(m_settings.wakeAlarm.isEmpty() ? CWakeAlarm::DefaultHelperPath()
                                              : m_settings.wakeAlarm),
+      m_timeOfDay(m_settings.wakeAlarm.isEmpty() ? CWakeAlarm::DefaultHelperPath()
+                                                 : m_settings.wakeAlarm),
       m_notifier(m_settings.notifier)
 {
 }
@@ -37,6 +39,7 @@ CWakeUpScheduler::~CWakeUpScheduler()
     // session ending, Exit): the timer starts the program again at its due time and the
     // alarm wakes the machine for it. Only Stop, Clear and the count's end withdraw them.
     m_alarm.Release();
+    m_timeOfDay.Release();
     StopWakeWatcher();
     if (m_watcher.joinable())
         m_watcher.join();
@@ -94,6 +97,17 @@ uint32_t CWakeUpScheduler::ScheduleWakeUp(uint32_t milliseconds)
     const QString unit = QStringLiteral("tavrel-wakeup-%1-%2")
                              .arg(static_cast<qint64>(::getpid()))
                              .arg(++m_unitCounter);
+    if (!StartTimer(unit, calendar)) {
+        TellRecord();
+        return 0;
+    }
+    m_pendingUnit = unit;
+    TellRecord();
+    return 1;
+}
+
+bool CWakeUpScheduler::StartTimer(const QString& unit, const QString& calendar)
+{
     const QStringList head = {
         QStringLiteral("--user"),
         QStringLiteral("--unit=") + unit,
@@ -103,15 +117,43 @@ uint32_t CWakeUpScheduler::ScheduleWakeUp(uint32_t milliseconds)
     const QString program = ExecutablePath();
     // Waking the machine needs a privilege a user manager may lack; the timer is still worth
     // having without it, as it starts the program when the machine is awake anyway.
-    if (RunProgram(
-            m_settings.systemdRun,
-            head + QStringList{QStringLiteral("--timer-property=WakeSystem=yes"), program}) != 0 &&
-        RunProgram(m_settings.systemdRun, head + QStringList{program}) != 0) {
-        TellRecord();
+    return RunProgram(
+               m_settings.systemdRun,
+               head + QStringList{QStringLiteral("--timer-property=WakeSystem=yes"), program}) ==
+               0 ||
+           RunProgram(m_settings.systemdRun, head + QStringList{program}) == 0;
+}
+
+uint32_t CWakeUpScheduler::ScheduleAlarmAt(int64_t dueUtc, QString* unit)
+{
+    m_timeOfDay.End();
+    // The unit is named after its due time, so that a timer that is due already runs as a
+    // service of another name than the next one: the program it started may be this one.
+    const QString wanted = dueUtc >= 0 ? QStringLiteral("tavrel-alarm-%1").arg(dueUtc) : QString();
+    if (!unit->isEmpty() && *unit != wanted)
+        RunProgram(m_settings.systemctl,
+                   {QStringLiteral("--user"), QStringLiteral("stop"), *unit + QStringLiteral(".timer")});
+    if (dueUtc < 0) {
+        unit->clear();
+        m_timeOfDayStatus = CWakeAlarm::NOT_STARTED;
         return 0;
     }
-    m_pendingUnit = unit;
-    TellRecord();
+    const int64_t wake = dueUtc - ADVANCE_SECONDS;
+    m_timeOfDayStatus = wake > Now() ? m_timeOfDay.Arm(wake) : WAKE_ALARM_PAST;
+    if (m_timeOfDayStatus != CWakeAlarm::ARMED && m_timeOfDayStatus != WAKE_ALARM_PAST &&
+        m_timeOfDayStatus != m_reportedAlarmStatus) {
+        m_reportedAlarmStatus = m_timeOfDayStatus;
+        QTextStream(stderr) << "tavrel: the machine will not be woken for the alarm: "
+                            << CWakeAlarm::StatusText(m_timeOfDayStatus) << "\n";
+    }
+    // The timer of this due time made by an earlier run still stands.
+    if (*unit == wanted)
+        return 1;
+    if (!StartTimer(wanted, CalendarText(dueUtc))) {
+        unit->clear();
+        return 0;
+    }
+    *unit = wanted;
     return 1;
 }
 

@@ -69,6 +69,19 @@ public:
     uint32_t ScheduleWakeUp(uint32_t milliseconds);
     // Withdraws the request in force, if any, and ends its wake alarm.
     void CancelWakeUp();
+
+    // The wake-up of the next alarm at a time of day, held apart from the count's request.
+    // A time of day belongs to the wall clock: the helper holds a CLOCK_REALTIME_ALARM timer
+    // at dueUtc less ADVANCE_SECONDS (it ends with this process, which arms it again at its
+    // next start), and the user's timer "tavrel-alarm-<dueUtc>" starts the program at dueUtc
+    // in UTC, also after a kill or a logout; it is not withdrawn when the program ends.
+    // unit names the timer in force, also one an earlier run left, which is stopped first,
+    // and receives the new one (empty when none was made). dueUtc -1 only withdraws. Returns
+    // 1 when the user manager took the timer, else 0.
+    uint32_t ScheduleAlarmAt(int64_t dueUtc, QString* unit);
+    // How the helper of the alarm's request went, as WakeAlarmStatus.
+    int AlarmWakeStatus() const { return m_timeOfDayStatus; }
+    const CWakeAlarm& TimeOfDayAlarm() const { return m_timeOfDay; }
     // How the wake alarm of the last request went: CWakeAlarm::ARMED, or why the machine
     // will not be woken (a status of wakealarm/WakeAlarmStatus.h or CWakeAlarm::NOT_STARTED).
     // The first failure of each kind is also told on stderr.
@@ -106,8 +119,14 @@ private:
     QString ExecutablePath() const;
     void WakeWatcher(QString deviceName);
 
+    // The user's timer for a request, named unit, that starts the program at the calendar
+    // time; false when the user manager refused it.
+    bool StartTimer(const QString& unit, const QString& calendar);
+
     WakeUpSettings m_settings;
     CWakeAlarm m_alarm;
+    CWakeAlarm m_timeOfDay;  // the alarm at a time of day
+    int m_timeOfDayStatus = CWakeAlarm::NOT_STARTED;
     int m_alarmStatus = CWakeAlarm::NOT_STARTED;
     int m_reportedAlarmStatus = CWakeAlarm::ARMED;  // the failure last told on stderr
     void TellRecord();

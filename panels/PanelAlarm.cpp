@@ -51,8 +51,9 @@ bool CPanelAlarm::OnInitDialog()
         list->setHeaderHidden(false);
         list->setRootIsDecorated(false);
         list->header()->setStretchLastSection(true);
-        list->header()->setSectionResizeMode(COLUMN_TIME, QHeaderView::ResizeToContents);
-        list->header()->setSectionResizeMode(COLUMN_DAYS, QHeaderView::ResizeToContents);
+        // The label column gives way (its text is cut short) rather than a horizontal scroll
+        // bar coming and going with the columns' widths, which kept the idle program waking.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // The box before the time switches the alarm on and off.
         connect(list, &QTreeWidget::itemChanged, this, &CPanelAlarm::OnItemChanged);
         connect(list, &QTreeWidget::itemActivated, this, [this] { UpdateAlarm(); });
@@ -123,6 +124,8 @@ void CPanelAlarm::Refresh()
             items << item;
         }
         list->addTopLevelItems(items);
+        list->resizeColumnToContents(COLUMN_TIME);
+        list->resizeColumnToContents(COLUMN_DAYS);
         m_filling = false;
         if (!Select(selected) && !items.isEmpty())
             list->setCurrentItem(items.front());

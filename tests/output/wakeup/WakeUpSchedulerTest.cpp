@@ -479,3 +479,60 @@ TEST(WakeUpSchedulerRealHelperTest, TheKernelHoldsTheAlarmWhileTheRequestIsInFor
 }
 
 }  // namespace
+
+namespace {
+
+// The wake-up of an alarm at a time of day stands beside the count's: the helper on the wall
+// clock at the absolute due time (3 s early), and a timer named after the due time that
+// starts the program then, in UTC. A new due time replaces both; the timer an earlier run
+// left is stopped.
+TEST_F(WakeUpSchedulerTest, AnAlarmAtATimeOfDayHasAWakeUpOfItsOwn)
+{
+    CWakeUpScheduler scheduler(Settings(NOON));
+    ASSERT_EQ(scheduler.ScheduleWakeUp(600000), 1u);  // a count runs meanwhile
+    QFile::remove(m_dir.filePath(QStringLiteral("calls.log")));
+
+    QString unit = QStringLiteral("tavrel-alarm-1");  // left by a killed run
+    const int64_t due = NOON + 7 * 3600 + 30 * 60;
+    EXPECT_EQ(scheduler.ScheduleAlarmAt(due, &unit), 1u);
+    EXPECT_EQ(unit, QStringLiteral("tavrel-alarm-%1").arg(due));
+    QList<QStringList> calls = Calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0], (QStringList{QStringLiteral("systemctl"), QStringLiteral("--user"),
+                                     QStringLiteral("stop"),
+                                     QStringLiteral("tavrel-alarm-1.timer")}));
+    EXPECT_TRUE(calls[1].contains(QStringLiteral("--unit=") + unit));
+    EXPECT_TRUE(calls[1].contains(QStringLiteral("--on-calendar=2026-03-01 19:30:00 UTC")));
+    EXPECT_TRUE(calls[1].contains(QStringLiteral("--timer-property=WakeSystem=yes")));
+    EXPECT_EQ(scheduler.AlarmWakeStatus(), CWakeAlarm::ARMED);
+    const pid_t first = scheduler.TimeOfDayAlarm().HelperPid();
+    EXPECT_TRUE(Alarms().contains(QStringLiteral("start %1 %2 %3")
+                                      .arg(first)
+                                      .arg(due - 3)
+                                      .arg(static_cast<qint64>(::getpid()))))
+        << Alarms().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(scheduler.WakeAlarm().IsArmed()) << "the count's wake-up stays";
+
+    // The next alarm moves: the old timer and helper go, the new ones come.
+    QFile::remove(m_dir.filePath(QStringLiteral("calls.log")));
+    const QString old = unit;
+    EXPECT_EQ(scheduler.ScheduleAlarmAt(due + 86400, &unit), 1u);
+    calls = Calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].last(), old + QStringLiteral(".timer"));
+    EXPECT_TRUE(WaitFor([&] {
+        return Alarms().contains(QStringLiteral("released %1").arg(first));
+    }));
+
+    // No alarm is on any more.
+    QFile::remove(m_dir.filePath(QStringLiteral("calls.log")));
+    const QString last = unit;
+    EXPECT_EQ(scheduler.ScheduleAlarmAt(-1, &unit), 0u);
+    EXPECT_TRUE(unit.isEmpty());
+    calls = Calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].last(), last + QStringLiteral(".timer"));
+    EXPECT_FALSE(scheduler.TimeOfDayAlarm().IsArmed());
+}
+
+}  // namespace

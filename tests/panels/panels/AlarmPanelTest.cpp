@@ -16,6 +16,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +246,41 @@ TEST_F(AlarmPanelTest, AnAlarmFoundTooLateIsNotRung)
     EXPECT_EQ(m_output.plays, 0);
     EXPECT_FALSE(Alarms().IsRinging(id));
     EXPECT_GT(m_app->AlarmRinger()->ArmedUtc(), m_clock.NowUtcSeconds() + 23 * 3600);
+}
+
+TEST_F(AlarmPanelTest, TheNextAlarmHoldsTheWakeUpAndTheLoginStart)
+{
+    StartOnAlarms();
+    const QString autostart = QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+                                  .filePath(QStringLiteral("autostart/org.tavrel.Tavrel-resume.desktop"));
+    EXPECT_FALSE(QFile::exists(autostart));
+    const QString id = AddAlarmSoon(QStringLiteral("Tea"), AlarmTime::ALL_DAYS);
+    const int64_t due = Alarms().NextDueOf(*Alarms().Find(id));
+    ASSERT_FALSE(m_output.alarmWakeUps.empty());
+    EXPECT_EQ(m_output.alarmWakeUps.back(), due);
+    EXPECT_TRUE(QFile::exists(autostart)) << "an alarm that is on starts Tavrel at login";
+    EXPECT_EQ(m_store->ReadString(CAlarmClock::RootKey(), QStringLiteral("WAKE_UNIT")),
+              QStringLiteral("unit-%1").arg(due));
+
+    // Twenty alarms on hold one wake-up, that of the first.
+    const size_t before = m_output.alarmWakeUps.size();
+    for (int i = 0; i < 20; ++i) {
+        AlarmEntry entry;
+        entry.hour = (i * 5) % 24;
+        entry.minute = i;
+        QString why;
+        ASSERT_FALSE(Alarms().Add(entry, CActionRecord(), &why).isEmpty());
+    }
+    m_app->OnAlarmsChanged();
+    EXPECT_LE(m_output.alarmWakeUps.size(), before + 1);
+    EXPECT_EQ(m_output.alarmWakeUps.back(), Alarms().NextDue()->utc);
+
+    for (const AlarmEntry& entry : std::vector<AlarmEntry>(Alarms().Alarms()))
+        Alarms().Remove(entry.id);
+    m_app->OnAlarmsChanged();
+    EXPECT_EQ(m_output.alarmWakeUps.back(), -1);
+    EXPECT_FALSE(QFile::exists(autostart)) << "with no alarm on, the entry goes";
+    EXPECT_FALSE(m_store->ReadString(CAlarmClock::RootKey(), QStringLiteral("WAKE_UNIT")));
 }
 
 TEST(AlarmPanelTextTest, TheTimeToTheNextAlarmIsInWholeMinutesRoundedUp)

@@ -47,6 +47,12 @@ public:
         return 1;
     }
     void CancelWakeUp() override { Note(QStringLiteral("wake-up cancelled")); }
+    uint32_t ScheduleAlarmWakeUp(int64_t dueUtc, QString* unit) override
+    {
+        alarmWakeUps.push_back(dueUtc);
+        *unit = dueUtc >= 0 ? QStringLiteral("unit-%1").arg(dueUtc) : QString();
+        return 1;
+    }
     void HoldBacklightOff() override {}
     void ReleaseBacklight() override { ++backlightReleases; }
     void ResetIdleTimer() override {}
@@ -73,6 +79,7 @@ public:
     bool throwOnPlay = false;
     int plays = 0;
     int backlightReleases = 0;
+    std::vector<int64_t> alarmWakeUps;  // the due times of the alarms' wake-ups, -1 none
 
 private:
     HWND m_owner = 0;
