@@ -212,6 +212,7 @@ int RunProgram(int argc, char* argv[], int64_t launchedMs)
             QTextStream(stderr) << "tavrel: panel request " << panel << "\n";
         app.ShowPanelByName(panel);
     });
+    instance.SetStartupIdHandler([&app](const QByteArray& id) { app.OnStartupId(id); });
     instance.SetShowRequestHandler([&app, diagnostics](const QString& token) {
         if (diagnostics)
             QTextStream(stderr) << "tavrel: show request\n";

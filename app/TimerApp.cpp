@@ -25,6 +25,7 @@
 #include "platform/resource/TextFormat.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/x11/StartupNotification.h"
 #include "res/ResourceIds.h"
 #include "settings/CountSettings.h"
 #include "settings/RunningCount.h"
@@ -36,12 +37,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 #include <QWindow>
 
 #include <optional>
+#include <utility>
 
 using namespace SettingNames;
 
@@ -598,6 +601,14 @@ void CTimerApp::OnShowRequest(const QString& activationToken)
         qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     if (m_mainFrame)
         ::SendMessage(m_mainFrame->GetSafeHwnd(), WM_SHOW_CURRENT_PANEL);
+    // Under X11 the launcher of that start waits for its startup to be completed, and the
+    // window manager lets the frame come forward for the time of the user's act.
+    const QByteArray startupId = std::exchange(m_startupId, QByteArray());
+    if (!startupId.isEmpty() && m_mainFrame &&
+        QGuiApplication::platformName() == QLatin1String("xcb") &&
+        !StartupNotification::Complete(startupId, uint32_t(m_mainFrame->winId())))
+        QTextStream(stderr) << "tavrel: the start's startup notification could not be "
+                               "completed: the X display was not reached\n";
 }
 
 void CTimerApp::BringFrameToFront()

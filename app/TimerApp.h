@@ -88,6 +88,9 @@ public:
     // A later start asked to be shown: the frame comes forward with the panel shown, using the
     // activation token that start brought (empty when it brought none).
     void OnShowRequest(const QString& activationToken);
+    // The X11 startup notification id of the later start whose show request follows: the
+    // frame completes it once it has come forward.
+    void OnStartupId(const QByteArray& id) { m_startupId = id; }
 
     // ICommandTarget: the commands the panels pass on to the application.
     void OnUpdateCommand(CCmdUI& cmdUI) override;
@@ -310,4 +313,5 @@ private:
     // The alarms at a time of day and their rings; made at start once the panels exist, and
     // ended before the output they play on.
     std::unique_ptr<CAlarmRinger> m_alarmRinger;
+    QByteArray m_startupId;  // of the later start whose show request comes next
 };

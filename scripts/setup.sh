@@ -21,7 +21,8 @@ packages=(
   libcap2-bin util-linux
   # tests/data: the metainfo's validator
   appstream
-  # scripts/measure-exit.py: a private X server and the window-close helper
+  # scripts/measure-exit.py: a private X server and the window-close helper; libxcb for the
+  # X11 startup notification (platform/x11)
   xvfb libxcb1-dev
   # scripts/measure-unseen-wakeups.py: unmaps the program's window on that server
   xdotool

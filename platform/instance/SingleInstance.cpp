@@ -4,6 +4,8 @@
 #define _GNU_SOURCE 1
 #include "platform/instance/SingleInstance.h"
 
+#include "platform/x11/StartupNotification.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -247,15 +249,19 @@ CSingleInstance::ForwardResult CSingleInstance::Forward()
         ::close(fd);
         return ForwardResult::WrongPeer;
     }
-    // "PANEL name [token]" asks for a panel and then to be shown, "SHOW [token]" only to be
-    // shown.
+    // "PANEL name [token] [startup=ID]" asks for a panel and then to be shown, "SHOW [token]
+    // [startup=ID]" only to be shown: token is the Wayland activation token, ID the X11
+    // startup notification's id of this start, which the running instance completes.
     QByteArray request = "SHOW";
     if (IsPanelName(m_panelRequest))
         request = "PANEL " + m_panelRequest.toLatin1();
     const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
     if (!token.isEmpty() && !token.contains('\n') && !token.contains(' ') &&
-        token.size() < MAX_REQUEST - 64)
+        !token.startsWith("startup=") && token.size() < MAX_REQUEST / 2 - 64)
         request += ' ' + token;
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    if (StartupNotification::IsUsableId(startupId))
+        request += " startup=" + startupId;
     request += '\n';
     // Once the whole request is in the socket it reaches the running instance even after we
     // have gone, so there is no answer to wait for: the running one may still be starting.
@@ -337,21 +343,30 @@ void CSingleInstance::AcceptPending()
 
 void CSingleInstance::Deliver(const QByteArray& line)
 {
-    QByteArray rest;
+    QList<QByteArray> fields;
     if (line.startsWith("PANEL ")) {
-        const QList<QByteArray> fields = line.mid(6).trimmed().split(' ');
+        fields = line.mid(6).trimmed().split(' ');
         const QString panel = QString::fromLatin1(fields.value(0));
         if (!IsPanelName(panel))
             return;
         if (m_panelHandler)
             m_panelHandler(panel);
-        rest = fields.value(1);
+        fields.removeFirst();
     } else if (line.startsWith("SHOW")) {
-        rest = line.mid(4);
+        fields = line.mid(4).trimmed().split(' ');
     } else {
         return;
     }
-    const QString token = QString::fromUtf8(rest.trimmed());
+    QString token;
+    for (const QByteArray& field : fields) {
+        if (field.startsWith("startup=")) {
+            const QByteArray id = field.mid(8);
+            if (m_startupHandler && StartupNotification::IsUsableId(id))
+                m_startupHandler(id);
+        } else if (token.isEmpty()) {
+            token = QString::fromUtf8(field);
+        }
+    }
     if (m_handler)
         m_handler(token);
 }

@@ -64,6 +64,13 @@ public:
     // before wait in the socket until then.
     void SetShowRequestHandler(std::function<void(const QString& token)> handler);
     // Called on the UI thread of the primary, before the show request handler, when a later
+    // start came with an X11 startup notification id (DESKTOP_STARTUP_ID), which the primary
+    // completes for it once its window is shown.
+    void SetStartupIdHandler(std::function<void(const QByteArray& id)> handler)
+    {
+        m_startupHandler = std::move(handler);
+    }
+    // Called on the UI thread of the primary, before the show request handler, when a later
     // start asks for a panel by name.
     void SetPanelRequestHandler(std::function<void(const QString& panel)> handler)
     {
@@ -104,5 +111,6 @@ private:
     QSocketNotifier* m_listenNotifier = nullptr;
     std::function<void(const QString&)> m_handler;
     std::function<void(const QString&)> m_panelHandler;
+    std::function<void(const QByteArray&)> m_startupHandler;
     QString m_panelRequest;
 };

@@ -103,6 +103,45 @@ TEST_F(SingleInstanceTest, ALaterStartAsksForAPanelBeforeItAsksToBeShown)
                                    QStringLiteral("show ")}));
 }
 
+// A later start under X11 passes its startup notification id on with its show request, for
+// the running instance to complete; an id that could break the request line stays behind.
+TEST_F(SingleInstanceTest, ALaterStartPassesItsStartupIdOn)
+{
+    CSingleInstance first(m_folder);
+    ASSERT_EQ(first.Start(), CSingleInstance::Role::Primary);
+    const struct
+    {
+        const char* token;
+        const char* startupId;
+        const char* panel;
+    } starts[] = {
+        {nullptr, "launcher-42-host-tavrel-0_TIME1234567", nullptr},
+        {"token-3", "launcher-43_TIME99", "tenkey"},
+        {nullptr, "two words_TIME1", nullptr},
+    };
+    for (const auto& start : starts) {
+        if (start.token)
+            qputenv("XDG_ACTIVATION_TOKEN", start.token);
+        qputenv("DESKTOP_STARTUP_ID", start.startupId);
+        CSingleInstance later(m_folder);
+        if (start.panel)
+            later.SetPanelRequest(QString::fromLatin1(start.panel));
+        EXPECT_EQ(later.Start(), CSingleInstance::Role::Forwarded);
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        qunsetenv("DESKTOP_STARTUP_ID");
+    }
+    QStringList events;
+    first.SetPanelRequestHandler([&events](const QString& panel) { events << "panel " + panel; });
+    first.SetStartupIdHandler(
+        [&events](const QByteArray& id) { events << "startup " + QString::fromLatin1(id); });
+    first.SetShowRequestHandler([&events](const QString& token) { events << "show " + token; });
+    ASSERT_TRUE(ProcessUntil([&] { return events.size() == 6; })) << events.join(',').toStdString();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("startup launcher-42-host-tavrel-0_TIME1234567"),
+                                   QStringLiteral("show "), QStringLiteral("panel tenkey"),
+                                   QStringLiteral("startup launcher-43_TIME99"),
+                                   QStringLiteral("show token-3"), QStringLiteral("show ")}));
+}
+
 TEST_F(SingleInstanceTest, RequestsThatAreNotShowRequestsAreIgnored)
 {
     CSingleInstance first(m_folder);
