@@ -39,7 +39,6 @@ public:
 
     // Tells of a problem the store has had since it opened; called once the window is up.
     void TellOfProblemAtStart();
-    bool HasTold() const { return m_told; }
 
 private:
     void OnWriteResult(const QString& reason);

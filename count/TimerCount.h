@@ -161,20 +161,16 @@ public:
     // How many end points were missed (found later than the limit and not rung) since the
     // program began, so a caller of OnCountTick can tell that one was.
     uint32_t GetMissedCount() const { return m_missedCount; }
-    // The last missed end point on the wall clock, in ms since 1970, and how late it was
-    // found, in ms; 0 when none was missed since the last start.
-    int64_t GetMissedEndUtcMs() const { return m_missedEndUtcMs; }
+    // How late the last missed end point was found, in ms; 0 when none was missed since the
+    // last start.
     int64_t GetMissedLateMs() const { return m_missedLateMs; }
     // "Missed: ended at 14:05, 2 h 10 min ago" for the last missed end point, as of
     // nowUtcMs; empty when none.
     QString MissedText(int64_t nowUtcMs) const;
-    uint32_t GetMissedAfterMs() const { return m_missedAfterMs; }
 
-    bool GetPlayNoSuspend() const { return m_playNoSuspend; }
     void SetPlayNoSuspend(bool on) { m_playNoSuspend = on; }
     bool GetPlayBackLightOff() const { return m_playBackLightOff; }
     void SetPlayBackLightOff(bool on) { m_playBackLightOff = on; }
-    bool GetResetUpCount() const { return m_resetUpCount; }
     void SetResetUpCount(bool on) { m_resetUpCount = on; }
 
     CTimerEngine& Engine() const { return m_engine; }

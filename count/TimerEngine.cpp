@@ -58,11 +58,6 @@ CTimerEngine::~CTimerEngine()
         ::KillTimer(m_owner, m_tickTimerId);
 }
 
-uint32_t CTimerEngine::PeekNextTimerId()
-{
-    return g_nextTimerId.load();
-}
-
 int CTimerEngine::Start(HWND owner, uint32_t valueMs, uint32_t setValueMs, CountDirection direction,
                         ValueSide side, Period period, uint32_t intervalMs, uint32_t timerId)
 {

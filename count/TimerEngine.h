@@ -196,7 +196,6 @@ public:
     HWND GetOwner() const { return m_owner; }
     void SetOwner(HWND owner) { m_owner = owner; }
     void SetNotifyOwner(bool notify) { m_notifyOwner = notify; }
-    int64_t GetStartTime() const { return m_startTime; }  // boot-time clock, in ms
     int32_t GetElapsed() const { return m_elapsed; }
     int32_t GetAccumulated() const { return m_accumulated; }
     // Earlier running time, for a preview that shows an elapsed time from the first tick.
@@ -206,9 +205,6 @@ public:
     int64_t GetDuration() const { return m_duration; }
     const IClock& Clock() const { return m_clock; }
     IEngineOutput* Output() const { return m_output; }
-
-    // The id the next automatic start will take.
-    static uint32_t PeekNextTimerId();
 
 private:
     void CheckPoints(uint32_t valueMs);

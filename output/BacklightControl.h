@@ -48,7 +48,6 @@ public:
     bool IsBacklightOn() const;
 
     const QString& BrightnessValueName() const { return m_brightnessName; }
-    const QString& DeviceName() const { return m_deviceName; }
 
 private:
     CRegistryStore* m_store;

@@ -57,7 +57,6 @@ public:
     const QString& Text() const { return m_text; }
     // What a screen reader is told of the count, as CFSDStatic::TakeAccessState.
     void TakeAccessState(const CountAccessState& state, bool moment);
-    COLORREF TextColor() const { return m_textColor; }
     COLORREF BackgroundColor() const { return m_backgroundColor; }
     bool IsFit() const { return m_fit != 0; }
     uint64_t PaintCount() const { return m_paintCount; }

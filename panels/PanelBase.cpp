@@ -218,11 +218,6 @@ void CPanelBase::InstallFilters()
         widget->installEventFilter(this);
 }
 
-double CPanelBase::FontScale() const
-{
-    return PanelFonts::Scale(this);
-}
-
 void CPanelBase::ApplyControlFonts()
 {
     QFont font = this->font();

@@ -223,7 +223,6 @@ protected:
     void FitButtonFont(int id, double scale, bool bold);
     // The same for a group of buttons, all with one size: the largest that fits every one.
     void FitButtonFonts(std::initializer_list<int> ids, double scale, bool bold);
-    double FontScale() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

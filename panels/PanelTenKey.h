@@ -40,7 +40,6 @@ public:
 
     // The label of the Display button for the entry state: what a press switches to.
     QString DisplayButtonLabel() const;
-    bool IsWide() const { return m_landscape; }
 
 protected:
     CPanelTenKey(IPanelHost& host, bool landscape);

@@ -31,7 +31,6 @@ public:
 
     explicit CCustomTimeSet(Set set = Set::Buttons) : m_set(set) {}
 
-    Set WhichSet() const { return m_set; }
     bool IsButtons() const { return m_set == Set::Buttons; }
 
     // Reads the four presets of the set with their defaults.

@@ -57,7 +57,6 @@ public:
         m_bootMs = bootMs;
     }
     void SetTickCountMs(uint32_t ms) { m_tickMs = ms; }
-    int64_t UtcMs() const { return m_utcMs; }
 
 private:
     int64_t m_utcMs;    // wall clock, in milliseconds since 1970

@@ -24,7 +24,6 @@ public:
     ~CTimeChangeNotifier() override;
 
     bool IsWatching() const { return m_watching; }
-    CTimeChangeDetector& Detector() const { return *m_detector; }
 
 private:
     void Check();

@@ -50,7 +50,6 @@ public:
     int Row() const { return m_row; }
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }
-    bool IsWrapping() const { return m_wrap != 0; }
     QWidget* Window() const { return m_window; }
 
 private:

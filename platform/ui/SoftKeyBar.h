@@ -67,7 +67,6 @@ public:
     void PressKey(int index);
 
     bool IsCreated() const { return !m_bar.isNull(); }
-    QWidget* Owner() const { return m_owner; }
     QWidget* Window() const;
     // The height the owner keeps free at its bottom, in pixels; 0 without a bar.
     int Height() const;

@@ -22,8 +22,6 @@ public:
 
     explicit CSpinArrows(Look look, QWidget* parent = nullptr);
 
-    Look GetLook() const { return m_look; }
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

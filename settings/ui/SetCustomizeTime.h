@@ -38,7 +38,6 @@ public:
 
     // Which set the dialog edits; set before DoModal (the buttons at construction).
     void SetTarget(CCustomTimeSet::Set set) { m_presets = CCustomTimeSet(set); }
-    const CCustomTimeSet& Presets() const { return m_presets; }
 
 protected:
     bool OnInitDialog() override;

@@ -55,10 +55,6 @@ public:
                         QWidget* parent = nullptr, const IClock* clock = nullptr);
     ~CSetDisplayPanelDlg() override;
 
-    const QString& FontName() const { return m_fontName; }
-    int FontSize() const { return m_fontSize; }
-    bool FontBold() const { return m_bold; }
-    bool FontItalic() const { return m_italic; }
     COLORREF FontColor() const { return m_fontColor; }
     COLORREF BackgroundColor() const { return m_backgroundColor; }
     int Alignment() const { return m_align; }

@@ -135,7 +135,7 @@ void CSetLEDDeviceWizerd::Scan(int listId, int buttonId, unsigned startStringId)
     CNotificationDevices& devices = m_devices;
     const HWND hwnd = GetSafeHwnd();
     const int count = m_count;
-    const uint32_t half = m_halfPeriodMs;
+    const uint32_t half = BLINK_HALF_PERIOD_MS;
     Pause pause = m_pause ? m_pause : [](uint32_t ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     };

@@ -45,7 +45,6 @@ public:
     ~CSetLEDDeviceWizerd() override;
 
     void SetPause(Pause pause) { m_pause = std::move(pause); }
-    void SetBlinkHalfPeriod(uint32_t ms) { m_halfPeriodMs = ms; }
 
     bool IsScanning() const;
     QComboBox* LedList() const;
@@ -87,5 +86,4 @@ private:
     int m_scanList = 0;    // the list the running scan shows its device in
     int m_scanButton = 0;  // the button that started it
     Pause m_pause;
-    uint32_t m_halfPeriodMs = BLINK_HALF_PERIOD_MS;
 };

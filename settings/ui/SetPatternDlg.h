@@ -60,9 +60,6 @@ public:
 
     CPatternRows::View GetView() const { return m_rows.GetView(); }
     bool IsPlaying() const { return m_playing; }
-    int CurrentSlot() const { return m_slot; }
-    // The number list of a slot (0 to 3) as the dialog holds it now.
-    const std::vector<uint16_t>& SlotValues(int slot) const { return m_values.at(size_t(slot)); }
     const CPatternRows& Rows() const { return m_rows; }
 
     QComboBox* Names() const;

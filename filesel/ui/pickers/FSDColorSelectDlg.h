@@ -87,7 +87,6 @@ public:
     uint32_t GetRecentColor(int index) const;
     // The caller's mode value; it changes nothing in the dialog.
     void SetModeValue(int mode) { m_mode = mode; }
-    int ModeValue() const { return m_mode; }
 
     // The process-wide layout and tap action.
     static int CurrentStyle();
@@ -95,8 +94,6 @@ public:
     static void SetCurrentStyle(int style);
     static void SetCurrentTapAction(int action);
 
-    int FocusId() const { return m_focusId; }
-    int LastBasicId() const { return m_lastBasic; }
     CSoftKeyBar& SoftKeyBar() { return m_softKeyBar; }
     CFocusGrid& FocusGrid() { return m_focusGrid; }
     // The colour the three edit boxes make now (each clamped to 0 to 255).
