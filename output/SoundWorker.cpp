@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/SoundWorker.h"
 
+#include "output/AlarmLevel.h"
 #include "output/OutputState.h"
 #include "output/SoundPath.h"
 #include "output/VolumeOverride.h"
 #include "platform/audio/AudioUpdate.h"
 #include "platform/audio/BuiltinSound.h"
+#include "platform/audio/SinkControl.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/audio/VolumeWord.h"
 
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -86,6 +90,47 @@ CSoundWorker::ChosenSound CSoundWorker::PrepareSound()
     return chosen;
 }
 
+std::thread CSoundWorker::StartSpeaker(const ChosenSound& chosen)
+{
+    // Without an override the speaker plays at full scale, as the default output does;
+    // otherwise at the level's loudness on the speaker as the user set it.
+    const uint32_t volume = m_record.m_playVolume == KEEP_DEVICE_VOLUME
+                                ? CSoundPlayer::FULL_VOLUME
+                                : WordOfDecibels(PlayLevelDecibels(PlayLevel(m_record.m_playVolume)));
+    const QByteArray image = chosen.image;
+    const bool anyFormat = chosen.anyFormat;
+    try {
+        return std::thread([this, image, anyFormat, volume] {
+            const std::string sink =
+                CSinkControl(m_context.audioServer, m_context.connection)
+                    .BuiltinSpeakerBesidePersonalOutput();
+            if (sink.empty())
+                return;
+            CSoundPlayer player(m_context.audioServer, m_context.connection);
+            player.SetSink(sink);
+            player.SetStreamName(m_context.state->AlertName());
+            player.SetRise(std::min(m_record.m_riseSeconds, CActionRecord::MAX_RISE_SECONDS));
+            for (uint32_t i = 0; i < m_record.m_repeatCount; ++i) {
+                std::unique_ptr<CSoundSource> source = anyFormat
+                                                           ? CSoundSource::OpenFileImage(image)
+                                                           : CSoundSource::OpenMemory(image);
+                if (!source)
+                    return;
+                if (i == 0)
+                    source->SkipLeadingSilence(CSoundSource::SILENCE_THRESHOLD,
+                                               CSoundSource::MAX_SILENCE_SKIP_MS);
+                const CSoundPlayer::Result played =
+                    player.Play(*source, volume, &m_speakerStop);
+                if (played != CSoundPlayer::Result::PLAYED || m_speakerStop)
+                    return;
+            }
+        });
+    } catch (const std::system_error&) {
+        // Without a thread the default output rings alone.
+        return {};
+    }
+}
+
 CSoundWorker::CSoundWorker(Context context, const CActionRecord& record)
     : m_context(std::move(context)), m_record(record)
 {
@@ -112,12 +157,15 @@ int CSoundWorker::Run()
     if (chosen.stopped) {
         // Stopped while the file was still being read: nothing was asked to be heard.
     } else {
-        // FIXME: m_alsoBuiltinSpeaker (ring on the built-in speaker beside headphones) is
-        // stored and shown but not played yet; the sound rings on the default output only.
         // During an override the sink and the stream together give the level's loudness.
         CSoundPlayer player(m_context.audioServer, m_context.connection);
         player.SetStreamName(state.AlertName());
         player.SetRise(std::min(m_record.m_riseSeconds, CActionRecord::MAX_RISE_SECONDS));
+        // The machine's own speaker rings beside headphones on a thread of its own, so that
+        // finding it never holds up the first sample on the default output.
+        std::thread speaker;
+        if (m_record.m_alsoBuiltinSpeaker && m_record.m_repeatCount > 0 && !chosen.image.isEmpty())
+            speaker = StartSpeaker(chosen);
         bool heard = false;
         SoundFailure firstFailure = SOUND_FAILURE_NONE;
         for (uint32_t i = 0; i < m_record.m_repeatCount && !chosen.image.isEmpty(); ++i) {
@@ -155,6 +203,11 @@ int CSoundWorker::Run()
             m_failure = SOUND_FAILURE_REPLACED;
         if (m_replacement && chosen.image.isEmpty())
             result = -1;
+        if (speaker.joinable()) {
+            // The default output's sound has ended: so does the speaker's.
+            m_speakerStop = 1;
+            speaker.join();
+        }
     }
 
     if (state.m_volumeOverridden)

@@ -7,9 +7,11 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 class CAudioUpdate;
 class CPulseConnection;
@@ -19,9 +21,10 @@ class CRegistryStore;
 // The sound side of an alert: imposes the action's volume (unless its play volume is 1),
 // plays its sound repeat-count times one after the other, stopping after any play once a stop
 // is requested (a stop also cuts the play in progress short), and gives the user's volume
-// back. Runs on a worker thread of its own. A chosen sound that cannot be played is replaced
-// by the built-in default at the same volume, so the alarm always rings; what failed is kept
-// for the alert's end to report. When not one play was heard and no stop was asked for, it
+// back. Runs on a worker thread of its own; with the record's m_alsoBuiltinSpeaker, a second
+// thread of its own rings the machine's speaker beside worn headphones. A chosen sound that
+// cannot be played is replaced by the built-in default at the same volume, so the alarm always
+// rings; what failed is kept for the alert's end to report. When not one play was heard and no stop was asked for, it
 // keeps the reason, which the alert's end reports to the owner window.
 class CSoundWorker
 {
@@ -59,9 +62,15 @@ private:
     };
     ChosenSound PrepareSound();
     void Replace(ChosenSound& chosen, const QString& sound, const QString& reason);
+    // Rings the sound on the machine's own speaker too, when the default output is worn
+    // (headphones, a headset, Bluetooth) and the speaker is a sink of its own; ends when
+    // m_speakerStop is set. Empty when no thread could be made.
+    std::thread StartSpeaker(const ChosenSound& chosen);
 
     Context m_context;
     CActionRecord m_record;  // a copy: the caller's record may change while the sound plays
     SoundFailure m_failure = SOUND_FAILURE_NONE;
     std::optional<SoundReplacement> m_replacement;
+    // Set once the default output's sound has ended (played, stopped or failed).
+    std::atomic<uint32_t> m_speakerStop{0};
 };

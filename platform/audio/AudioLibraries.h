@@ -16,6 +16,7 @@
     X(pa_context_disconnect)                                                                       \
     X(pa_context_get_server_info)                                                                  \
     X(pa_context_get_sink_info_by_name)                                                            \
+    X(pa_context_get_sink_info_list)                                                               \
     X(pa_context_get_sink_input_info_list)                                                         \
     X(pa_context_get_state)                                                                        \
     X(pa_context_new)                                                                              \
@@ -29,6 +30,7 @@
     X(pa_operation_get_state)                                                                      \
     X(pa_operation_unref)                                                                          \
     X(pa_proplist_free)                                                                            \
+    X(pa_proplist_gets)                                                                            \
     X(pa_proplist_new)                                                                             \
     X(pa_proplist_sets)                                                                            \
     X(pa_sample_spec_valid)                                                                        \

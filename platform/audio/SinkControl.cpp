@@ -160,7 +160,101 @@ bool QueryInputs(CPulseConnection& connection, std::vector<InputInfo>& inputs)
     return true;
 }
 
+struct SinkListQuery
+{
+    CPulseConnection* connection = nullptr;
+    std::mutex mutex;
+    bool done = false;
+    std::vector<CSinkControl::SinkFacts> sinks;
+};
+
+void OnSinkListInfo(pa_context*, const pa_sink_info* info, int eol, void* user)
+{
+    auto* query = static_cast<SinkListQuery*>(user);
+    {
+        std::lock_guard lock(query->mutex);
+        if (eol) {
+            query->done = true;
+        } else if (info && info->name) {
+            auto property = [info](const char* key) {
+                const char* value = Pulse().pa_proplist_gets(info->proplist, key);
+                return std::string(value ? value : "");
+            };
+            query->sinks.push_back({info->name, property(PA_PROP_DEVICE_FORM_FACTOR),
+                                    property(PA_PROP_DEVICE_BUS),
+                                    info->active_port && info->active_port->name
+                                        ? std::string(info->active_port->name)
+                                        : std::string()});
+        }
+    }
+    query->connection->Notify();
+}
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 }  // namespace
+
+bool CSinkControl::IsPersonalOutput(const SinkFacts& sink)
+{
+    for (const char* worn : {"headphone", "headset", "hands-free", "handset"}) {
+        if (sink.formFactor == worn)
+            return true;
+    }
+    return sink.bus == "bluetooth" || Contains(sink.activePort, "headphone") ||
+           Contains(sink.activePort, "headset");
+}
+
+bool CSinkControl::IsBuiltinSpeaker(const SinkFacts& sink)
+{
+    if (IsPersonalOutput(sink))
+        return false;
+    return sink.formFactor == "internal" || sink.formFactor == "speaker" ||
+           Contains(sink.activePort, "speaker");
+}
+
+std::string CSinkControl::BuiltinSpeakerBesidePersonalOutput() const
+{
+    const std::shared_ptr<CPulseConnection> held = Connection();
+    if (!held)
+        return {};
+    CPulseConnection& connection = *held;
+    SinkQuery server;
+    if (!QuerySink(connection, server))
+        return {};
+    std::string defaultSink;
+    {
+        std::lock_guard lock(server.mutex);
+        defaultSink = server.defaultSink;
+    }
+    SinkListQuery query;
+    query.connection = &connection;
+    connection.Lock();
+    pa_operation* op =
+        Pulse().pa_context_get_sink_info_list(connection.Context(), &OnSinkListInfo, &query);
+    connection.Unlock();
+    const bool answered = connection.WaitUntil(
+        [&] {
+            std::lock_guard lock(query.mutex);
+            return query.done;
+        },
+        QUERY_TIMEOUT);
+    connection.Release(op);
+    if (!answered)
+        return {};
+    std::lock_guard lock(query.mutex);
+    const auto isDefault = [&](const SinkFacts& sink) { return sink.name == defaultSink; };
+    const auto current = std::find_if(query.sinks.begin(), query.sinks.end(), isDefault);
+    if (current == query.sinks.end() || !IsPersonalOutput(*current))
+        return {};
+    for (const SinkFacts& sink : query.sinks) {
+        if (!isDefault(sink) && IsBuiltinSpeaker(sink))
+            return sink.name;
+    }
+    return {};
+}
 
 CSinkControl::CSinkControl(std::string server, std::shared_ptr<CPulseConnection> kept)
     : m_server(std::move(server)), m_kept(std::move(kept))

@@ -46,6 +46,23 @@ public:
     bool SetInputVolume(uint32_t index, uint32_t volumeWord) const;
     bool SetInputMute(uint32_t index, bool muted) const;
 
+    // What a sink says about the device behind it: its properties device.form_factor and
+    // device.bus, and the name of its active port.
+    struct SinkFacts
+    {
+        std::string name;
+        std::string formFactor;
+        std::string bus;
+        std::string activePort;
+    };
+    // A device worn by one person (headphones, a headset, a Bluetooth device).
+    static bool IsPersonalOutput(const SinkFacts& sink);
+    // The machine's own speaker.
+    static bool IsBuiltinSpeaker(const SinkFacts& sink);
+    // The sink of the machine's own speaker when the default sink is a personal one and the
+    // speaker is a sink of its own; empty otherwise (also without a server).
+    std::string BuiltinSpeakerBesidePersonalOutput() const;
+
     const std::string& Server() const { return m_server; }
 
 private:

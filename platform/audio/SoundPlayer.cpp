@@ -217,9 +217,13 @@ CSoundPlayer::Result CSoundPlayer::Play(CSoundSource& source, uint32_t volumeWor
     if (play.stream) {
         Pulse().pa_stream_set_state_callback(play.stream, &OnStreamState, &play);
         Pulse().pa_stream_set_write_callback(play.stream, &OnWritable, &play);
-        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
-        if (Pulse().pa_stream_connect_playback(play.stream, nullptr, &attr, flags, &volume,
-                                               nullptr) < 0)
+        // A stream sent to a sink of its choice stays there: when that sink goes, the stream
+        // ends rather than ring on whatever output the server picks.
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY |
+                                             (m_sink.empty() ? 0 : PA_STREAM_DONT_MOVE));
+        if (Pulse().pa_stream_connect_playback(play.stream,
+                                               m_sink.empty() ? nullptr : m_sink.c_str(), &attr,
+                                               flags, &volume, nullptr) < 0)
             play.failed = true;
     }
     connection.Unlock();

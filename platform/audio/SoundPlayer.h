@@ -62,6 +62,9 @@ public:
         m_riseSeconds = seconds;
         m_risePlayed = 0;
     }
+    // The sink the next plays go to; empty: the server's default.
+    void SetSink(std::string sink) { m_sink = std::move(sink); }
+
     static constexpr const char* APPLICATION_ID = "org.tavrel.Tavrel";
 
 private:
@@ -70,6 +73,7 @@ private:
     std::atomic<uint32_t> m_stop{0};
     std::mutex m_playMutex;  // one play at a time on one player
     QString m_streamName;
+    std::string m_sink;
     double m_riseSeconds = 0;  // 0: no rise
     double m_risePlayed = 0;   // seconds of the rise already written, across plays
 };

@@ -30,7 +30,7 @@ bool CMonitorRecorder::Start(const std::string& source)
     pa_stream_set_read_callback(m_stream, &CMonitorRecorder::OnRead, this);
     pa_stream_set_state_callback(m_stream, &CMonitorRecorder::OnState, this);
     const int rc = pa_stream_connect_record(m_stream, source.c_str(), &attr,
-                                            pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY));
+                                            pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE));
     m_connection->Unlock();
     if (rc < 0)
         return false;

@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <condition_variable>
 #include <cstdio>
 #include <csignal>
@@ -1129,6 +1131,141 @@ TEST_F(AlertSound, ARisingSoundStartsQuietAndKeepsItsLevelOnRepeats)
     ASSERT_TRUE(m_owner.WaitFinished(2, 5s));
     std::this_thread::sleep_for(300ms);
     EXPECT_LT(Seconds(CMonitorRecorder::LastLoud(m_recorder->Samples()) - int64_t(atStop)), 0.1);
+}
+
+// Runs pactl on the test daemon; true when it succeeded.
+bool Pactl(const std::string& server, const std::string& arguments)
+{
+    return std::system(("pactl --server='" + server + "' " + arguments + " >/dev/null").c_str()) ==
+           0;
+}
+
+// A null sink that says what device it stands for (device.form_factor and so on), in the
+// daemon's format.
+bool AddSink(const std::string& server, const std::string& name, const std::string& properties)
+{
+    return Pactl(server, "load-module module-null-sink sink_name=" + name +
+                             " rate=16000 channels=1 format=s16le sink_properties=" + properties);
+}
+
+// With the default output worn (headphones, a Bluetooth device) and the switch on, the alarm
+// rings on the machine's own speaker as well; otherwise on the default output alone.
+TEST_F(AlertSound, TheBuiltInSpeakerRingsBesideHeadphonesWhenAsked)
+{
+    ASSERT_TRUE(AddSink(m_daemon.Server(), "phones", "device.form_factor=headphone"));
+    ASSERT_TRUE(AddSink(m_daemon.Server(), "earbuds", "device.bus=bluetooth"));
+    ASSERT_TRUE(AddSink(m_daemon.Server(), "speaker", "device.form_factor=internal"));
+    const char* const outputs[] = {"phones", "earbuds", "speaker"};
+    std::map<std::string, std::unique_ptr<CMonitorRecorder>> heard;
+    for (const char* output : outputs) {
+        heard[output] = std::make_unique<CMonitorRecorder>(m_daemon.Server());
+        ASSERT_TRUE(heard[output]->Start(std::string(output) + ".monitor"));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& [name, recorder] : heard) {
+            if (recorder->SampleCount() == 0)
+                return false;
+        }
+        return true;
+    }));
+    const QString beep = m_folder.filePath(QStringLiteral("beep.wav"));
+    ASSERT_TRUE(WriteTone(beep, 0.5));
+    const struct
+    {
+        const char* defaultOutput;
+        bool alsoSpeaker;
+        std::vector<std::string> ringing;
+    } cases[] = {
+        {"phones", true, {"phones", "speaker"}},
+        {"earbuds", true, {"earbuds", "speaker"}},
+        {"phones", false, {"phones"}},
+        {"speaker", true, {"speaker"}},
+    };
+    int alerts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.defaultOutput) + (c.alsoSpeaker ? " and the speaker" : ""));
+        ASSERT_TRUE(Pactl(m_daemon.Server(), std::string("set-default-sink ") + c.defaultOutput));
+        std::map<std::string, size_t> before;
+        for (const auto& [name, recorder] : heard)
+            before[name] = recorder->LoudCount();
+        CActionRecord record = SoundRecord(3, beep, 2, 0xFFFFFFFF);
+        record.m_alsoBuiltinSpeaker = c.alsoSpeaker;
+        m_runner->PlayAction(record, false, m_owner.Handle(), true);
+        ASSERT_TRUE(m_owner.WaitFinished(++alerts, 10s));
+        for (const std::string& name : c.ringing) {
+            // Both plays of the sound, on each output that rings.
+            EXPECT_TRUE(WaitFor([&] { return heard[name]->LoudCount() > before[name] + RATE / 2; }))
+                << name << " did not ring";
+        }
+        for (const auto& [name, recorder] : heard) {
+            if (std::find(c.ringing.begin(), c.ringing.end(), name) == c.ringing.end()) {
+                EXPECT_EQ(recorder->LoudCount(), before[name]) << name << " rang";
+            }
+        }
+    }
+}
+
+// The output the alarm raised goes away while it rings (headphones unplugged): the alert
+// ends at its stop as always, the output that takes its place keeps the volume the user gave
+// it, and the music stream, moved there, gets its own volume back.
+TEST_F(AlertSound, AnOutputRemovedDuringARaisedAlertLeavesEveryVolumeAsTheUserHadIt)
+{
+    ASSERT_TRUE(AddSink(m_daemon.Server(), "phones", "device.form_factor=headphone"));
+    ASSERT_TRUE(Pactl(m_daemon.Server(), "set-default-sink phones"));
+    ASSERT_TRUE(UserSets(m_daemon.Server(), 30, false));
+    StartProgram();
+    CPlayingStream music;
+    ASSERT_TRUE(music.Start(m_daemon.Server(), m_folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return OnlyInput(*m_sink).has_value(); }));
+    const uint32_t musicVolume = OnlyInput(*m_sink)->volume;
+
+    m_runner->PlayAction(SoundRecord(3, m_tone, 100, 0x99999999), false, m_owner.Handle(), true);
+    ASSERT_TRUE(WaitFor([&] { return SinkIs(*m_sink, 63, false); }));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto input = OnlyInput(*m_sink);
+        return input && input->volume != musicVolume;
+    })) << "the music was not lowered";
+    // The daemon's own sink "null" becomes the default, at the 100 % it has.
+    ASSERT_TRUE(Pactl(m_daemon.Server(), "unload-module $(pactl --server='" + m_daemon.Server() +
+                                             "' list short modules | awk '/sink_name=phones/ "
+                                             "{print $1}')"));
+    ASSERT_TRUE(WaitFor([&] { return SinkIs(*m_sink, 100, false); }));
+    m_runner->StopOutput();
+    ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
+    EXPECT_FALSE(m_state.m_volumeOverridden);
+    EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+    EXPECT_TRUE(SinkIs(*m_sink, 100, false));
+    ASSERT_TRUE(WaitFor([&] { return OnlyInput(*m_sink).has_value(); }));
+    EXPECT_EQ(OnlyInput(*m_sink)->volume, musicVolume);
+}
+
+// A second alert forced in while the first has the output raised: the first gives everything
+// back before the second takes it, so the second saves the user's volumes, not the raised
+// ones, and its end leaves the output and the music as they were before the first.
+TEST_F(AlertSound, ASecondAlertDuringARaisedOneGivesTheVolumesBackOnce)
+{
+    ASSERT_TRUE(UserSets(m_daemon.Server(), 30, false));
+    StartProgram();
+    CPlayingStream music;
+    ASSERT_TRUE(music.Start(m_daemon.Server(), m_folder.path()));
+    ASSERT_TRUE(WaitFor([&] { return OnlyInput(*m_sink).has_value(); }));
+    const uint32_t musicVolume = OnlyInput(*m_sink)->volume;
+
+    m_runner->PlayAction(SoundRecord(3, m_tone, 100, 0x99999999), false, m_owner.Handle(), true);
+    ASSERT_TRUE(WaitFor([&] { return SinkIs(*m_sink, 63, false); }));
+    // Level 4 (-6 dB: 79 %) in its place.
+    ASSERT_EQ(m_runner->PlayAction(SoundRecord(3, m_tone, 100, 0xCCCCCCCC), true, m_owner.Handle(),
+                                   true),
+              0u);
+    ASSERT_TRUE(WaitFor([&] { return SinkIs(*m_sink, 79, false); }));
+    m_runner->StopOutput();
+    ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
+    EXPECT_TRUE(SinkIs(*m_sink, 30, false));
+    EXPECT_FALSE(m_store->KeyExists(CVolumeOverride::RECOVERY_KEY));
+    ASSERT_TRUE(WaitFor([&] { return OnlyInput(*m_sink).has_value(); }));
+    EXPECT_EQ(OnlyInput(*m_sink)->volume, musicVolume);
+    // The replaced alert told no end of its own.
+    EXPECT_EQ(m_owner.Finished(), 1);
 }
 
 TEST(AlarmLevel, AStoredVolumeIsReadAsTheNearestLevel)
