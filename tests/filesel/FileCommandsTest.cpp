@@ -396,6 +396,17 @@ TEST_F(FileCommandsTest, DeleteMovesToTheTrashAndUndoBringsTheItemsBack)
         EXPECT_EQ(SelectedNames(list), QStringList({"a.wav", "c.wav"}));
         EXPECT_EQ(MenuState(list, ID_UNDO_DELETE), 0) << "one Undo for one delete";
 
+        // Shift+Delete skips the trash this once.
+        m_answers[IDS_DELETE_ITEMS] = IDYES;
+        Select(list, {"c.wav"});
+        Key(list, Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_EQ(Names(list), QStringList({"b.wav", "a.wav"}));
+        EXPECT_FALSE(m_preferences.m_deleteForGood);
+        EXPECT_FALSE(Exists("c.wav"));
+        EXPECT_EQ(MenuState(list, ID_UNDO_DELETE), -1);
+        Make("c.wav");
+        list.Refresh();
+
         // The setting deletes for good, and then asks as before.
         list.OnCommand(ID_DELETE_FOR_GOOD);
         EXPECT_TRUE(m_preferences.m_deleteForGood);
@@ -408,7 +419,8 @@ TEST_F(FileCommandsTest, DeleteMovesToTheTrashAndUndoBringsTheItemsBack)
     EXPECT_TRUE(Exists("a.wav"));
     EXPECT_FALSE(Exists("b.wav"));
     EXPECT_TRUE(Exists("c.wav"));
-    EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_TRASH_ITEMS, IDS_DELETE_ITEMS}));
+    EXPECT_EQ(m_boxes,
+              std::vector<unsigned>({IDS_TRASH_ITEMS, IDS_DELETE_ITEMS, IDS_DELETE_ITEMS}));
 }
 
 TEST_F(FileCommandsTest, LinksAreMarkedAndHiddenNamesFollowTheirToggle)

@@ -626,6 +626,7 @@ public:
     }
     void Paste(CFSDFileList&) override { calls << "paste"; }
     void DeleteItems(CFSDFileList&) override { calls << "delete items"; }
+    void DeleteItemsForGood(CFSDFileList&) override { calls << "delete items for good"; }
     void UndoDelete(CFSDFileList&) override { calls << "undo delete"; }
     bool CanUndoDelete() const override { return true; }
     void ItemProperties(CFSDFileList&) override { calls << "properties"; }

@@ -696,7 +696,14 @@ bool CFSDFileList::HandleKey(QKeyEvent* key)
 {
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     if (key->key() == Qt::Key_Delete && !ctrl) {
-        OnCommand(ID_DELETE);
+        // Shift+Delete skips the trash this once, as desktop file managers do.
+        if (key->modifiers() & Qt::ShiftModifier) {
+            LeaveMultipleSelection();
+            if (m_commands)
+                m_commands->DeleteItemsForGood(*this);
+        } else {
+            OnCommand(ID_DELETE);
+        }
         return true;
     }
     if (ctrl && key->key() == Qt::Key_X) {

@@ -19,6 +19,8 @@ public:
     virtual void Copy(CFSDFileList& list) = 0;
     virtual void Paste(CFSDFileList& list) = 0;
     virtual void DeleteItems(CFSDFileList& list) = 0;
+    // The same without the trash, whatever the setting says (Shift+Delete).
+    virtual void DeleteItemsForGood(CFSDFileList& list) = 0;
     // Puts back what the last delete moved to the trash, while nothing else has happened since.
     virtual void UndoDelete(CFSDFileList& list) = 0;
     virtual bool CanUndoDelete() const = 0;

@@ -108,9 +108,20 @@ void CFileOperationCommands::ApplyRemovalSetting()
 
 void CFileOperationCommands::DeleteItems(CFSDFileList& list)
 {
+    ApplyRemovalSetting();
+    Delete(list);
+}
+
+void CFileOperationCommands::DeleteItemsForGood(CFSDFileList& list)
+{
+    m_operation.SetRemoval(CFileWork::Removal::ForGood, m_operation.TrashPlaces());
+    Delete(list);
+}
+
+void CFileOperationCommands::Delete(CFSDFileList& list)
+{
     if (list.Count() == 0)
         return;
-    ApplyRemovalSetting();
     m_operation.DeleteItems(list.Folder(), SelectedNames(list, m_parent));
     const QStringList& deleted = m_operation.DeletedNames();
     if (deleted.isEmpty())

@@ -26,6 +26,7 @@ public:
     void Copy(CFSDFileList& list) override;
     void Paste(CFSDFileList& list) override;
     void DeleteItems(CFSDFileList& list) override;
+    void DeleteItemsForGood(CFSDFileList& list) override;
     void UndoDelete(CFSDFileList& list) override;
     bool CanUndoDelete() const override;
     void ItemProperties(CFSDFileList& list) override;
@@ -49,6 +50,7 @@ private:
     void TakeSelection(CFSDFileList& list, Take take);
     // The removal the chooser's setting asks for, with the operation's trash places.
     void ApplyRemovalSetting();
+    void Delete(CFSDFileList& list);
 
     QWidget* m_parent;
     CFSDFileOperation m_operation;
