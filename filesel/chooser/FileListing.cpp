@@ -63,12 +63,16 @@ template <class Visit> void ForEachEntry(const QString& folder, bool showHidden,
         CFileRecord record;
         record.name = DecodeName(raw, record.undecodable);
         FillFromStat(info, record);
-        // The folder's own entry type says so at no cost; a file system that gives none is
-        // asked.
+        // The entry's own type (no POSIX field, but Linux's C libraries fill it) says so at
+        // no cost; a file system that gives none is asked.
         struct stat own = {};
+#ifdef DT_LNK
         record.isLink = entry->d_type == DT_LNK ||
                         (entry->d_type == DT_UNKNOWN &&
                          ::fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
+#else
+        record.isLink = ::fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+#endif
         visit(std::move(record));
     }
     ::closedir(dir);

@@ -42,13 +42,20 @@ int CFileAttributes::Set(const QString& path, uint32_t attributes)
     std::string name;
     if (const int error = filecopy::OpenParent(NativePath(path), parent, name); error != 0)
         return error;
+    struct stat info;
+#ifdef O_PATH
+    // Linux's (declared under _GNU_SOURCE): a descriptor of the entry itself, whatever it is,
+    // opened without reading it.
     const filecopy::CDescriptor item(
         ::openat(parent.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!item.IsOpen())
         return errno;
-    struct stat info;
     if (::fstat(item.Get(), &info) != 0)
         return errno;
+#else
+    if (::fstatat(parent.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+#endif
     // A link has no permissions of its own, and what it points to is not the item shown.
     if (S_ISLNK(info.st_mode))
         return ELOOP;
@@ -59,6 +66,7 @@ int CFileAttributes::Set(const QString& path, uint32_t attributes)
         mode |= S_IWUSR;
     if (mode == (info.st_mode & 07777))
         return 0;
+#ifdef O_PATH
     // A descriptor opened with O_PATH takes no fchmod; its entry in /proc names the very
     // file it holds.
     const std::string proc = "/proc/self/fd/" + std::to_string(item.Get());
@@ -66,6 +74,7 @@ int CFileAttributes::Set(const QString& path, uint32_t attributes)
         return 0;
     if (errno != ENOENT)
         return errno;
-    // No /proc: the name once more, still never through a link.
+#endif
+    // No /proc (or no O_PATH): the name once more, still never through a link.
     return filecopy::SetModeAt(parent.Get(), name, mode);
 }
