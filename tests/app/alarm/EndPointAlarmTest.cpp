@@ -9,11 +9,13 @@
 #include "app/TimerApp.h"
 #include "count/CountMode.h"
 #include "panels/PanelBase.h"
+#include "panels/PanelPreset.h"
 #include "panels/SoundFailureNotice.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
+#include "settings/DefinedTimers.h"
 #include "settings/RunningCount.h"
 #include "settings/SettingNames.h"
 #include "settings/ui/SetEditActionDlg.h"
@@ -413,6 +415,63 @@ TEST_F(EndPointAlarmTest, TheActionChosenInItsDialogRingsAtTheNextEndPoint)
             << "less than 0.1 s of sound reached the sink";
         app.ExitInstance();
     }
+}
+
+// A defined timer whose own action names a sound file that is gone: started from its button,
+// its end point rings the built-in sound on the real output, the panel tells that the chosen
+// sound could not be played, and the timer stays stored as it was.
+TEST_F(EndPointAlarmTest, ADefinedTimerWhoseSoundIsGoneRingsTheBuiltInSoundAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSoundServer());
+    DefinedTimer timer;
+    timer.id = CDefinedTimers::ButtonId(0);
+    timer.name = QStringLiteral("Gone");
+    timer.durationMs = 2000;
+    CActionRecord own;
+    own.m_playMode = CActionRecord::PLAY_SOUND;
+    own.m_soundType = CActionRecord::SOUND_WAVE_FILE;
+    own.m_soundFilePath = m_dir.filePath(QStringLiteral("gone.wav"));
+    own.m_repeatCount = 1;
+    own.m_playVolume = 0xFFFFFFFF;
+    DefinedTimerProblem problem = DefinedTimerProblem::None;
+    ASSERT_TRUE(CDefinedTimers(*m_store).Save(timer, &own, &problem));
+    {
+        CTimerApp app(m_environment);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(app.ShowCustomAlarmPanel());
+        CPanelPreset& preset = app.PanelPreset();
+        preset.OnCommand(CPanelPreset::IDC_TIMER_1);
+        preset.OnCommand(CPanelPreset::IDC_PRESET_START);
+        ASSERT_TRUE(app.Engine().IsRunning());
+        for (int tick = 0; tick < 20 && app.Engine().IsRunning(); ++tick) {
+            m_clock.AdvanceMs(200);
+            ::SendMessage(preset.GetSafeHwnd(), WM_TIMER, app.Engine().GetTickTimerId());
+        }
+        ASSERT_FALSE(app.Engine().IsRunning()) << "the count did not stop at its end point";
+        QElapsedTimer waited;
+        waited.start();
+        // The panel hears of the alert's end, and of its sound, from the alert's waiter.
+        ASSERT_NE(preset.SoundFailureReport(), nullptr);
+        while ((app.Count().IsCountBusy(Busy::CountingOrPlaying) ||
+                preset.SoundFailureReport()->Text().isEmpty()) &&
+               waited.elapsed() < 20000)
+            PumpWaitingMessages();
+        EXPECT_FALSE(app.Count().IsCountBusy(Busy::CountingOrPlaying));
+        EXPECT_GT(m_recorder->LoudCount(), size_t(CMonitorRecorder::RATE / 10))
+            << "the built-in sound did not ring in place of the missing file";
+        EXPECT_TRUE(preset.SoundFailureReport()->Text().contains(QLatin1String("built-in")))
+            << preset.SoundFailureReport()->Text().toStdString();
+        // The panel goes on: the same timer is set and started again.
+        preset.OnCommand(CPanelPreset::IDC_TIMER_1);
+        EXPECT_EQ(app.Count().GetCountValue(), 2000u);
+        app.ExitInstance();
+    }
+    CDefinedTimers stored(*m_store);
+    stored.Load();
+    ASSERT_NE(stored.Button(0), nullptr);
+    const std::optional<CActionRecord> kept = stored.OwnAction(timer.id, CActionRecord());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->m_soundFilePath, own.m_soundFilePath);
 }
 
 }  // namespace
