@@ -119,6 +119,7 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
         ShowAlert();
         return;
     case AlertEvent::StoppedByUser:
+        m_phones.clear();
         if (m_state == State::Alerting) {
             m_notifier.Withdraw();
         ForgetAlertNotice();
@@ -135,6 +136,7 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
         }
         m_soundFailure.clear();
         m_soundSilent = false;
+        m_phones.clear();
         return;
     case AlertEvent::Missed:
         // Told whether or not the window is seen: nothing rang for it.
@@ -143,15 +145,26 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
     }
 }
 
-void CAlertNotifications::ShowAlert(const QString& failure)
+void CAlertNotifications::OnPhonesReached(const QStringList& names, bool rung)
+{
+    m_phones = LoadResString(rung ? IDS_PHONES_RUNG : IDS_PHONES_PINGED,
+                             rung ? QStringLiteral("Rang %s") : QStringLiteral("Pinged %s"))
+                   .replace(QStringLiteral("%s"), names.join(QStringLiteral(", ")));
+    if (m_state == State::Alerting)
+        ShowAlert(QString(), true);
+}
+
+void CAlertNotifications::ShowAlert(const QString& failure, bool again)
 {
     m_counting.Yield();
     QString text;
     m_host.Formats().GetDisplayText(text);
     if (!failure.isEmpty())
         text += QStringLiteral("\n") + failure;
-    else
+    else if (!again)
         m_alertUtc = m_host.Count().Engine().Clock().NowUtcSeconds();
+    if (!m_phones.isEmpty())
+        text += QStringLiteral("\n") + m_phones;
 
     CDesktopNotifier::Notice notice;
     notice.summary = QStringLiteral("Tavrel");

@@ -55,6 +55,8 @@ public:
         m_soundFailure = text;
         m_soundSilent = silent;
     }
+    // The phones named were rung (or pinged) for the end point: its notice says so.
+    void OnPhonesReached(const QStringList& names, bool rung);
 
     // What is on the desktop now.
     enum class State
@@ -70,8 +72,9 @@ private:
     // A count in the Snooze mode with an interval, running past its end point.
     bool IsSnoozing() const;
     void OnActionInvoked(const QString& key, const QString& token);
-    // The notice of an alert; failure is a line on the sound that could not be played.
-    void ShowAlert(const QString& failure = QString());
+    // The notice of an alert; failure is a line on the sound that could not be played. again
+    // tells the notice shown anew (the phones rung), keeping its time, as a failure does.
+    void ShowAlert(const QString& failure = QString(), bool again = false);
     void ShowMissed();
     // The quiet notice of an end point found too late to ring.
     void ShowMissedEndPoint();
@@ -90,4 +93,5 @@ private:
     int64_t m_alertUtc = 0;  // when the alert shown began, in s of the count's clock
     QString m_soundFailure;  // told of the alert that is ending; empty: its sound rang
     bool m_soundSilent = false;  // and nothing rang in its place
+    QString m_phones;            // the phones rung for the alert shown ("Rang Pixel 7")
 };

@@ -369,6 +369,22 @@ void CTimerApp::OnDisplayShown()
     COutputState::Process().SetAlertName(text);
 }
 
+void CTimerApp::OnCountMoment(CountMoment moment, const CountView& view)
+{
+    m_spokenStatus.OnCountMoment(moment, view);
+    if (moment != CountMoment::EndPoint || m_phoneAtEndPoint == 0)
+        return;
+    // The calls go out now and are answered later; the alert rings without waiting for them.
+    const bool ring = m_phoneAtEndPoint == PHONE_RING;
+    QString text;
+    m_formats.GetDisplayText(text);
+    m_phones.ReachAll(ring ? CKdeConnect::Reach::Ring : CKdeConnect::Reach::Ping,
+                      QStringLiteral("Tavrel: ") + text, [this, ring](const QStringList& names) {
+                          if (!names.isEmpty())
+                              m_alertNotifications.OnPhonesReached(names, ring);
+                      });
+}
+
 bool CTimerApp::IsWindowSeen() const
 {
     // The sight tells of changes only: a frame never shown was never seen.
@@ -753,6 +769,7 @@ void CTimerApp::LoadPlaySettings()
     m_playFullScreen = ReadInt(PLAY_FULL_SCREEN);
     m_spokenStatus.SetEnabled(ReadInt(SPEAK_STATUS) != 0);
     m_alertNotifications.SetCountingNoticeEnabled(ReadInt(COUNTING_NOTICE) != 0);
+    m_phoneAtEndPoint = ReadInt(PHONE_AT_END_POINT);
     m_playUseOwnVolume = ReadInt(PLAY_USE_OWN_VOLUME);
     if (m_playUseOwnVolume != 0) {
         SetEndActionDefaults();
@@ -819,6 +836,8 @@ std::optional<bool> CTimerApp::IsCommandEnabled(int id) const
     case ID_OPTION_SIMPLE_BUTTONS:
     case ID_OPTION_UI_LANGUAGE:
     case ID_OPTION_SPEAK_STATUS:
+    case ID_OPTION_RING_PHONE:
+    case ID_OPTION_PING_PHONE:
     case ID_APP_ABOUT:
     case ID_HELP_TOPICS:
         return true;
@@ -841,6 +860,10 @@ void CTimerApp::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.SetCheck(IsPanelShown(m_panelAlarm));
     else if (cmdUI.Id() == ID_OPTION_SPEAK_STATUS)
         cmdUI.SetCheck(m_spokenStatus.IsEnabled());
+    else if (cmdUI.Id() == ID_OPTION_RING_PHONE)
+        cmdUI.SetCheck(m_phoneAtEndPoint == PHONE_RING);
+    else if (cmdUI.Id() == ID_OPTION_PING_PHONE)
+        cmdUI.SetCheck(m_phoneAtEndPoint == PHONE_PING);
 }
 
 void CTimerApp::OnCommand(int id)
@@ -874,6 +897,14 @@ void CTimerApp::OnCommand(int id)
         m_spokenStatus.SetEnabled(!m_spokenStatus.IsEnabled());
         WriteInt(SPEAK_STATUS, m_spokenStatus.IsEnabled() ? 1 : 0);
         break;
+    case ID_OPTION_RING_PHONE:
+    case ID_OPTION_PING_PHONE: {
+        // Ringing and pinging are one choice: checking one clears the other.
+        const int chosen = id == ID_OPTION_RING_PHONE ? PHONE_RING : PHONE_PING;
+        m_phoneAtEndPoint = m_phoneAtEndPoint == chosen ? 0 : chosen;
+        WriteInt(PHONE_AT_END_POINT, m_phoneAtEndPoint);
+        break;
+    }
     case ID_OPTION_UI_LANGUAGE:
         RunLanguageDialog(m_currentPanel, m_profile);
         break;

@@ -7,6 +7,7 @@
 #include "app/ControlService.h"
 #include "app/LauncherProgress.h"
 #include "app/MachineOutput.h"
+#include "platform/phone/KdeConnect.h"
 #include "app/MainFrame.h"
 #include "app/PanelTemplates.h"
 #include "app/SpokenStatus.h"
@@ -70,6 +71,10 @@ class CTimerApp : public QObject, public IPanelHost
     Q_OBJECT
 
 public:
+    // PHONE_AT_END_POINT: what is done to the user's phones at an end point.
+    static constexpr int PHONE_RING = 1;
+    static constexpr int PHONE_PING = 2;
+
     explicit CTimerApp(CAppEnvironment environment);
     ~CTimerApp() override;
 
@@ -124,10 +129,8 @@ public:
     void OnAlertSoundFailed(const QString& text, bool silent) override;
     // IPanelHost: the display text, told to those who follow the count on the bus.
     void OnDisplayShown() override;
-    void OnCountMoment(CountMoment moment, const CountView& view) override
-    {
-        m_spokenStatus.OnCountMoment(moment, view);
-    }
+    // The spoken status hears every moment; the phones are reached at the end point.
+    void OnCountMoment(CountMoment moment, const CountView& view) override;
     CSpokenStatus& SpokenStatus() { return m_spokenStatus; }
     // IPanelHost: the store.
     CProfile& Profile() override { return m_profile; }
@@ -308,6 +311,10 @@ private:
     CControlService m_control{*this};
     // The count's progress on the launcher.
     CLauncherProgress m_launcher{*this};
+    // The user's phones through KDE Connect, rung or pinged at the end point
+    // (PHONE_AT_END_POINT: 0 no, 1 ring, 2 ping).
+    CKdeConnect m_phones;
+    int m_phoneAtEndPoint = 0;
     CAutostartEntry m_autostart{ApplicationId() + QStringLiteral("-resume.desktop")};
     std::optional<bool> m_autostartWanted;  // what the entry was last made to be
     // The alarms at a time of day and their rings; made at start once the panels exist, and

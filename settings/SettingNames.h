@@ -78,7 +78,8 @@ inline constexpr char FIRST_START_MARKER[] = "\t\n\r\t";
     INT(RESTORE_START_TIME, 1)                                                                 \
     INT(RESET_UPCOUNT, 1)                                                                      \
     INT(MISSED_AFTER_MINUTES, 10) /* an end point later than this is missed; 0: always rings */ \
-    INT(COUNTING_NOTICE, 1) /* a running count is shown in a notification */                  \
+    INT(COUNTING_NOTICE, 1) /* a running count is shown in a notification */                   \
+    INT(PHONE_AT_END_POINT, 0) /* 1 rings the KDE Connect phones at an end point, 2 pings */   \
     INT(SNOOZE_MODE, 0)                                                                        \
     INT(SHOW_COUNT_OPTION, 1)                                                                  \
     INT(PANEL_STYLE, 0)                                                                        \

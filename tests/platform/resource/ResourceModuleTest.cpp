@@ -220,6 +220,8 @@ TEST_F(ResourceModuleTest, FormatTextsCarryTheConversionsTheirCallersPass)
         {IDS_MISSED_END_POINT, "ss"},
         {IDS_COUNTING_ENDS_AT, "s"},
         {IDS_COUNTING_SNOOZE, "s"},
+        {IDS_PHONES_RUNG, "s"},
+        {IDS_PHONES_PINGED, "s"},
         {IDS_ALARM_DELETE_QUESTION, "s"},
         {IDS_ALARM_REFUSED, "s"},
         {IDS_ALARM_MISSED, "ss"},
