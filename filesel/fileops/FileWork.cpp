@@ -718,24 +718,34 @@ uint32_t CFileWork::MoveFolder(const Entry& source, const Entry& target)
     return finish(status);
 }
 
-uint32_t CFileWork::RecursiveDelete(const std::string& given)
+uint32_t CFileWork::OpenGivenPath(const std::string& given, CDescriptor& parent, Entry& entry,
+                                  Node& node)
 {
-    const std::string path = WithoutTrailingSlash(given);
-    if (path.empty())
+    entry.path = WithoutTrailingSlash(given);
+    if (entry.path.empty())
         return FSD_INVALID_ARGUMENT;
-    CDescriptor parent;
-    std::string name;
-    const int error = filecopy::OpenParent(path, parent, name);
-    const Node node = error == 0 ? InspectAt(parent.Get(), name) : Node();
+    const int error = filecopy::OpenParent(entry.path, parent, entry.name);
+    entry.folder = parent.Get();
+    node = error == 0 ? InspectAt(parent.Get(), entry.name) : Node();
     if (!node.exists) {
-        Ask(IDS_NOT_FOUND, path, MbIcon::Stop, MbButtons::Ok, 0, NOT_FOUND_TEXT);
+        Ask(IDS_NOT_FOUND, entry.path, MbIcon::Stop, MbButtons::Ok, 0, NOT_FOUND_TEXT);
         return FSD_NOT_FOUND;
     }
+    return FSD_OK;
+}
+
+uint32_t CFileWork::RecursiveDelete(const std::string& given)
+{
+    CDescriptor parent;
+    Entry entry;
+    Node node;
+    if (const uint32_t status = OpenGivenPath(given, parent, entry, node); status != FSD_OK)
+        return status;
     Totals totals;
     std::set<std::pair<dev_t, ino_t>> descent;
-    CountEntry(parent.Get(), name, node, false, descent, totals);
+    CountEntry(parent.Get(), entry.name, node, false, descent, totals);
     m_ui.TotalKnown(totals.items, totals.bytes);
-    return DeleteEntry(Entry{parent.Get(), name, path}, node, false);
+    return DeleteEntry(entry, node, false);
 }
 
 uint32_t CFileWork::DeleteEntry(const Entry& entry, const Node& node, bool readOnlyAnswered)
@@ -899,21 +909,15 @@ uint32_t CFileWork::RemovePath(const std::string& given)
 {
     if (m_removal == Removal::ForGood)
         return RecursiveDelete(given);
-    const std::string path = WithoutTrailingSlash(given);
-    if (path.empty())
-        return FSD_INVALID_ARGUMENT;
     CDescriptor parent;
-    std::string name;
-    const int error = filecopy::OpenParent(path, parent, name);
-    const Node node = error == 0 ? InspectAt(parent.Get(), name) : Node();
-    if (!node.exists) {
-        Ask(IDS_NOT_FOUND, path, MbIcon::Stop, MbButtons::Ok, 0, NOT_FOUND_TEXT);
-        return FSD_NOT_FOUND;
-    }
-    const size_t slash = path.rfind('/');
-    const std::string folderPath = slash == 0 ? "/" : path.substr(0, slash);
+    Entry entry;
+    Node node;
+    if (const uint32_t status = OpenGivenPath(given, parent, entry, node); status != FSD_OK)
+        return status;
+    const size_t slash = entry.path.rfind('/');
+    const std::string folderPath = slash == 0 ? "/" : entry.path.substr(0, slash);
     m_ui.TotalKnown(1, 0);
-    return TrashEntry(Entry{parent.Get(), name, path}, folderPath, node, false);
+    return TrashEntry(entry, folderPath, node, false);
 }
 
 uint32_t CFileWork::TrashEntry(const Entry& entry, const std::string& folderPath, const Node& node,

@@ -95,6 +95,10 @@ private:
         std::string path;
     };
     static Entry Below(int folder, const std::string& folderPath, const std::string& name);
+    // Opens the folder of a path the caller gave and looks at its last name there; the missing
+    // item is reported (FSD_NOT_FOUND).
+    uint32_t OpenGivenPath(const std::string& given, filecopy::CDescriptor& parent, Entry& entry,
+                           filecopy::Node& node);
 
     uint32_t PasteFile(const Entry& source, int targetFolder, const std::string& targetPath,
                        const QString& name, bool same);

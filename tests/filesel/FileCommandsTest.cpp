@@ -149,25 +149,6 @@ protected:
         list.View()->setFocus();
         QTest::keyClick(list.View(), key, modifiers);
     }
-    // Whether Paste can be chosen in the list's own menu.
-    static bool PasteEnabled(CFSDFileList& list)
-    {
-        std::unique_ptr<QMenu> menu(list.BuildContextMenu(-1));
-        std::function<QAction*(QMenu*)> find = [&](QMenu* in) -> QAction* {
-            for (QAction* action : in->actions()) {
-                if (action->menu()) {
-                    if (QAction* found = find(action->menu()))
-                        return found;
-                } else if (action->data().toInt() == ID_PASTE) {
-                    return action;
-                }
-            }
-            return nullptr;
-        };
-        QAction* paste = find(menu.get());
-        EXPECT_NE(paste, nullptr);
-        return paste && paste->isEnabled();
-    }
     // Whether the list's own menu offers a command: -1 not at all, 0 greyed, 1 enabled.
     static int MenuState(CFSDFileList& list, int id)
     {
@@ -185,6 +166,13 @@ protected:
         };
         QAction* action = find(menu.get());
         return action ? int(action->isEnabled()) : -1;
+    }
+    // Whether Paste can be chosen in the list's own menu.
+    static bool PasteEnabled(CFSDFileList& list)
+    {
+        const int state = MenuState(list, ID_PASTE);
+        EXPECT_NE(state, -1) << "no Paste";
+        return state == 1;
     }
     // Types text into the open folder name editor of the tree and ends the edit with Enter.
     static void TypeLabel(CFSDFolderTree& tree, const QString& text)
