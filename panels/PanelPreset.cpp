@@ -60,7 +60,8 @@ void CPanelPreset::OnInitHook()
         if (!button)
             continue;
         m_captions[size_t(i)] = button->text();
-        m_holds[size_t(i)] = new CTapAndHold(button, [this, i](QPoint) {
+        // The gesture belongs to the button, which ends it with itself.
+        new CTapAndHold(button, [this, i](QPoint) {
             Guarded([this, i] { EditButton(i); });
         });
     }

@@ -10,8 +10,6 @@
 #include <array>
 #include <memory>
 
-class CTapAndHold;
-
 // The Custom Alarm panel (template 201, menu bar 141): defined timers a tap away. The three
 // Custom Timer buttons and the Other Defined Timer list hold saved timers; a tap on one sets
 // the count to its time, mode and own end-point action, and Start runs that count as the
@@ -42,7 +40,6 @@ public:
     explicit CPanelPreset(IPanelHost& host);
     ~CPanelPreset() override;
 
-    CDefinedTimers& Timers() { return *m_timers; }
     // The timer the count was last set from, or empty.
     const QString& ChosenId() const { return m_chosenId; }
     // Sets the count to the timer's time, mode and action, as a tap on it does.
@@ -92,5 +89,4 @@ private:
     bool m_loadReportShown = false;
     QString m_chosenId;
     std::array<QString, CDefinedTimers::BUTTONS> m_captions;  // the buttons' template texts
-    std::array<CTapAndHold*, CDefinedTimers::BUTTONS> m_holds{};
 };
