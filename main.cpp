@@ -47,7 +47,7 @@ bool NamesWindowlessOption(int argc, char** argv)
     static const char* const NAMES[] = {
         "--help",  "-h",     "--version", "-v",       "--export-settings", "--import-settings",
         "--start", "--stop", "--add", "--clear",   "--status", "--follow",          "--mode",
-        "--snooze", "--json"};
+        "--snooze", "--json", "--alarm", "--days", "--label", "--alarms", "--remove-alarm"};
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument.rfind("--", 0) == 0) {

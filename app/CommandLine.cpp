@@ -4,6 +4,8 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/store/RegImportRules.h"
 #include "platform/store/RegistryStore.h"
+#include "settings/AlarmClock.h"
+#include "settings/AlarmTime.h"
 #include "settings/CustomTime.h"
 #include "settings/DisplayFormatList.h"
 #include "settings/RunningCount.h"
@@ -112,6 +114,8 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
         return result;
     };
     std::optional<QString> mode;
+    std::optional<QStringList> alarmDays;
+    std::optional<QString> alarmLabel;
     std::optional<QString> snooze;
     for (int i = 1; i < arguments.size(); ++i) {
         QString argument = arguments[i];
@@ -148,11 +152,14 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             argument == QLatin1String("--import-settings") ||
             argument == QLatin1String("--start") || argument == QLatin1String("--add") ||
             argument == QLatin1String("--mode") ||
-            argument == QLatin1String("--snooze") || argument == QLatin1String("--panel");
+            argument == QLatin1String("--snooze") || argument == QLatin1String("--panel") ||
+            argument == QLatin1String("--alarm") || argument == QLatin1String("--days") ||
+            argument == QLatin1String("--label") || argument == QLatin1String("--remove-alarm");
         const bool plain =
             argument == QLatin1String("--stop") || argument == QLatin1String("--clear") ||
             argument == QLatin1String("--status") || argument == QLatin1String("--follow") ||
-            argument == QLatin1String("--json") || argument == QLatin1String("--resume");
+            argument == QLatin1String("--json") || argument == QLatin1String("--resume") ||
+            argument == QLatin1String("--alarms");
         if (!withValue && !plain) {
             // Qt's own options ("-platform", "-style", ...) have been taken out by
             // QApplication before the arguments reach us; anything left is unknown.
@@ -165,9 +172,13 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
             value = takeValue();
             if (!value) {
                 const char* what =
-                    argument.endsWith(QLatin1String("-settings"))
-                        ? "a file name"
-                        : (argument == QLatin1String("--mode") ? "a mode" : "a duration");
+                    argument.endsWith(QLatin1String("-settings")) ? "a file name"
+                    : argument == QLatin1String("--mode")         ? "a mode"
+                    : argument == QLatin1String("--alarm")        ? "a time such as 07:30"
+                    : argument == QLatin1String("--days")         ? "days such as mon,tue"
+                    : argument == QLatin1String("--label")        ? "a text"
+                    : argument == QLatin1String("--remove-alarm") ? "an alarm's id"
+                                                                  : "a duration";
                 return fail(QStringLiteral("%1 needs %2").arg(argument, QLatin1String(what)), true);
             }
         }
@@ -213,6 +224,33 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
                     QStringLiteral("not a panel: %1 (simple, tenkey, preset or alarm)").arg(*value),
                     true);
             result.panel = *value;
+        } else if (argument == QLatin1String("--alarm")) {
+            int hour = 0;
+            int minute = 0;
+            QString why;
+            if (!AlarmTime::ParseTime(*value, &hour, &minute, &why))
+                return fail(why, true);
+            action = Action::AddAlarm;
+            result.alarmTime = AlarmTime::TimeText(hour, minute);
+        } else if (argument == QLatin1String("--days")) {
+            uint32_t days = 0;
+            QString why;
+            if (!AlarmTime::ParseDays(*value, &days, &why))
+                return fail(why, true);
+            alarmDays = AlarmTime::DayNames(days);
+        } else if (argument == QLatin1String("--label")) {
+            if (value->size() > CAlarmClock::MAX_LABEL_CHARS)
+                return fail(QStringLiteral("the label has %1 characters; a label may have at "
+                                           "most %2")
+                                .arg(value->size())
+                                .arg(CAlarmClock::MAX_LABEL_CHARS),
+                            true);
+            alarmLabel = value;
+        } else if (argument == QLatin1String("--remove-alarm")) {
+            action = Action::RemoveAlarm;
+            result.alarmId = *value;
+        } else if (argument == QLatin1String("--alarms")) {
+            action = Action::ListAlarms;
         } else if (argument == QLatin1String("--stop")) {
             action = Action::StopCount;
         } else if (argument == QLatin1String("--clear")) {
@@ -232,6 +270,11 @@ CommandLine CommandLine::Parse(const QStringList& arguments)
                 true);
     }
 
+    if ((alarmDays || alarmLabel) && result.action != Action::AddAlarm)
+        return fail(QStringLiteral("%1 goes with --alarm").arg(alarmDays ? "--days" : "--label"),
+                    true);
+    result.alarmDays = alarmDays.value_or(QStringList());
+    result.alarmLabel = alarmLabel.value_or(QString());
     if ((mode || snooze) && result.action != Action::StartCount)
         return fail(QStringLiteral("%1 goes with --start").arg(mode ? "--mode" : "--snooze"), true);
     if (!result.panel.isEmpty() && result.action != Action::Run)
@@ -291,6 +334,13 @@ QString CommandLine::Usage()
         "  --clear                 clear the count\n"
         "  --status                print the display text\n"
         "    --follow              and a line at every change, until Tavrel ends\n"
+        "  --alarm HH:MM           add an alarm at that time of day (24-hour clock)\n"
+        "    --days DAYS           on these days: mon,tue,... or weekdays or daily\n"
+        "                          (without: once)\n"
+        "    --label TEXT          with this label\n"
+        "  --alarms                list the alarms: id, time, on or off, days, label\n"
+        "  --remove-alarm ID       remove the alarm ID\n"
+
         "    --json                as a JSON object a line (text, tooltip, class,\n"
         "                          percentage), as status bars read it\n"
         "\n"

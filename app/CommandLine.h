@@ -23,6 +23,10 @@ struct CommandLine
         AddTime,
         ClearCount,
         Status,
+        // The running instance's alarms at a time of day.
+        AddAlarm,
+        ListAlarms,
+        RemoveAlarm,
         Error,  // unknown option or a bad value: usage on stderr, exit code 2
     };
     Action action = Action::Run;
@@ -39,6 +43,12 @@ struct CommandLine
     int64_t addS = 0;  // for AddTime: the seconds to add, negative to take off
     bool follow = false;  // for Status: one line per change until the program ends
     bool json = false;    // for Status: a JSON object a line, as status bars read it
+    // For AddAlarm: the time ("07:30"), the days ("mon", ...; none: once) and the label; for
+    // RemoveAlarm the id.
+    QString alarmTime;
+    QStringList alarmDays;
+    QString alarmLabel;
+    QString alarmId;
     // For Run: the panel to show, "simple", "tenkey", "preset" or "alarm" (empty: the one shown last).
     QString panel;
     // For Run: a quiet start that only goes on with a stored count (the login's autostart

@@ -287,6 +287,37 @@ int RunControlCommand(const CommandLine& commandLine)
             return 0;
         }
         break;
+    case CommandLine::Action::AddAlarm:
+        reply = client.Call([&commandLine](CControlProxy& proxy) {
+            return proxy.AddAlarm(commandLine.alarmTime, commandLine.alarmDays,
+                                  commandLine.alarmLabel);
+        });
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            QTextStream(stdout) << reply.arguments().value(0).toString() << "\n";
+        break;
+    case CommandLine::Action::ListAlarms:
+        RegisterAlarmBusTypes();
+        reply = client.Call([](CControlProxy& proxy) { return proxy.ListAlarms(); });
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            AlarmInfoList alarms;
+            reply.arguments().value(0).value<QDBusArgument>() >> alarms;
+            QTextStream out(stdout);
+            // One alarm a line: id, time, on or off, days (once), label.
+            for (const AlarmInfo& alarm : alarms)
+                out << alarm.id << '\t'
+                    << QStringLiteral("%1:%2")
+                           .arg(alarm.time / 3600, 2, 10, QLatin1Char('0'))
+                           .arg(alarm.time / 60 % 60, 2, 10, QLatin1Char('0'))
+                    << '\t' << (alarm.enabled ? "on" : "off") << '\t'
+                    << (alarm.days.isEmpty() ? QStringLiteral("once")
+                                             : alarm.days.join(QLatin1Char(',')))
+                    << '\t' << OneLine(alarm.label) << "\n";
+        }
+        break;
+    case CommandLine::Action::RemoveAlarm:
+        reply = client.Call(
+            [&commandLine](CControlProxy& proxy) { return proxy.RemoveAlarm(commandLine.alarmId); });
+        break;
     default:
         return EXIT_BAD_VALUE;
     }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ControlService.h"
 
+#include "settings/AlarmClock.h"
+#include "settings/AlarmTime.h"
+
 #include "app/ApplicationId.h"
 #include "count/CountMode.h"
 #include "count/TimerCount.h"
@@ -38,6 +41,7 @@ constexpr uint NAME_FLAG_DO_NOT_QUEUE = 4;
 CControlService::CControlService(IPanelHost& host, QObject* parent)
     : QObject(parent), m_host(host), m_bus(QString())
 {
+    RegisterAlarmBusTypes();
     m_clock.start();
 }
 
@@ -435,4 +439,144 @@ void CControlService::EmitPropertiesChanged(const QVariantMap& changed)
                                    QStringLiteral("PropertiesChanged"));
     signal << ApplicationId() << changed << QStringList();
     m_bus.send(signal);
+}
+
+CAlarmClock* CControlService::AlarmsFor(bool change)
+{
+    CAlarmClock* alarms = m_host.Alarms();
+    if (!alarms) {
+        Refuse(ERROR_FAILED, QStringLiteral("Tavrel keeps no alarms yet; try again shortly."));
+        return nullptr;
+    }
+    if (change && QApplication::activeModalWidget()) {
+        Refuse(ERROR_BUSY, QStringLiteral("A dialog is open in Tavrel; close it first."));
+        return nullptr;
+    }
+    return alarms;
+}
+
+bool CControlService::ParseAlarm(const QString& time, const QStringList& days,
+                                 const QString& label, AlarmEntry& entry)
+{
+    QString why;
+    if (!AlarmTime::ParseTime(time, &entry.hour, &entry.minute, &why))
+        return Refuse(ERROR_INVALID_ARGS, why);
+    if (!AlarmTime::ParseDays(days.join(QLatin1Char(',')), &entry.days, &why))
+        return Refuse(ERROR_INVALID_ARGS, why);
+    entry.label = label;
+    why = CAlarmClock::Check(entry);
+    if (!why.isEmpty())
+        return Refuse(ERROR_INVALID_ARGS, why);
+    return true;
+}
+
+qlonglong CControlService::NextAlarm()
+{
+    CAlarmClock* alarms = m_host.Alarms();
+    const std::optional<CAlarmClock::Due> due = alarms ? alarms->NextDue() : std::nullopt;
+    return due ? qlonglong(due->utc) : -1;
+}
+
+AlarmInfoList CControlService::ListAlarms()
+{
+    AlarmInfoList list;
+    if (!Admit())
+        return list;
+    CAlarmClock* alarms = AlarmsFor(false);
+    if (!alarms)
+        return list;
+    for (const AlarmEntry& entry : alarms->Alarms())
+        list.append({entry.id, qlonglong(entry.hour) * 3600 + entry.minute * 60, entry.label,
+                     entry.enabled, AlarmTime::DayNames(entry.days)});
+    return list;
+}
+
+QString CControlService::AddAlarm(const QString& time, const QStringList& days,
+                                  const QString& label)
+{
+    if (!Admit())
+        return QString();
+    CAlarmClock* alarms = AlarmsFor(true);
+    AlarmEntry entry;
+    if (!alarms || !ParseAlarm(time, days, label, entry))
+        return QString();
+    QString why;
+    const QString id = alarms->Add(entry, m_host.NewAlarmAction(), &why);
+    if (id.isEmpty()) {
+        Refuse(ERROR_FAILED, why);
+        return QString();
+    }
+    m_host.OnAlarmsChanged();
+    return id;
+}
+
+void CControlService::UpdateAlarm(const QString& id, const QString& time, const QStringList& days,
+                                  const QString& label, bool enabled)
+{
+    if (!Admit())
+        return;
+    CAlarmClock* alarms = AlarmsFor(true);
+    if (!alarms)
+        return;
+    const AlarmEntry* stored = alarms->Find(id);
+    if (!stored) {
+        Refuse(ERROR_NO_SUCH_ALARM, QStringLiteral("There is no alarm %1.").arg(id.left(40)));
+        return;
+    }
+    AlarmEntry entry = *stored;
+    entry.enabled = enabled;
+    if (!ParseAlarm(time, days, label, entry))
+        return;
+    QString why;
+    if (!alarms->Update(entry, nullptr, &why)) {
+        Refuse(ERROR_FAILED, why);
+        return;
+    }
+    m_host.OnAlarmsChanged();
+}
+
+void CControlService::RemoveAlarm(const QString& id)
+{
+    if (!Admit())
+        return;
+    CAlarmClock* alarms = AlarmsFor(true);
+    if (!alarms)
+        return;
+    if (!alarms->Find(id)) {
+        Refuse(ERROR_NO_SUCH_ALARM, QStringLiteral("There is no alarm %1.").arg(id.left(40)));
+        return;
+    }
+    if (alarms->IsRinging(id))
+        m_host.AnswerAlarm(id, AlarmAnswer::Stop);
+    if (!alarms->Remove(id)) {
+        Refuse(ERROR_FAILED, QStringLiteral("The alarm could not be removed from the settings."));
+        return;
+    }
+    m_host.OnAlarmsChanged();
+}
+
+bool CControlService::SnoozeAlarm(const QString& id)
+{
+    if (!Admit())
+        return false;
+    CAlarmClock* alarms = AlarmsFor(false);
+    if (!alarms)
+        return false;
+    const bool ringing = id.isEmpty() ? !alarms->Ringing().isEmpty() : alarms->IsRinging(id);
+    if (ringing)
+        m_host.AnswerAlarm(id, AlarmAnswer::Snooze);
+    return ringing;
+}
+
+bool CControlService::StopAlarm(const QString& id)
+{
+    if (!Admit())
+        return false;
+    CAlarmClock* alarms = AlarmsFor(false);
+    if (!alarms)
+        return false;
+    const bool ringing = id.isEmpty() ? !alarms->Ringing().isEmpty() : alarms->IsRinging(id);
+    if (ringing)
+        m_host.AnswerAlarm(id, AlarmAnswer::Stop);
+    return ringing;
 }

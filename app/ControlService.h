@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/AlarmBusTypes.h"
 #include "app/RequestLimiter.h"
 
 #include <QDBusConnection>
@@ -45,6 +46,8 @@ class CControlService : public QObject, protected QDBusContext
     // "tooltip", "class" (idle, counting, over or ringing) and "percentage" (the part of the
     // count down's length that has run, 0 to 100).
     Q_PROPERTY(QString StatusJson READ StatusJson)
+    // When the next alarm at a time of day rings, in s since 1970 (UTC); -1 for none.
+    Q_PROPERTY(qlonglong NextAlarm READ NextAlarm)
 
 public:
     static inline const QString OBJECT_PATH = QStringLiteral("/org/tavrel/Tavrel");
@@ -52,6 +55,10 @@ public:
     static inline const QString ERROR_NOT_COUNTING =
         QStringLiteral("org.tavrel.Tavrel.Error.NotCounting");
     static inline const QString ERROR_FAILED = QStringLiteral("org.tavrel.Tavrel.Error.Failed");
+    static inline const QString ERROR_NO_SUCH_ALARM =
+        QStringLiteral("org.tavrel.Tavrel.Error.NoSuchAlarm");
+    static inline const QString ERROR_INVALID_ARGS =
+        QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
     // The longest count the 32-bit millisecond value holds, in s.
     static constexpr int64_t MAX_DURATION_S = 4294967;
     // Requests of one caller: a burst of this many, then this many a second. A request
@@ -90,6 +97,7 @@ public:
     uint Value();  // the count value, in s
     QString DisplayText();
     QString StatusJson();
+    qlonglong NextAlarm();
 
     // "4:05" or "1:02:03". Inline, so that the command line's client formats as the
     // service does without linking the service and the widgets it needs.
@@ -113,6 +121,23 @@ public slots:
     // counts once, however often it calls.
     Q_SCRIPTABLE void Follow();
 
+    // The alarms at a time of day, sorted by time. The interface file describes this method
+    // by hand (app/CMakeLists.txt): the build's writer knows no structures.
+    Q_SCRIPTABLE AlarmInfoList ListAlarms();
+    // Makes an alarm at time ("07:30", 24-hour clock) on the days given ("mon" ... "sun";
+    // none: once) with the label, on, with the end-point action of the count; returns its
+    // id. Bad values get InvalidArgs with what is wrong.
+    Q_SCRIPTABLE QString AddAlarm(const QString& time, const QStringList& days,
+                                  const QString& label);
+    // Changes the alarm of id; NoSuchAlarm when there is none.
+    Q_SCRIPTABLE void UpdateAlarm(const QString& id, const QString& time, const QStringList& days,
+                                  const QString& label, bool enabled);
+    Q_SCRIPTABLE void RemoveAlarm(const QString& id);
+    // Notify Again and Stop for the alarm of id while it rings, or for every alarm that rings
+    // when id is empty; false when none of them rings.
+    Q_SCRIPTABLE bool SnoozeAlarm(const QString& id);
+    Q_SCRIPTABLE bool StopAlarm(const QString& id);
+
 signals:
     Q_SCRIPTABLE void DisplayTextChanged(const QString& text);
     // StatusJson changed; sent when DisplayTextChanged is, and when only the class changed.
@@ -125,6 +150,11 @@ private slots:
 private:
     // False, with the error sent, when the caller has used up its requests.
     bool Admit();
+    // The alarms, or null with the error sent: none are kept, or a dialog is open (change
+    // true: the user could change no alarm now either).
+    class CAlarmClock* AlarmsFor(bool change);
+    bool ParseAlarm(const QString& time, const QStringList& days, const QString& label,
+                    struct AlarmEntry& entry);
     // Ticks the count when a second of it began since the last tick, so what is read next
     // is the state of this moment.
     void CatchUp();

@@ -1043,8 +1043,12 @@ bool CTimerApp::EditAlarm(AlarmEntry& entry, CActionRecord& action)
 
 void CTimerApp::OnAlarmsChanged()
 {
-    if (m_alarmRinger)
-        m_alarmRinger->Rearm();
+    if (!m_alarmRinger)
+        return;
+    m_alarmRinger->Rearm();
+    // A change from the bus shows on the panel as one made there.
+    if (m_panelAlarm.IsCreated())
+        m_panelAlarm.Refresh();
 }
 
 void CTimerApp::AnswerAlarm(const QString& id, AlarmAnswer answer)

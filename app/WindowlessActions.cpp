@@ -39,6 +39,9 @@ int RunCommandLine(const CommandLine& commandLine)
     case CommandLine::Action::AddTime:
     case CommandLine::Action::ClearCount:
     case CommandLine::Action::Status:
+    case CommandLine::Action::AddAlarm:
+    case CommandLine::Action::ListAlarms:
+    case CommandLine::Action::RemoveAlarm:
         return RunControlCommand(commandLine);
     case CommandLine::Action::Error:
         QTextStream(stderr) << "tavrel: " << commandLine.error << "\n" << CommandLine::Usage();

@@ -13,6 +13,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -832,3 +833,48 @@ TEST_F(ControlBinaryTest, TheDesktopEntrysActionsShowTheirPanelsAtTheFirstStartA
 }  // namespace
 
 #include "ControlBinaryTest.moc"
+
+// The alarms at a time of day from the command line and the bus of the real program: made,
+// listed, changed and removed, with bad values refused before anything changes.
+TEST_F(ControlBinaryTest, AlarmsAreMadeListedChangedAndRemovedFromOutside)
+{
+    StartProgram();
+    WaitForName();
+    for (const QStringList& bad :
+         {QStringList{"--alarm", "24:00"}, QStringList{"--alarm", "25:61"},
+          QStringList{"--alarm", "-1"}, QStringList{"--alarm", "07:30", "--days", "mon,funday"},
+          QStringList{"--days", "mon"}}) {
+        const Result refused = Run(bad);
+        EXPECT_EQ(refused.exitCode, 2) << bad.join(' ').toStdString();
+        EXPECT_FALSE(refused.err.isEmpty());
+    }
+    const Result added =
+        Run({"--alarm", "7:30", "--days", "mon,tue", "--label", "Bus to work"});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const QString id = added.out.trimmed();
+    EXPECT_FALSE(id.isEmpty());
+    EXPECT_EQ(Run({"--alarms"}).out, id + QStringLiteral("\t07:30\ton\tmon,tue\tBus to work\n"));
+    EXPECT_GT(State().value("NextAlarm").toLongLong(), QDateTime::currentSecsSinceEpoch());
+
+    const QDBusMessage changed =
+        Call(QStringLiteral("UpdateAlarm"), {id, QStringLiteral("08:05"),
+                                             QStringList{QStringLiteral("sun")},
+                                             QStringLiteral("Train"), false});
+    ASSERT_EQ(changed.type(), QDBusMessage::ReplyMessage) << changed.errorMessage().toStdString();
+    EXPECT_EQ(Run({"--alarms"}).out, id + QStringLiteral("\t08:05\toff\tsun\tTrain\n"));
+    EXPECT_EQ(State().value("NextAlarm").toLongLong(), -1) << "the only alarm is off";
+
+    const QDBusMessage huge = Call(QStringLiteral("AddAlarm"),
+                                   {QStringLiteral("06:00"), QStringList(),
+                                    QString(1 << 20, QLatin1Char('x'))});
+    EXPECT_EQ(huge.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    const QDBusMessage unknown = Call(QStringLiteral("RemoveAlarm"), {QStringLiteral("..\\1")});
+    EXPECT_EQ(unknown.errorName(), QStringLiteral("org.tavrel.Tavrel.Error.NoSuchAlarm"));
+    const QDBusMessage stop = Call(QStringLiteral("StopAlarm"), {QString()});
+    ASSERT_EQ(stop.type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(stop.arguments().value(0).toBool()) << "no alarm rings";
+
+    EXPECT_EQ(Run({"--remove-alarm", id}).exitCode, 0);
+    EXPECT_EQ(Run({"--alarms"}).out, QString());
+    EXPECT_EQ(Run({"--remove-alarm", id}).exitCode, 1);
+}
