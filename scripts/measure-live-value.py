@@ -96,6 +96,8 @@ def main():
                   f"ratio {statistics.median(read_ms) / statistics.median(ping_ms):.2f} x "
                   f"(load average {load})")
         finally:
+            # A count that SIGTERM ends keeps its wake-up; Stop withdraws it.
+            subprocess.run([binary, "--stop"], env=env, capture_output=True)
             program.send_signal(signal.SIGTERM)
             program.wait(timeout=10)
             bus.terminate()
