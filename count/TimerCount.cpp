@@ -129,8 +129,8 @@ int CTimerCount::StartCount(HWND owner, uint32_t mode, uint32_t snoozeIntervalMs
     // Only a count that runs holds the backlight off, or nothing would give it back.
     if (id >= 0 && m_playBackLightOff)
         m_engine.HoldBacklightOff();
-    if (id >= 0 && EndActionPlaysSound())
-        m_engine.PrepareSound();
+    if (id >= 0)
+        PrepareSoundWhenNear();
     if (id >= 0)
         Changed();
     return id;
@@ -155,8 +155,7 @@ int CTimerCount::ResumeCount(HWND owner, const CountSnapshot& snapshot)
         return id;
     if (m_playBackLightOff)
         m_engine.HoldBacklightOff();
-    if (EndActionPlaysSound())
-        m_engine.PrepareSound();
+    PrepareSoundWhenNear();
 
     // The machine is woken for the next alert still to come; one that is due already is
     // given on the first tick, which registers the one after it.
@@ -234,10 +233,30 @@ void CTimerCount::DropOwnEndAction()
     ++m_ownEndActionChanges;
 }
 
+void CTimerCount::PrepareSoundWhenNear()
+{
+    if (m_soundPrepared || !m_engine.IsRunning() || !EndActionPlaysSound() ||
+        m_engine.State().countUp)
+        return;
+    // Continue has given its alert; nothing more sounds.
+    if (m_mode == COUNT_MODE_CONTINUE && m_endAction.m_alerted)
+        return;
+    if (m_engine.EndPointMs(m_snoozeOffset) - m_engine.Clock().BootMs() > SOUND_LEAD_MS)
+        return;
+    m_engine.PrepareSound();
+    m_soundPrepared = true;
+}
+
+void CTimerCount::ReleaseSound()
+{
+    m_engine.ReleaseSound();
+    m_soundPrepared = false;
+}
+
 void CTimerCount::StopCount(AlertOnStop alert)
 {
     StopClock(alert);
-    m_engine.ReleaseSound();
+    ReleaseSound();
 }
 
 void CTimerCount::StopClock(AlertOnStop alert)
@@ -280,6 +299,7 @@ int CTimerCount::RunTick()
         m_watch.ClearTimeChanged();
         Changed();
     }
+    PrepareSoundWhenNear();
 
     const int reached = m_engine.Update(m_countValue, m_pastEnd, m_snoozeOffset);
 
@@ -307,7 +327,7 @@ int CTimerCount::RunTick()
             m_countValue = 0;
             if (late) {
                 MarkMissed(offset);
-                m_engine.ReleaseSound();
+                ReleaseSound();
                 RestoreBacklight();
                 return 1;
             }
@@ -317,7 +337,7 @@ int CTimerCount::RunTick()
         m_countValue = 0;
         m_engine.PlayAction(PlayedEndAction());
         // The alert has taken the sound device it plays on.
-        m_engine.ReleaseSound();
+        ReleaseSound();
         RestoreBacklight();
         return 1;
     case COUNT_MODE_CONTINUE:

@@ -83,6 +83,12 @@ public:
     static constexpr int64_t DATA_COUNT_UP = -4;
     static constexpr int64_t DATA_SEPARATOR = -5;
     static constexpr uint32_t DISPLAY_HOLD_MS = 1000;  // the end point shown after a Repeat
+    // The sound device is made ready this long before the end point, not at the start: a
+    // long count holds neither the audio libraries nor a server connection for hours. Every
+    // tick of a count nobody sees comes at most UNSEEN_MAX_WAIT_S after the one before, so
+    // at least two of them fall within the lead.
+    static constexpr int64_t SOUND_LEAD_MS = 30000;
+    static_assert(SOUND_LEAD_MS > 2 * (CTimerEngine::UNSEEN_MAX_WAIT_S + 1) * 1000);
     static constexpr int TENKEY_DIGITS = 6;
 
     CTimerCount(CTimerEngine& engine, CActionRecord& endAction, CTimeChangeWatch& watch);
@@ -193,6 +199,10 @@ private:
     bool EndActionPlaysSound() const;
     // The action the end point plays: the count's own, else EndAction.
     const CActionRecord& PlayedEndAction() const;
+    // Makes the sound device ready once the end point that sounds is within SOUND_LEAD_MS,
+    // and lets it go.
+    void PrepareSoundWhenNear();
+    void ReleaseSound();
     void RestoreBacklight();
     // Plays the end point's action, unless the end point was found later than the limit:
     // then it is counted as missed and told, not rung. True when it was rung.
@@ -245,6 +255,7 @@ private:
 
     // The display hold after a Repeat restart.
     bool m_holdActive = false;
+    bool m_soundPrepared = false;
     uint32_t m_holdStartTick = 0;  // tick count at the restart, in ms
 
     CTimerEngine& m_engine;

@@ -219,21 +219,30 @@ TEST_F(CountFixture, StopStopsTheTickTimerAndWithdrawsTheWakeUp)
     EXPECT_EQ(output.cancelWakeUps, 1);
 }
 
-// A count whose end point sounds keeps the sound device ready from its start until it stops;
-// at a Stop end point it is let go only once the alert has taken it. A count without a sound
-// holds nothing.
-TEST_F(CountFixture, TheSoundDeviceIsReadyWhileACountWithASoundRuns)
+// A count whose end point sounds makes the sound device ready half a minute before the end
+// point (at its start when the end point is nearer), also when nobody sees it and its ticks
+// come only when something is due, and keeps it until it stops; at a Stop end point it is let
+// go only once the alert has taken it. A count without a sound holds nothing.
+TEST_F(CountFixture, TheSoundDeviceIsReadyFromHalfAMinuteBeforeASoundingEndPoint)
 {
     const struct
     {
         const char* name;
         uint32_t playMode;
         uint32_t soundType;
-        int prepares;
+        uint32_t countMs;
+        bool unseen;
+        int preparesAtStart;
+        int prepares;  // from SOUND_LEAD_MS before the end point on
     } cases[] = {
-        {"sound", CActionRecord::PLAY_SOUND, CActionRecord::SOUND_BUILTIN, 1},
-        {"sound off", CActionRecord::PLAY_LED, CActionRecord::SOUND_BUILTIN, 0},
-        {"no sound chosen", CActionRecord::PLAY_SOUND, CActionRecord::SOUND_NONE, 0},
+        {"sound", CActionRecord::PLAY_SOUND, CActionRecord::SOUND_BUILTIN, MINUTE, false, 0, 1},
+        {"sound, unseen", CActionRecord::PLAY_SOUND, CActionRecord::SOUND_BUILTIN, 10 * MINUTE,
+         true, 0, 1},
+        {"short count", CActionRecord::PLAY_SOUND, CActionRecord::SOUND_BUILTIN, 10 * SECOND,
+         false, 1, 1},
+        {"sound off", CActionRecord::PLAY_LED, CActionRecord::SOUND_BUILTIN, MINUTE, false, 0, 0},
+        {"no sound chosen", CActionRecord::PLAY_SOUND, CActionRecord::SOUND_NONE, MINUTE, false,
+         0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,18 +250,30 @@ TEST_F(CountFixture, TheSoundDeviceIsReadyWhileACountWithASoundRuns)
         output = CFakeEngineOutput(&clock);
         endAction.m_playMode = c.playMode;
         endAction.m_soundType = c.soundType;
-        Set(MINUTE);
-        ASSERT_GE(Start(COUNT_MODE_STOP), 0);
-        EXPECT_EQ(output.soundPrepares, c.prepares);
-        EXPECT_EQ(output.soundReleases, 0);
-        ASSERT_GT(RunFor(61000), 0);
+        engine.SetUnseen(c.unseen);
+        Set(c.countMs);
+        const int id = Start(COUNT_MODE_STOP);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(output.soundPrepares, c.preparesAtStart);
+        // Ticks only when the engine asks for one.
+        while (output.plays.empty() && clock.BootMs() - startMs < int64_t(c.countMs) + SECOND) {
+            const int64_t left = startMs + c.countMs - clock.BootMs();
+            if (left > CTimerCount::SOUND_LEAD_MS) {
+                EXPECT_EQ(output.soundPrepares, c.preparesAtStart) << left << " ms before the end";
+            }
+            ASSERT_EQ(window.timers.count(uint32_t(id)), 1u);
+            clock.AdvanceMs(window.timers[uint32_t(id)]);
+            count.OnCountTick();
+        }
         ASSERT_EQ(output.plays.size(), 1u);
+        EXPECT_EQ(output.soundPrepares, c.prepares);
         EXPECT_EQ(output.soundReleases, 1);
         EXPECT_EQ(output.playsAtSoundRelease, 1u) << "let go before the alert took it";
+        engine.SetUnseen(false);
     }
 
     // Repeat rings on the kept device period after period; the user's Stop lets it go, and a
-    // resumed count takes it again.
+    // resumed count takes it again when its end point comes near.
     count.ClearCount();
     output = CFakeEngineOutput(&clock);
     endAction.m_playMode = CActionRecord::PLAY_SOUND;
@@ -267,6 +288,8 @@ TEST_F(CountFixture, TheSoundDeviceIsReadyWhileACountWithASoundRuns)
     count.StopCount(AlertOnStop::End);
     EXPECT_EQ(output.soundReleases, 1);
     ASSERT_GE(count.ResumeCount(window.Handle(), snapshot), 0);
+    EXPECT_EQ(output.soundPrepares, 1);
+    RunFor(MINUTE - CTimerCount::SOUND_LEAD_MS);
     EXPECT_EQ(output.soundPrepares, 2);
     count.StopCount(AlertOnStop::End);
     EXPECT_EQ(output.soundReleases, 2);
