@@ -371,6 +371,12 @@ void CTimerApp::OnDisplayShown()
 
 void CTimerApp::OnCountMoment(CountMoment moment, const CountView& view)
 {
+    // With TAVREL_DIAGNOSTICS a start tells its end point on the wall clock, to the ms, so a
+    // measurement can time the alarm against the moment it is due.
+    static const bool diagnostics = qEnvironmentVariableIsSet("TAVREL_DIAGNOSTICS");
+    if (diagnostics && moment == CountMoment::Started && !m_engine.State().countUp)
+        QTextStream(stderr) << "tavrel: count started, end point at "
+                            << m_engine.ToUtcMs(m_engine.EndPointMs()) << " ms\n";
     m_spokenStatus.OnCountMoment(moment, view);
     if (moment != CountMoment::EndPoint || m_phoneAtEndPoint == 0)
         return;
