@@ -661,7 +661,8 @@ TEST_F(FileCommandsTest, FolderRenameOutcomesInTheTree)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 EXPECT_TRUE(ProcessUntil([&] { return !tree.IsEditingLabel(); }));
             } else {
-                ProcessFor(20);
+                // The editor opens again through a queued call, if at all.
+                ASSERT_TRUE(ProcessPosted());
                 EXPECT_FALSE(tree.IsEditingLabel());
                 EXPECT_EQ(tree.currentItem()->text(0), QLatin1String(c.onDisk));
             }
@@ -686,7 +687,7 @@ TEST_F(FileCommandsTest, AFailedRenameIsReportedAndTheLabelStays)
         // Gone behind the chooser's back while its name was edited.
         ASSERT_TRUE(QDir(m_folder).rmdir("old"));
         TypeLabel(tree, QStringLiteral("new"));
-        ProcessFor(20);
+        ASSERT_TRUE(ProcessPosted());
         EXPECT_FALSE(tree.IsEditingLabel());
         EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("old"));
     });

@@ -576,7 +576,7 @@ protected:
         ASSERT_TRUE(m_daemon.Start()) << m_daemon.Error();
         m_recorder = std::make_unique<CMonitorRecorder>(m_daemon.Server());
         ASSERT_TRUE(m_recorder->Start());
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(m_recorder->RecordOn(0.05));
         m_long = Mine(QStringLiteral("long.wav"));
         ASSERT_TRUE(WriteFile(m_long, ToneWave(4.0)));
     }
@@ -603,7 +603,7 @@ TEST_F(SoundSelectPlayTest, PlaySoundIsHeardAndStopEndsItAtOnce)
         d.OnCommand(ID_PLAY_SOUND);
         ASSERT_TRUE(ProcessUntil([&] { return !CSoundPreview::IsPlaying(); }));
         ASSERT_TRUE(ProcessUntil([&] { return KeyText(d) == QStringLiteral("Play Sound"); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ASSERT_TRUE(m_recorder->RecordOn(0.8));
         const std::vector<int16_t> samples = m_recorder->Samples();
         const double after =
             double(CMonitorRecorder::LastLoud(samples) - int64_t(atStop)) / CMonitorRecorder::RATE;

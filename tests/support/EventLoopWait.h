@@ -18,6 +18,17 @@ template <typename Condition> bool ProcessUntil(Condition condition)
     return condition();
 }
 
+// Lets the event loop deliver what was posted to it before the call (queued calls, and
+// QTimer::singleShot of 0 ms, which is one): a call queued now comes after them. False when
+// it did not come within ten seconds.
+inline bool ProcessPosted()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return ProcessUntil([&reached] { return reached; });
+}
+
 // Lets the event loop run for a while, for what must not happen.
 inline void ProcessFor(int ms)
 {

@@ -2,6 +2,7 @@
 #include "tests/support/MonitorRecorder.h"
 
 #include "platform/audio/PulseConnection.h"
+#include "tests/support/WaitFor.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -93,6 +94,12 @@ std::vector<int16_t> CMonitorRecorder::Samples() const
 {
     std::lock_guard lock(m_mutex);
     return m_samples;
+}
+
+bool CMonitorRecorder::RecordOn(double seconds) const
+{
+    const size_t until = SampleCount() + size_t(seconds * RATE);
+    return WaitFor([&] { return SampleCount() >= until; });
 }
 
 size_t CMonitorRecorder::SampleCount() const

@@ -32,6 +32,10 @@ public:
     size_t SampleCount() const;
     // Samples above LOUD recorded so far.
     size_t LoudCount() const;
+    // Waits until the sink has played seconds more by its own clock and that has come here,
+    // so whatever it played before has come too; false when ten seconds pass without it. A
+    // recording just started has begun once RecordOn returns.
+    bool RecordOn(double seconds) const;
     // The moment the block holding sample index arrived here: the latest the sink can have
     // played it, so latencies measured with it are upper bounds.
     std::chrono::steady_clock::time_point SampleTime(size_t index) const;

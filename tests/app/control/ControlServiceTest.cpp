@@ -10,6 +10,7 @@
 #include "platform/store/RegistryStore.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
+#include "tests/support/BusRoundTrip.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/FakeNotificationServer.h"
@@ -53,6 +54,22 @@ public:
 
 public slots:
     void Changed(const QString& text) { texts << text; }
+};
+
+// The names the bus says have left it.
+class CNameWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList left;
+
+public slots:
+    void Changed(const QString& name, const QString&, const QString& owner)
+    {
+        if (owner.isEmpty())
+            left << name;
+    }
 };
 
 class ControlServiceTest : public ::testing::Test
@@ -105,6 +122,15 @@ protected:
 
     CPanelBase* Panel() { return dynamic_cast<CPanelBase*>(m_app->CurrentPanel()); }
 
+    // A property read of the program: what it sent this caller before has come by its answer.
+    bool RoundTripToProgram()
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            NAME, PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << NAME << QStringLiteral("DisplayText");
+        return RoundTrip(m_client, get);
+    }
+
     // One tick of the panel's timer, as the window system gives it, ms later.
     void Tick(uint32_t ms)
     {
@@ -140,6 +166,11 @@ TEST_F(ControlServiceTest, AStartFromTheBusIsTheUsersStartOnThePanelShown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case calls as a caller of its own: three requests a case would soon use up
+        // the budget one caller has.
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        m_client = QDBusConnection::connectToBus(Bus()->Address(), QStringLiteral("client"));
+        ASSERT_TRUE(m_client.isConnected());
         if (c.tenKey) {
             m_app->ShowTenKeyPanel();
             // A time half typed on the keypad gives way to the one asked for.
@@ -173,8 +204,6 @@ TEST_F(ControlServiceTest, AStartFromTheBusIsTheUsersStartOnThePanelShown)
                   QStringLiteral("Start"));
         ASSERT_EQ(Call(QStringLiteral("Clear")).type(), QDBusMessage::ReplyMessage);
         EXPECT_EQ(m_app->Count().GetCountValue(), 0u);
-        // Three requests a case would soon use up the budget a caller has.
-        ProcessFor(700);
     }
 }
 
@@ -211,7 +240,7 @@ TEST_F(ControlServiceTest, TheDisplayTextGoesOutPerChangeOnlyWhileFollowed)
     for (int tick = 0; tick < 15; ++tick)
         Tick(200);
     EXPECT_TRUE(ProcessUntil([&recorder] { return recorder.texts.size() >= 2; }));
-    ProcessFor(100);
+    ASSERT_TRUE(RoundTripToProgram());
     // 01:02 at the start, 00:59 as the minute changed; 01:01 and 01:00 went unsent.
     EXPECT_EQ(recorder.texts, QStringList({QStringLiteral("01:02"), QStringLiteral("00:59")}));
 
@@ -220,7 +249,7 @@ TEST_F(ControlServiceTest, TheDisplayTextGoesOutPerChangeOnlyWhileFollowed)
     for (int tick = 0; tick < 10; ++tick)
         Tick(200);
     EXPECT_TRUE(ProcessUntil([&recorder] { return recorder.texts.size() >= 2; }));
-    ProcessFor(100);
+    ASSERT_TRUE(RoundTripToProgram());
     EXPECT_EQ(recorder.texts, QStringList({QStringLiteral("00:58"), QStringLiteral("00:57")}));
 }
 
@@ -346,10 +375,19 @@ TEST_F(ControlServiceTest, AFollowerCountsUntilItLeavesTheBus)
     EXPECT_EQ(Call(QStringLiteral("Follow")).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(m_app->Control().IsFollowed());
 
-    // A connection closes with its last reference.
+    // A connection closes with its last reference. Once the bus has told that it left, the
+    // program has been told too, before it answers a call made after.
+    const QString otherName = other.baseService();
+    CNameWatch gone;
+    ASSERT_TRUE(m_client.connect(QStringLiteral("org.freedesktop.DBus"),
+                                 QStringLiteral("/org/freedesktop/DBus"),
+                                 QStringLiteral("org.freedesktop.DBus"),
+                                 QStringLiteral("NameOwnerChanged"), &gone,
+                                 SLOT(Changed(QString, QString, QString))));
     other = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(QStringLiteral("other"));
-    ProcessFor(200);
+    ASSERT_TRUE(ProcessUntil([&] { return gone.left.contains(otherName); }));
+    ASSERT_TRUE(RoundTripToProgram());
     EXPECT_TRUE(m_app->Control().IsFollowed()) << "one follower is still there";
     m_client = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));

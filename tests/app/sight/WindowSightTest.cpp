@@ -39,9 +39,10 @@ TEST(WindowSight, FollowsShowingMinimisingHidingAndTheScreenSaver)
     EXPECT_FALSE(sight.IsSeen());
     EXPECT_TRUE(changes.empty()) << "a window never shown is no change";
 
+    // A change told twice shows at the latest in the step after, which waits for one change
+    // more and finds one too many.
     const auto expect = [&](const std::vector<bool>& want) {
         EXPECT_TRUE(ProcessUntil([&] { return changes.size() >= want.size(); }));
-        ProcessFor(50);
         EXPECT_EQ(changes, want);
     };
 
@@ -63,4 +64,8 @@ TEST(WindowSight, FollowsShowingMinimisingHidingAndTheScreenSaver)
     AnnounceScreenSaver(daemon.Address(), "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", false);
     expect({true, false, true, false, true, false, true});
     EXPECT_TRUE(sight.IsSeen());
+    // The last step's check: a signal sent after it by the same sender comes after it.
+    AnnounceScreenSaver(daemon.Address(), "/org/freedesktop/ScreenSaver",
+                        "org.freedesktop.ScreenSaver", true);
+    expect({true, false, true, false, true, false, true, false});
 }

@@ -96,8 +96,10 @@ TEST_F(StoreFailureTest, AnOptionDialogsOkOnAFullDiskIsToldWithTheReasonOnce)
             QTest::mouseClick(dialog->SoftKeyBar().Key(CSoftKeyBar::KEY_LEFT), Qt::LeftButton);
         });
         m_app->OnCommand(ID_OPTION_GENERAL);
+        // The store tells of a failed write through a queued call, posted by the time the
+        // dialog is done with.
         ProcessUntil([&] { return NotSavedBoxes() > 0; });
-        ProcessFor(100);
+        ASSERT_TRUE(ProcessPosted());
         ::testing::internal::GetCapturedStderr();
     }
     // Told once while the problem lasts, with the system's reason.

@@ -554,9 +554,16 @@ TEST_F(WaylandTest, ACountRingsAtItsEndPointAndIsToldByItsNotification)
         return read() || std::find(server.closed.begin(), server.closed.end(), notice.id) !=
                              server.closed.end();
     }));
-    ProcessFor(500);
+    // Half a second of the sink's own time for what was on its way, then one second that
+    // must be quiet.
+    const size_t stoppedAt = recorder.SampleCount();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return recorder.SampleCount() >= stoppedAt + size_t(CMonitorRecorder::RATE / 2);
+    }));
     const size_t quietFrom = recorder.SampleCount();
-    ProcessFor(1000);
+    ASSERT_TRUE(ProcessUntil([&] {
+        return recorder.SampleCount() >= quietFrom + size_t(CMonitorRecorder::RATE);
+    }));
     EXPECT_EQ(CMonitorRecorder::CountLoud(recorder.Samples(), quietFrom), 0u)
         << "the sound played on after Stop";
 

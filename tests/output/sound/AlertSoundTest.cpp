@@ -155,6 +155,7 @@ public:
             return {};
         return [this, stopRequested] {
             const auto begin = Clock::now();
+            ++m_started;
             while (!stopRequested() && Clock::now() - begin < 5s)
                 std::this_thread::sleep_for(20ms);
             // Stay a little after the stop, as a worker finishing its slice does.
@@ -169,8 +170,10 @@ public:
         std::lock_guard lock(m_mutex);
         return m_runs;
     }
+    int Started() const { return m_started; }
 
 private:
+    std::atomic<int> m_started{0};
     std::mutex m_mutex;
     std::vector<Run> m_runs;
 };
@@ -436,11 +439,21 @@ protected:
         return std::make_unique<CAlertRunner>(std::move(context));
     }
 
-    // Starts recording the sink and lets the recording settle.
+    // Starts recording the sink, and returns once the recording has begun.
     void Record()
     {
         ASSERT_TRUE(m_recorder->Start());
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(m_recorder->RecordOn(0.05));
+    }
+
+    // Waits until the alert's stream plays on the sink: any change of the volume it makes
+    // is in force by then.
+    bool WaitForStream() const
+    {
+        return WaitFor([this] {
+            const auto inputs = m_sink->ReadInputs();
+            return inputs && !inputs->empty();
+        });
     }
 
     // The program's start: an override left behind is finished, and the sink is read into
@@ -484,7 +497,7 @@ TEST_F(AlertSound, ThreeRepeatsOfATwoSecondSoundGiveSixSecondsOfSound)
     ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
     EXPECT_FALSE(m_runner->IsOutputActive());
     EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(m_recorder->RecordOn(0.2));
     const std::vector<int16_t> samples = m_recorder->Samples();
     const int64_t first = CMonitorRecorder::FirstLoud(samples);
     const int64_t last = CMonitorRecorder::LastLoud(samples);
@@ -505,7 +518,7 @@ TEST_F(AlertSound, StopDuringTheSecondPlayEndsTheSoundAndNoThirdPlayFollows)
     ASSERT_TRUE(m_owner.WaitFinished(1, 5s));
     EXPECT_FALSE(m_runner->IsOutputActive());
     EXPECT_EQ(m_owner.LastFailure(), SOUND_FAILURE_NONE);
-    std::this_thread::sleep_for(2500ms);  // a third play would be heard in here
+    ASSERT_TRUE(m_recorder->RecordOn(2.5));  // a third play would be heard in here
     const std::vector<int16_t> samples = m_recorder->Samples();
     const int64_t last = CMonitorRecorder::LastLoud(samples);
     ASSERT_GE(last, 0);
@@ -527,7 +540,7 @@ TEST_F(AlertSound, TheActionsVolumeUnmutesAndRaisesTheSinkOnlyWhileItPlays)
     EXPECT_EQ(muteBefore & 2, 0u);
 
     m_runner->PlayAction(SoundRecord(3, m_tone, 1, 0x99999999), false, m_owner.Handle(), true);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(WaitForStream());
     const auto during = m_sink->Read();
     ASSERT_TRUE(during);
     EXPECT_FALSE(during->muted);
@@ -557,7 +570,7 @@ TEST_F(AlertSound, WithoutSeededVolumeKeysTheSinkGetsItsOwnVolumeBack)
     ASSERT_FALSE(m_store->KeyExists(CAudioUpdate::VOLUME_KEY));
 
     m_runner->PlayAction(SoundRecord(3, m_tone, 1, 0x99999999), false, m_owner.Handle(), true);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(WaitForStream());
     const auto during = m_sink->Read();
     ASSERT_TRUE(during);
     EXPECT_NEAR(double(during->volume & 0xFFFF), LEVEL3_HALF, LEVEL3_HALF * 0.01);
@@ -591,7 +604,7 @@ TEST_F(AlertSound, PlayVolumeOneLeavesTheSinkAlone)
     const QString exported = m_store->ExportReg();
 
     m_runner->PlayAction(SoundRecord(3, m_tone, 1, 1), false, m_owner.Handle(), true);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(WaitForStream());
     const auto during = m_sink->Read();
     ASSERT_TRUE(during);
     EXPECT_TRUE(during->muted);
@@ -608,7 +621,7 @@ TEST_F(AlertSound, ABuiltInSoundPlaysItsBytes)
     m_runner->PlayAction(SoundRecord(2, QStringLiteral("SOUND1"), 1, 1), false, m_owner.Handle(),
                          true);
     ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(m_recorder->RecordOn(0.2));
     const std::vector<int16_t> recorded = m_recorder->Samples();
 
     // The sound's own samples as the sink receives them: 8-bit unsigned to 16-bit signed.
@@ -680,7 +693,7 @@ TEST_F(AlertSound, AMissingServerEndsTheAlertAndSaysSo)
 TEST_F(AlertSound, AServerDyingDuringTheAlertEndsItAndSaysSo)
 {
     m_runner->PlayAction(SoundRecord(3, m_tone, 3, 0x99999999), false, m_owner.Handle(), true);
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitForStream());
     m_daemon.Kill();
     ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
     EXPECT_FALSE(m_runner->IsOutputActive());
@@ -874,7 +887,7 @@ TEST_F(AlertSound, AForcedRestartWaitsForThePreviousWorkers)
     led.m_playMode = CActionRecord::PLAY_LED;
     led.m_ledAction = CActionRecord::ACTION_PATTERN;
     m_runner->PlayAction(led, false, m_owner.Handle(), true);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitFor([this] { return m_devices.Started() == 1; }));
     // Without force a running alert is left alone.
     m_runner->PlayAction(led, false, m_owner.Handle(), true);
     EXPECT_TRUE(m_runner->IsOutputActive());
@@ -882,7 +895,7 @@ TEST_F(AlertSound, AForcedRestartWaitsForThePreviousWorkers)
     EXPECT_TRUE(m_runner->IsOutputActive());
     m_runner->StopOutput();
     ASSERT_TRUE(m_owner.WaitFinished(1, 10s));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitFor([this] { return m_devices.Runs().size() >= 2; }));
     const auto runs = m_devices.Runs();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_LE(runs[0].end, runs[1].begin);
@@ -1105,7 +1118,7 @@ TEST_F(AlertSound, ARisingSoundStartsQuietAndKeepsItsLevelOnRepeats)
     const size_t start = m_recorder->SampleCount();
     m_runner->PlayAction(record, false, m_owner.Handle(), true);
     ASSERT_TRUE(m_owner.WaitFinished(1, 20s));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(m_recorder->RecordOn(0.2));
     const std::vector<int16_t> samples = m_recorder->Samples();
     const int64_t first = CMonitorRecorder::FirstLoud(samples, start);
     ASSERT_GE(first, 0);
@@ -1129,7 +1142,7 @@ TEST_F(AlertSound, ARisingSoundStartsQuietAndKeepsItsLevelOnRepeats)
     const size_t atStop = m_recorder->SampleCount();
     m_runner->StopOutput();
     ASSERT_TRUE(m_owner.WaitFinished(2, 5s));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(m_recorder->RecordOn(0.3));
     EXPECT_LT(Seconds(CMonitorRecorder::LastLoud(m_recorder->Samples()) - int64_t(atStop)), 0.1);
 }
 
@@ -1349,7 +1362,7 @@ TEST_F(AlertSound, TheFiveLevelsAreEvenSteps)
             m_runner->PlayAction(SoundRecord(3, beep, 1, uint32_t(level) * 0x33333333u), false,
                                  m_owner.Handle(), true);
             ASSERT_TRUE(m_owner.WaitFinished(++finished, 10s));
-            std::this_thread::sleep_for(150ms);
+            ASSERT_TRUE(m_recorder->RecordOn(0.15));
             const std::vector<int16_t> samples = m_recorder->Samples();
             const int64_t first = CMonitorRecorder::FirstLoud(samples, start);
             ASSERT_GE(first, 0);
@@ -1414,8 +1427,8 @@ TEST_F(AlertSound, SoundAndLedPatternRunTogetherAndAStopEndsBoth)
     r.AppendStep(1, 10000);
     r.AppendStep(0, 0);
     runner.PlayAction(r, false, m_owner.Handle(), true);
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(light->GetState(), INotificationDevice::NLED_ON);
+    ASSERT_TRUE(WaitForStream());
+    ASSERT_TRUE(WaitFor([&] { return light->GetState() == INotificationDevice::NLED_ON; }));
     const auto stopAt = Clock::now();
     runner.StopOutput();
     ASSERT_TRUE(m_owner.WaitFinished(1, 5s));

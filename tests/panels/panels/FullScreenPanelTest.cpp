@@ -107,7 +107,7 @@ TEST_F(FullScreenPanelTest, TheWindowIsFullScreenWhileThePanelIsOpen)
     // the soft-key bar is seen in the picture of the Wayland test).
     CFullScreenPanel* full = Panel().FullScreenPanel();
     Panel().resize(Panel().size() + QSize(100, 200));
-    ProcessFor(100);
+    ProcessUntil([&] { return full->geometry() == Panel().rect(); });
     EXPECT_EQ(full->geometry(), Panel().rect());
     close();
     EXPECT_FALSE(fullScreen());

@@ -5,6 +5,7 @@
 #include "platform/appearance/DesktopAppearance.h"
 #include "platform/ui/TavrelStyle.h"
 
+#include "tests/support/BusRoundTrip.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeNotificationServer.h"
 
@@ -111,7 +112,6 @@ protected:
         }
         m_portal.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        ProcessFor(50);
     }
 
     QDBusConnection Client()
@@ -186,7 +186,8 @@ TEST_F(DesktopAppearanceTest, WithoutAPortalNothingChanges)
 {
     CDesktopAppearance appearance(Client());
     appearance.BeginReading();
-    ProcessFor(200);
+    // The bus itself answers the reads of a name nobody has, in order.
+    ASSERT_TRUE(RoundTrip(Client()));
     EXPECT_EQ(appearance.GetColorScheme(), CDesktopAppearance::ColorScheme::NoPreference);
     EXPECT_FALSE(appearance.IsHighContrast());
 }

@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -32,8 +35,11 @@ protected:
         qunsetenv("XDG_ACTIVATION_TOKEN");
     }
 
-    // Connects to the socket as a client of our own and sends the bytes as they are.
-    bool SendRaw(const CSingleInstance& instance, const QByteArray& bytes)
+    // Connects to the socket as a client of our own and sends the bytes as they are. With
+    // held, the connection is only shut for writing and kept there, so that the test can see
+    // when the program is done with it (HandledAll).
+    bool SendRaw(const CSingleInstance& instance, const QByteArray& bytes,
+                 std::vector<int>* held = nullptr)
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -43,8 +49,27 @@ protected:
         const bool sent =
             ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
             ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-        ::close(fd);
+        if (held && sent && ::shutdown(fd, SHUT_WR) == 0)
+            held->push_back(fd);
+        else
+            ::close(fd);
         return sent;
+    }
+
+    // Whether the program has closed every held connection: it closes one only after it has
+    // acted on what came (or decided it is no request). The held connections are then closed.
+    static bool HandledAll(std::vector<int>& held)
+    {
+        for (const int fd : held) {
+            pollfd look{fd, POLLIN, 0};
+            char byte = 0;
+            if (::poll(&look, 1, 0) != 1 || ::recv(fd, &byte, 1, MSG_DONTWAIT) != 0)
+                return false;
+        }
+        for (const int fd : held)
+            ::close(fd);
+        held.clear();
+        return true;
     }
 
     QTemporaryDir m_dir;
@@ -92,13 +117,14 @@ TEST_F(SingleInstanceTest, ALaterStartAsksForAPanelBeforeItAsksToBeShown)
         third.SetPanelRequest(QStringLiteral("simple 2\nPANEL x"));
         EXPECT_EQ(third.Start(), CSingleInstance::Role::Forwarded);
     }
-    ASSERT_TRUE(SendRaw(first, "PANEL Simple\n"));
+    std::vector<int> held;
+    ASSERT_TRUE(SendRaw(first, "PANEL Simple\n", &held));
 
     QStringList events;
     first.SetPanelRequestHandler([&events](const QString& panel) { events << "panel " + panel; });
     first.SetShowRequestHandler([&events](const QString& token) { events << "show " + token; });
     ASSERT_TRUE(ProcessUntil([&] { return events.size() == 3; })) << events.join(',').toStdString();
-    ProcessFor(100);
+    ASSERT_TRUE(ProcessUntil([&] { return HandledAll(held); }));
     EXPECT_EQ(events, (QStringList{QStringLiteral("panel tenkey"), QStringLiteral("show token-2"),
                                    QStringLiteral("show ")}));
 }
@@ -155,9 +181,10 @@ TEST_F(SingleInstanceTest, RequestsThatAreNotShowRequestsAreIgnored)
         QByteArray(5000, 'S'),  // too long and never ends its line
         "SHOW",                 // no end of line: cut off, not a request
     };
+    std::vector<int> held;
     for (const QByteArray& request : requests)
-        EXPECT_TRUE(SendRaw(first, request) || request.isEmpty());
-    ProcessFor(300);
+        EXPECT_TRUE(SendRaw(first, request, &held) || request.isEmpty());
+    ASSERT_TRUE(ProcessUntil([&] { return HandledAll(held); }));
     EXPECT_EQ(shown, 0);
 
     // The socket still answers a proper request after those.
@@ -257,7 +284,10 @@ TEST_F(SingleInstanceTest, ARequestFromAnotherUserIsNotHeard)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user could not send";
-    ProcessFor(300);
+    // A connection of this user's own, made after it, is taken after it.
+    std::vector<int> held;
+    ASSERT_TRUE(SendRaw(first, "HELLO\n", &held));
+    ASSERT_TRUE(ProcessUntil([&] { return HandledAll(held); }));
     EXPECT_EQ(shown, 0);
     ::chmod(QFile::encodeName(m_folder).constData(), 0700);
 }

@@ -37,6 +37,7 @@ protected:
 TEST_F(DesktopNotifierTest, TheNoticeCarriesItsHintsAndActionsAndReplacesTheOneBefore)
 {
     CDesktopNotifier notifier(QStringLiteral("Tavrel"), server.Address());
+    QSignalSpy ids(&notifier, &CDesktopNotifier::IdGiven);
     notifier.Show(AlertNotice());
     EXPECT_TRUE(notifier.IsShown()) << "shown already while the server has not answered";
     ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 1; }));
@@ -57,7 +58,7 @@ TEST_F(DesktopNotifierTest, TheNoticeCarriesItsHintsAndActionsAndReplacesTheOneB
               QStringLiteral("org.tavrel.Tavrel"));
     EXPECT_FALSE(first.hints.contains(QStringLiteral("suppress-sound")));
 
-    ProcessFor(200);  // the id comes back
+    ASSERT_TRUE(ProcessUntil([&] { return ids.size() == 1; }));  // the id comes back
     CDesktopNotifier::Notice quiet;
     quiet.summary = QStringLiteral("Tavrel");
     quiet.urgency = CDesktopNotifier::Urgency::Low;
@@ -69,13 +70,15 @@ TEST_F(DesktopNotifierTest, TheNoticeCarriesItsHintsAndActionsAndReplacesTheOneB
     EXPECT_TRUE(server.notified[1].hints.value(QStringLiteral("suppress-sound")).toBool());
     EXPECT_FALSE(server.notified[1].hints.contains(QStringLiteral("resident")));
 
-    ProcessFor(200);
+    ASSERT_TRUE(ProcessUntil([&] { return ids.size() == 2; }));
     notifier.Withdraw();
     EXPECT_FALSE(notifier.IsShown());
     ASSERT_TRUE(ProcessUntil([&] { return server.closed.size() == 1; }));
     EXPECT_EQ(server.closed[0], first.id);
     notifier.Withdraw();  // nothing is shown: nothing is sent
-    ProcessFor(200);
+    // A notice shown next goes over the same connection, so it comes after anything sent.
+    notifier.Show(quiet);
+    ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 3; }));
     EXPECT_EQ(server.closed.size(), 1u);
 }
 
@@ -84,6 +87,7 @@ TEST_F(DesktopNotifierTest, TheNoticeCarriesItsHintsAndActionsAndReplacesTheOneB
 TEST_F(DesktopNotifierTest, ANoticeWithdrawnBeforeItsIdCameIsClosedWhenItComes)
 {
     CDesktopNotifier notifier(QStringLiteral("Tavrel"), server.Address());
+    QSignalSpy ids(&notifier, &CDesktopNotifier::IdGiven);
     notifier.Show(AlertNotice());
     notifier.Withdraw();
     ASSERT_TRUE(ProcessUntil([&] { return server.closed.size() == 1; }));
@@ -95,7 +99,10 @@ TEST_F(DesktopNotifierTest, ANoticeWithdrawnBeforeItsIdCameIsClosedWhenItComes)
     ASSERT_TRUE(ProcessUntil([&] { return server.closed.size() == 2; }));
     ASSERT_EQ(server.notified.size(), 3u);
     EXPECT_EQ(server.closed[1], server.notified[1].id);
-    ProcessFor(200);
+    // The last one's id has come, and a notice shown next is sent after whatever that did.
+    ASSERT_TRUE(ProcessUntil([&] { return ids.size() == 1; }));
+    notifier.Show(AlertNotice());
+    ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 4; }));
     EXPECT_EQ(server.closed.size(), 2u) << "the notice shown last was closed";
 }
 
@@ -104,15 +111,15 @@ TEST_F(DesktopNotifierTest, ActionsCarryTheActivationTokenAndOnlyTheUsersCloseIs
     CDesktopNotifier notifier(QStringLiteral("Tavrel"), server.Address());
     QSignalSpy actions(&notifier, &CDesktopNotifier::ActionInvoked);
     QSignalSpy dismissed(&notifier, &CDesktopNotifier::Dismissed);
+    QSignalSpy ids(&notifier, &CDesktopNotifier::IdGiven);
     notifier.Show(AlertNotice());
-    ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 1; }));
-    ProcessFor(200);
+    ASSERT_TRUE(ProcessUntil([&] { return ids.size() == 1; }));
     const uint id = server.notified[0].id;
 
     server.InvokeAction(id + 100, QStringLiteral("stop"));  // another program's notice
     server.InvokeAction(id, QStringLiteral("default"), QStringLiteral("token-7"));
+    // The signals come in the order sent: one for the other notice would be here first.
     ASSERT_TRUE(ProcessUntil([&] { return actions.size() >= 1; }));
-    ProcessFor(200);
     ASSERT_EQ(actions.size(), 1);
     EXPECT_EQ(actions[0][0].toString(), QStringLiteral("default"));
     EXPECT_EQ(actions[0][1].toString(), QStringLiteral("token-7"));
@@ -121,13 +128,11 @@ TEST_F(DesktopNotifierTest, ActionsCarryTheActivationTokenAndOnlyTheUsersCloseIs
     EXPECT_EQ(actions[1][1].toString(), QString()) << "a token is used for one action only";
 
     server.SendClosed(id, 1);  // expired
-    ProcessFor(200);
+    ASSERT_TRUE(ProcessUntil([&] { return !notifier.IsShown(); }));
     EXPECT_EQ(dismissed.size(), 0);
-    EXPECT_FALSE(notifier.IsShown());
 
     notifier.Show(AlertNotice());
-    ASSERT_TRUE(ProcessUntil([&] { return server.notified.size() == 2; }));
-    ProcessFor(200);
+    ASSERT_TRUE(ProcessUntil([&] { return ids.size() == 2; }));
     server.SendClosed(server.notified[1].id, 2);
     ASSERT_TRUE(ProcessUntil([&] { return dismissed.size() == 1; }));
     EXPECT_FALSE(notifier.IsShown());
@@ -147,7 +152,7 @@ TEST(DesktopNotifierNoServerTest, NothingFailsWithoutAServerOrABus)
         notifier.Withdraw();
         notifier.Show(AlertNotice());
         notifier.Withdraw();
-        ProcessFor(200);
+        // Goes with its error reply still to come.
     }
     {
         CDesktopNotifier notifier(QStringLiteral("Tavrel"),

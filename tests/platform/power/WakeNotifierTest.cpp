@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/power/WakeNotifier.h"
 #include "platform/sync/NamedObjects.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,21 @@ protected:
     {
         m_settings.source = WakeSource::CLOCK_GAP;
         m_settings.pollMs = 5;
-        m_settings.suspendedNs = [this] { return m_suspendedNs.load(); };
+        m_settings.suspendedNs = [this] {
+            ++m_looks;
+            return m_suspendedNs.load();
+        };
         m_event->Reset();
     }
 
-    // Gives the watch time for several looks at the clocks.
-    void LetItLook() const { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+    // Waits until the watch has looked at the clocks three times more.
+    void LetItLook() const
+    {
+        const int looks = m_looks + 3;
+        EXPECT_TRUE(WaitFor([&] { return m_looks >= looks; }));
+    }
+
+    std::atomic<int> m_looks{0};
 
     std::atomic<int64_t> m_suspendedNs{5'000'000'000};
     WakeNotifierSettings m_settings;
@@ -45,8 +55,11 @@ TEST_F(WakeNotifierTest, ClockGapSetsTheEventOnlyAfterASuspension)
     notifier.Unregister();
     EXPECT_FALSE(notifier.IsRegistered());
     m_event->Reset();
+    const int looks = m_looks;
     m_suspendedNs += 4'000'000'000;
-    LetItLook();
+    // A watch that ended looks no more; the time a dozen looks would take shows it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(m_looks, looks);
     EXPECT_FALSE(m_event->IsSet());
 }
 

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -465,8 +466,14 @@ TEST_F(DialogLayerTest, MessagesAndTimersReachTheWindowOnTheUiThread)
     for (uint32_t id : dialog.timers)
         EXPECT_TRUE(id == 256 || id == 119) << id;
     const size_t fired = dialog.timers.size();
-    QTest::qWait(50);
-    EXPECT_EQ(dialog.timers.size(), fired) << "a killed timer fired";
+    // A timer of the same interval set after the kill fires three times, where each killed
+    // one would have fired as often.
+    EXPECT_EQ(SetTimer(hwnd, 300, 10), 300u);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::count(dialog.timers.begin(), dialog.timers.end(), 300u) >= 3; }, 5000));
+    EXPECT_TRUE(KillTimer(hwnd, 300));
+    for (size_t i = fired; i < dialog.timers.size(); ++i)
+        EXPECT_EQ(dialog.timers[i], 300u) << "a killed timer fired";
 }
 
 // The loops that stop a try-out and wait for its worker handle the worker's report, but a

@@ -448,7 +448,9 @@ TEST_F(SetDisplayFormatTest, EveryControlFitsAboveTheBarWithoutOverlapOnEachScre
                           button->fontMetrics().horizontalAdvance(button->text()) + 8)
                     << id;
             }
-            QTest::qWait(600);
+            // A picture shows the preview once it has ticked; without one nothing waits.
+            if (qEnvironmentVariableIsSet("TAVREL_DIALOG_SHOTS"))
+                QTest::qWait(600);
             Shoot(&dialog,
                   QStringLiteral("display-format-%1x%2").arg(screen.width()).arg(screen.height()));
             Choose(dialog, IDCANCEL);

@@ -383,7 +383,7 @@ protected:
         ASSERT_TRUE(m_daemon.Start()) << m_daemon.Error();
         m_recorder = std::make_unique<CMonitorRecorder>(m_daemon.Server());
         ASSERT_TRUE(m_recorder->Start());
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(m_recorder->RecordOn(0.05));
         m_long = m_dir.filePath(QStringLiteral("long.wav"));
         ASSERT_TRUE(WriteFile(m_long, ToneWave(4.0)));
     }
@@ -425,7 +425,7 @@ TEST_F(SetEditActionTryOutTest, OkWhilePlayingStopsTheSoundAndSwitchesEveryDevic
                   QStringLiteral("0"))
             << led;
     // The four-second tone ends on the sink soon after OK, not at its own end.
-    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(m_recorder->RecordOn(1.0));
     const std::vector<int16_t> samples = m_recorder->Samples();
     const int64_t last = CMonitorRecorder::LastLoud(samples);
     ASSERT_GE(last, 0);
