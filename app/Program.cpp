@@ -10,6 +10,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/power/SessionBus.h"
 #include "platform/store/RegistryStore.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TavrelStyle.h"
 
 #include <QApplication>
@@ -238,6 +239,7 @@ int RunProgram(int argc, char* argv[], int64_t launchedMs)
     const int result = g_endRequested ? 0 : QApplication::exec();
     if (diagnostics)
         QTextStream(stderr) << "tavrel: event loop ended\n";
+    EndMessageBoxes();
     // From here a later start waits to become the running instance itself.
     instance.StopListening();
     const int exitCode = app.ExitInstance();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -54,10 +55,30 @@ void FitTextToSmallScreen(QMessageBox& box, QWidget* parent)
     text->setMinimumWidth(std::max(0, screenWidth - besideText));
 }
 
+// Set once the program's event loop has ended; read on the user-interface thread only.
+bool& BoxesEnded()
+{
+    static bool ended = false;
+    return ended;
+}
+
 int Show(QWidget* parent, const MessageBoxRecord& record)
 {
     if (Answerer())
         return Answerer()(record);
+    if (BoxesEnded()) {
+        QTextStream(stderr) << "tavrel: " << QString(record.text).replace(u'\n', u' ') << "\n";
+        switch (record.buttons) {
+        case MbButtons::Ok:
+            return IDOK;
+        case MbButtons::YesNo:
+            return IDNO;
+        case MbButtons::OkCancel:
+        case MbButtons::YesNoCancel:
+            return IDCANCEL;
+        }
+        return IDCANCEL;
+    }
     QMessageBox box(parent);
     box.setWindowTitle(record.caption);
     box.setText(record.text);
@@ -122,6 +143,11 @@ int Show(QWidget* parent, const MessageBoxRecord& record)
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer)
 {
     Answerer() = std::move(answerer);
+}
+
+void EndMessageBoxes()
+{
+    BoxesEnded() = true;
 }
 
 int ShowMessageBox(QWidget* parent, unsigned stringId, MbIcon icon, MbButtons buttons,

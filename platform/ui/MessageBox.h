@@ -28,6 +28,12 @@ struct MessageBoxRecord
 using MessageBoxAnswerer = std::function<int(const MessageBoxRecord&)>;
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 
+// Called once the program's event loop has ended: nobody is there to answer a box while the
+// program winds down (a report an alert's worker delivers at the end, for one), so from then
+// on a box is not shown. Its text goes to stderr and it is answered as closed: IDOK for a box
+// with OK alone, IDNO for Yes and No, IDCANCEL where there is a Cancel.
+void EndMessageBoxes();
+
 // Shows the box with string stringId of the current resource module (fallback when the
 // string is missing); returns IDOK, IDCANCEL, IDYES or IDNO.
 int ShowMessageBox(QWidget* parent, unsigned stringId, MbIcon icon, MbButtons buttons,

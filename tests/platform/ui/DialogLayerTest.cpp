@@ -545,6 +545,34 @@ TEST_F(DialogLayerTest, MessageBoxesGoThroughTheAnswererWithTheirRules)
     EXPECT_EQ(boxes[1].text, QStringLiteral("fallback text"));
 }
 
+// Once the event loop has ended nobody answers a box (an alert's report that comes while the
+// program winds down): none is shown, its text goes to stderr, and it is answered as closed.
+// Each case runs in a process of its own, so the switch stays in this one.
+TEST_F(DialogLayerTest, AfterTheEventLoopABoxIsToldOnStderrAndAnsweredAsClosed)
+{
+    SetMessageBoxAnswerer({});
+    EndMessageBoxes();
+    const struct
+    {
+        MbButtons buttons;
+        int answer;
+    } cases[] = {
+        {MbButtons::Ok, IDOK},
+        {MbButtons::YesNo, IDNO},
+        {MbButtons::OkCancel, IDCANCEL},
+        {MbButtons::YesNoCancel, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ShowMessageBox(nullptr, 31999, MbIcon::Stop, c.buttons,
+                                 QStringLiteral("The alarm sound\ncould not be played.")),
+                  c.answer);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "tavrel: The alarm sound could not be played.\n");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 class CTestSettingsDialog : public CSettingsDialog
 {
 public:
