@@ -480,7 +480,11 @@ TEST_F(FileCommandsTest, TheFolderQuestionNamesItsThreeAnswers)
         list.OnCommand(ID_COPY);
         tree.SelectPath(m_folder + "dst");
         list.OnCommand(ID_PASTE);
-        EXPECT_EQ(Names(list), QStringList({"..", "songs", "Copy - songs"}));
+        // The new folder is added after the others; the folder's watch may have read the
+        // list again, sorted, by now, so the names are compared without their order.
+        QStringList names = Names(list);
+        names.sort();
+        EXPECT_EQ(names, QStringList({"..", "Copy - songs", "songs"}));
     });
     EXPECT_EQ(m_boxes, std::vector<unsigned>({IDS_FOLDER_EXISTS}));
     EXPECT_EQ(labels, QStringList({"Merge", "Keep Both", "Skip"}));
