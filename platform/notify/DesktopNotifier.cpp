@@ -104,8 +104,9 @@ void CDesktopNotifier::OnNotifyReply(QDBusPendingCallWatcher* watcher, uint64_t 
     if (generation == m_generation && m_shown) {
         m_id = id;
         emit IdGiven(id);
-    } else if (id != m_id)
+    } else if (id != m_id && id != m_withdrawnId) {
         Close(id);  // superseded or withdrawn before its id was known
+    }
 }
 
 void CDesktopNotifier::Withdraw()
@@ -115,8 +116,10 @@ void CDesktopNotifier::Withdraw()
     ++m_generation;
     m_shown = false;
     m_token.clear();
-    if (m_id != 0)
+    if (m_id != 0) {
+        m_withdrawnId = m_id;
         Close(std::exchange(m_id, 0));
+    }
 }
 
 void CDesktopNotifier::WithdrawId(uint id)

@@ -90,6 +90,7 @@ private:
     bool m_connectTried = false;
     bool m_shown = false;
     uint m_id = 0;              // the server's id of the notice shown, 0 while unknown
+    uint m_withdrawnId = 0;     // the id Withdraw closed last: a late reply needs no close
     uint64_t m_generation = 0;  // counts the Show and Withdraw calls
     QString m_token;            // the activation token given for m_id
 };
