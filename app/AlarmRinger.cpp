@@ -3,6 +3,7 @@
 
 #include "app/ApplicationId.h"
 #include "output/EngineOutput.h"
+#include "panels/PanelAlarm.h"
 #include "platform/clock/Clock.h"
 #include "platform/resource/ResourceModule.h"
 #include "platform/resource/TextFormat.h"
@@ -101,7 +102,7 @@ void CAlarmRinger::Rearm()
 
 QString CAlarmRinger::NoticeText(const AlarmEntry& entry, unsigned stringId)
 {
-    const QString time = QLocale().toString(QTime(entry.hour, entry.minute), QLocale::ShortFormat);
+    const QString time = CPanelAlarm::TimeShown(entry.hour, entry.minute);
     const QString label = entry.label.isEmpty()
                               ? LoadResString(IDS_ALARM_DEFAULT_LABEL, QStringLiteral("Alarm"))
                               : entry.label;

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -95,7 +96,17 @@ QString CPanelAlarm::DaysShown(uint32_t days)
 
 QString CPanelAlarm::TimeShown(int hour, int minute)
 {
-    return QLocale().toString(QTime(hour, minute), QLocale::ShortFormat);
+    return QLocale().toString(QTime(hour, minute), MinuteFormat());
+}
+
+QString CPanelAlarm::MinuteFormat()
+{
+    // The locale's short time without its seconds (the C locale's short form has them): an
+    // alarm and the panel's clock go by the minute.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    format.remove(seconds);
+    return format;
 }
 
 void CPanelAlarm::Refresh()
@@ -220,7 +231,7 @@ void CPanelAlarm::RefreshTimes()
     const QDateTime local = QDateTime::fromSecsSinceEpoch(now, alarms->Zone());
     const QLocale locale;
     const QString time = locale.dayName(local.date().dayOfWeek(), QLocale::ShortFormat) +
-                         QLatin1Char(' ') + locale.toString(local.time(), QLocale::ShortFormat);
+                         QLatin1Char(' ') + locale.toString(local.time(), MinuteFormat());
     for (const auto& [id, text] : {std::pair{int(IDC_ALARM_TIME), next}, std::pair{int(IDC_NOW), time}}) {
         if (auto* display = Item<CFSDStatic>(id)) {
             if (display->GetText() != text) {

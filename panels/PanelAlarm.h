@@ -64,8 +64,9 @@ public:
     static QString RemainingText(int64_t nowUtc, int64_t dueUtc);
     // "Mon Tue", "Every day", "Weekdays" or "Once".
     static QString DaysShown(uint32_t days);
-    // The time of day on the locale's clock.
+    // The time of day on the locale's clock, to the minute.
     static QString TimeShown(int hour, int minute);
+    static QString MinuteFormat();
 
 protected:
     bool OnInitDialog() override;

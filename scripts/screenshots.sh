@@ -48,6 +48,15 @@ stage_devices() {
     timer button3 Laundry 2700 4 300
     timer 1 'Soft eggs' 390 1 0
     timer 2 Pizza 720 2 0
+    # The alarms of the Alarm Clock panel: on weekdays, at the weekend, and one switched off.
+    alarm 1 06:45 0000001f Work 1
+    alarm 2 09:30 00000060 'Long run' 1
+    alarm 3 14:00 00000000 Dentist 0
+}
+# alarm ID HH:MM DAYS LABEL ON: an alarm in the staged settings (DAYS: bit 0 Monday).
+alarm() {
+    printf '\n[HKEY_CURRENT_USER\\Software\\OLVAN APP\\Tavrel\\Alarms\\%s]\n"TIME"="%s"\n"DAYS"=dword:%s\n"LABEL"="%s"\n"ENABLED"=dword:%08x\n' \
+        "$1" "$2" "$3" "$4" "$5" >>"$work/answered.reg"
 }
 # timer ID NAME SECONDS MODE SNOOZE-SECONDS: a defined timer in the staged settings.
 timer() {
@@ -129,6 +138,10 @@ shoot tenkey-landscape 800x480 "panel:tenkey,1014,1015,1016,1017"
 shoot preset-240x320 240x320 "panel:custom,1024"
 shoot preset-portrait 480x800 "panel:custom,1024"
 shoot preset-1280x1024 1280x1024 "panel:custom,1024"
+# The Alarm Clock panel with the staged alarms.
+shoot alarm-240x320 240x320 "panel:alarm"
+shoot alarm-480x800 480x800 "panel:alarm"
+shoot alarm-1280x1024 1280x1024 "panel:alarm"
 # A running count full screen.
 shoot fullscreen 480x800 "1006,1006,1006,1012,1004,1029,wait:1300"
 
@@ -198,6 +211,8 @@ dialogs tests/settings/options/settings_optiondialogs_test 'SetEditActionDlgTest
     endaction-480x800 endaction-320x240 endaction-240x320
 dialogs tests/settings/options/settings_optiondialogs_test 'SetDefinedTimerDlgTest.EveryControl*' \
     defined-timer-240x320 defined-timer-480x800 defined-timer-1280x1024
+dialogs tests/settings/options/settings_optiondialogs_test 'SetAlarmDlgTest.FitsEveryScreen' \
+    alarm-dialog-240x320 alarm-dialog-480x800 alarm-dialog-1280x1024
 dialogs tests/filesel/filesel_soundselect_test 'SoundSelectDlgTest.EveryControl*:*RenameDialog*' \
     soundselect-file-480x800 soundselect-builtin-240x320 rename-480x800 \
     soundselect-file-1280x1024 rename-1280x1024

@@ -163,7 +163,7 @@ TEST_F(SetAlarmDlgTest, FitsEveryScreen)
                     EXPECT_LE(box->sizeHint().width(), place.width() + 2) << id;
                 }
             }
-            Shoot(&dialog, QStringLiteral("alarm-") + size);
+            Shoot(&dialog, QStringLiteral("alarm-dialog-") + size);
             PressOk(&dialog);
         });
     }
