@@ -120,6 +120,7 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
         return;
     case AlertEvent::StoppedByUser:
         m_phones.clear();
+        m_replaced.clear();
         if (m_state == State::Alerting) {
             m_notifier.Withdraw();
         ForgetAlertNotice();
@@ -137,6 +138,7 @@ void CAlertNotifications::OnAlertEvent(AlertEvent event)
         m_soundFailure.clear();
         m_soundSilent = false;
         m_phones.clear();
+        m_replaced.clear();
         return;
     case AlertEvent::Missed:
         // Told whether or not the window is seen: nothing rang for it.
@@ -154,6 +156,13 @@ void CAlertNotifications::OnPhonesReached(const QStringList& names, bool rung)
         ShowAlert(QString(), true);
 }
 
+void CAlertNotifications::OnSoundReplaced(const QString& text)
+{
+    m_replaced = text;
+    if (m_state == State::Alerting)
+        ShowAlert(QString(), true);
+}
+
 void CAlertNotifications::ShowAlert(const QString& failure, bool again)
 {
     m_counting.Yield();
@@ -163,6 +172,8 @@ void CAlertNotifications::ShowAlert(const QString& failure, bool again)
         text += QStringLiteral("\n") + failure;
     else if (!again)
         m_alertUtc = m_host.Count().Engine().Clock().NowUtcSeconds();
+    if (failure.isEmpty() && !m_replaced.isEmpty())
+        text += QStringLiteral("\n") + m_replaced;
     if (!m_phones.isEmpty())
         text += QStringLiteral("\n") + m_phones;
 

@@ -57,6 +57,9 @@ public:
     }
     // The phones named were rung (or pinged) for the end point: its notice says so.
     void OnPhonesReached(const QStringList& names, bool rung);
+    // The built-in sound rings in place of the chosen one (text names the file): the notice
+    // of the alert ringing now says so at once.
+    void OnSoundReplaced(const QString& text);
 
     // What is on the desktop now.
     enum class State
@@ -94,4 +97,5 @@ private:
     QString m_soundFailure;  // told of the alert that is ending; empty: its sound rang
     bool m_soundSilent = false;  // and nothing rang in its place
     QString m_phones;            // the phones rung for the alert shown ("Rang Pixel 7")
+    QString m_replaced;          // the sound the built-in one replaces in the alert shown
 };

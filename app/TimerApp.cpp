@@ -397,6 +397,11 @@ bool CTimerApp::IsWindowSeen() const
     return m_sight && m_sight->IsSeen();
 }
 
+void CTimerApp::OnAlertSoundReplaced(const QString& text)
+{
+    m_alertNotifications.OnSoundReplaced(text);
+}
+
 void CTimerApp::OnAlertSoundFailed(const QString& text, bool silent)
 {
     QTextStream(stderr) << "tavrel: " << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))

@@ -127,6 +127,7 @@ public:
     // IPanelHost: the alerts, told on the desktop while the window is not seen.
     void OnAlertEvent(AlertEvent event) override;
     void OnAlertSoundFailed(const QString& text, bool silent) override;
+    void OnAlertSoundReplaced(const QString& text) override;
     // IPanelHost: the display text, told to those who follow the count on the bus.
     void OnDisplayShown() override;
     // The spoken status hears every moment; the phones are reached at the end point.

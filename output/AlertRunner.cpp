@@ -176,7 +176,12 @@ uint32_t CAlertRunner::PlayAction(const CActionRecord& record, bool force, HWND 
                                       m_context.audioServer,
                                       m_context.systemSoundFolder,
                                       m_keptConnection.Take(),
-                                      m_context.soundFileCalls};
+                                      m_context.soundFileCalls,
+                                      [owner, notifyOwner] {
+                                          // Posted, not sent: the sound goes on at once.
+                                          if (notifyOwner)
+                                              PostMessage(owner, WM_ALERT_SOUND_REPLACED);
+                                      }};
         auto worker = std::make_shared<CSoundWorker>(std::move(context), record);
         // Other players are paused beside the sound, never before it: the sound does not
         // wait for any player to answer.

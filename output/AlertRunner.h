@@ -31,7 +31,9 @@ class IAlertDevices;
 // parameter is the SoundFailure of the alert's sound (0 when it was heard, stopped or not
 // asked for), so that an end point whose sound could not play still reaches the user; with
 // SOUND_FAILURE_REPLACED the second parameter points to the SoundReplacement that says which
-// sound failed, valid while the message is handled (the send is synchronous). Every
+// sound failed, valid while the message is handled (the send is synchronous). As soon as the
+// built-in sound is to ring in place of the chosen one, the owner is posted
+// WM_ALERT_SOUND_REPLACED, with what failed in COutputState::TakeSoundReplacement. Every
 // engine has one runner; what says whether an alert runs is the process-wide COutputState
 // they share.
 class CAlertRunner

@@ -15,6 +15,10 @@ uint64_t COutputState::BeginAlert(HWND owner)
     m_currentOwner = owner;
     m_restartPending = false;
     ++m_runningAlerts;
+    {
+        std::lock_guard nameLock(m_nameMutex);
+        m_replacement.reset();
+    }
     return ++m_currentAlert;
 }
 
@@ -75,4 +79,18 @@ QString COutputState::AlertName() const
 {
     std::lock_guard lock(m_nameMutex);
     return m_alertName;
+}
+
+void COutputState::SetSoundReplacement(const SoundReplacement& replacement)
+{
+    std::lock_guard lock(m_nameMutex);
+    m_replacement = replacement;
+}
+
+std::optional<SoundReplacement> COutputState::TakeSoundReplacement()
+{
+    std::lock_guard lock(m_nameMutex);
+    std::optional<SoundReplacement> taken;
+    taken.swap(m_replacement);
+    return taken;
 }

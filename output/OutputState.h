@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "output/SoundFailure.h"
 #include "platform/window/Window.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The device volume settings saved by a volume override: four values of
@@ -96,6 +98,12 @@ public:
     void SetAlertName(const QString& name);
     QString AlertName() const;
 
+    // The sound the built-in one replaces in the running alert, told as soon as it is known
+    // (WM_ALERT_SOUND_REPLACED), so that a notice shown while it rings can name it. Taking it
+    // empties the slot; a new alert empties it too.
+    void SetSoundReplacement(const SoundReplacement& replacement);
+    std::optional<SoundReplacement> TakeSoundReplacement();
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_idle;
@@ -106,4 +114,5 @@ private:
     HWND m_restartOwner = 0;
     mutable std::mutex m_nameMutex;
     QString m_alertName;
+    std::optional<SoundReplacement> m_replacement;
 };

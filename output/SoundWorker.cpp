@@ -43,6 +43,9 @@ void CSoundWorker::Replace(ChosenSound& chosen, const QString& sound, const QStr
     m_replacement = SoundReplacement{sound.trimmed(), reason};
     chosen.image = LoadBuiltinSound(QString::fromLatin1(DEFAULT_BUILTIN_SOUND));
     chosen.anyFormat = false;
+    m_context.state->SetSoundReplacement(*m_replacement);
+    if (m_context.replaced)
+        m_context.replaced();
 }
 
 CSoundWorker::ChosenSound CSoundWorker::PrepareSound()

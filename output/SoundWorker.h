@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ public:
         std::shared_ptr<CPulseConnection> connection;
         // How a chosen file is opened and read; the system's own calls when empty.
         SoundFileLoad::Calls fileCalls;
+        // Told (on the worker) once the built-in sound is to ring in place of the chosen one,
+        // after the replacement was put into the state; may be empty.
+        std::function<void()> replaced;
     };
 
     CSoundWorker(Context context, const CActionRecord& record);

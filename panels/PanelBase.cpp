@@ -9,6 +9,7 @@
 #include "panels/PanelBeep.h"
 #include "panels/PanelFonts.h"
 #include "panels/PanelHost.h"
+#include "output/OutputState.h"
 #include "output/SoundFailure.h"
 #include "panels/SoundFailureNotice.h"
 #include "platform/store/Profile.h"
@@ -831,6 +832,14 @@ LRESULT CPanelBase::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
                 auto* shown = dynamic_cast<CPanelBase*>(m_host.CurrentPanel());
                 (shown ? shown : this)->ReportSoundFailure(failure, silent);
             }
+        });
+        return 0;
+    case WM_ALERT_SOUND_REPLACED:
+        Guarded([this] {
+            if (const std::optional<SoundReplacement> replacement =
+                    COutputState::Process().TakeSoundReplacement())
+                m_host.OnAlertSoundReplaced(
+                    SoundFailureText(SOUND_FAILURE_REPLACED, &*replacement));
         });
         return 0;
     case WM_PANEL_RELOAD_APPEARANCE:

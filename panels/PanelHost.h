@@ -91,6 +91,9 @@ public:
         (void)text;
         (void)silent;
     }
+    // The built-in sound rings in place of the chosen one in the alert running now; text
+    // names the file and why, as soon as that is known.
+    virtual void OnAlertSoundReplaced(const QString& text) { (void)text; }
     // A panel has just shown the count's display text (changed or not), so that those who
     // follow the count from outside the window hear of a change.
     virtual void OnDisplayShown() {}

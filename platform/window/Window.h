@@ -25,6 +25,9 @@ enum WindowMessage : uint32_t
     WM_RECENTRE = 0x600,
     WM_FSD_OPEN_FOLDER = 0x601,
     WM_ACTION_FINISHED = 0xB77,
+    // An alert's chosen sound could not be played and the built-in one rings instead; what
+    // failed waits in COutputState::TakeSoundReplacement.
+    WM_ALERT_SOUND_REPLACED = 0xB78,
     WM_LIST_FOCUS_FIRST = 0xB80,
     WM_LIST_FOCUS_SECOND = 0xB81,
 };

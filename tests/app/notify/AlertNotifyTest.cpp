@@ -5,6 +5,7 @@
 #include "app/AlertNotifications.h"
 #include "app/TimerApp.h"
 #include "count/CountMode.h"
+#include "output/OutputState.h"
 #include "output/SoundFailure.h"
 #include "panels/PanelBase.h"
 #include "panels/SoundFailureNotice.h"
@@ -195,6 +196,32 @@ TEST_F(AlertNotifyTest, ASoundThatCouldNotPlayIsToldInTheNotice)
         server->InvokeAction(told.id, QStringLiteral("default"));
         NotificationRoundTrip();
     }
+}
+
+// The built-in sound rings in place of the chosen one: the notice of the alert ringing says
+// which file failed at once, and stays the alarm with its Stop.
+TEST_F(AlertNotifyTest, TheNoticeOfARingingAlertNamesASoundTheBuiltInOneReplaced)
+{
+    RunToEndPoint(COUNT_MODE_STOP);
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 1; }));
+    QString shown;
+    m_app->Formats().GetDisplayText(shown);
+    NotificationRoundTrip();
+    COutputState::Process().SetSoundReplacement(
+        {QStringLiteral("/media/card/bell.wav"), QStringLiteral("not found")});
+    ::SendMessage(m_panel->GetSafeHwnd(), WM_ALERT_SOUND_REPLACED);
+    ASSERT_TRUE(ProcessUntil([&] { return server->notified.size() == 2; }));
+    const CFakeNotificationServer::Notified told = server->notified[1];
+    EXPECT_EQ(told.replacesId, server->notified[0].id);
+    EXPECT_TRUE(told.body.startsWith(shown + QStringLiteral("\n"))) << told.body.toStdString();
+    EXPECT_TRUE(told.body.contains(QLatin1String("/media/card/bell.wav")))
+        << told.body.toStdString();
+    EXPECT_EQ(told.hints.value(QStringLiteral("urgency")).toInt(), 2);
+    EXPECT_TRUE(told.actions.contains(QStringLiteral("stop")));
+    // Told once: a second message finds nothing waiting.
+    ::SendMessage(m_panel->GetSafeHwnd(), WM_ALERT_SOUND_REPLACED);
+    NotificationRoundTrip();
+    EXPECT_EQ(server->notified.size(), 2u);
 }
 
 TEST_F(AlertNotifyTest, ActivationBringsTheWindowForwardWithTheServersToken)

@@ -856,6 +856,12 @@ TEST_F(AlertSound, ASoundThatCannotBePlayedRingsTheBuiltInSound)
         EXPECT_EQ(replaced.sound, c.named);
         EXPECT_TRUE(replaced.reason.contains(QString::fromLatin1(c.reason)))
             << replaced.reason.toStdString();
+        // The same was told while it rang, for a notice shown meanwhile.
+        const std::optional<SoundReplacement> early = m_state.TakeSoundReplacement();
+        EXPECT_EQ(early.has_value(), c.failure == SOUND_FAILURE_REPLACED);
+        if (early) {
+            EXPECT_EQ(early->sound, c.named);
+        }
         if (c.failure == SOUND_FAILURE_NONE) {
             EXPECT_LT(Seconds(int64_t(m_recorder->LoudCount())), before + 0.05);
         }
