@@ -69,28 +69,49 @@ void COutputState::CancelRestart()
     }
 }
 
+namespace {
+
+// A copy that shares no data with the original. The texts here pass between the interface
+// thread and the workers, and each side frees only what it alone holds: the count of a
+// shared string is kept inside Qt, where the thread checker cannot follow it.
+QString Unshared(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+SoundReplacement Unshared(const SoundReplacement& replacement)
+{
+    return {Unshared(replacement.sound), Unshared(replacement.reason)};
+}
+
+}  // namespace
+
 void COutputState::SetAlertName(const QString& name)
 {
+    const QString copy = Unshared(name);
     std::lock_guard lock(m_nameMutex);
-    m_alertName = name;
+    m_alertName = copy;
 }
 
 QString COutputState::AlertName() const
 {
     std::lock_guard lock(m_nameMutex);
-    return m_alertName;
+    return Unshared(m_alertName);
 }
 
 void COutputState::SetSoundReplacement(const SoundReplacement& replacement)
 {
+    const SoundReplacement copy = Unshared(replacement);
     std::lock_guard lock(m_nameMutex);
-    m_replacement = replacement;
+    m_replacement = copy;
 }
 
 std::optional<SoundReplacement> COutputState::TakeSoundReplacement()
 {
     std::lock_guard lock(m_nameMutex);
     std::optional<SoundReplacement> taken;
-    taken.swap(m_replacement);
+    if (m_replacement)
+        taken = Unshared(*m_replacement);
+    m_replacement.reset();
     return taken;
 }
