@@ -17,10 +17,10 @@
 #include "settings/RunningCount.h"
 #include "tests/app/notify/UnseenAppFixture.h"
 
-#include <algorithm>
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeEngineOutput.h"
 #include "tests/support/FakeNotificationServer.h"
+#include <algorithm>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -36,30 +36,8 @@
 
 namespace {
 
-// One server for the whole run: the session bus of a process is connected once.
-CFakeNotificationServer* Server()
+class AlertNotifyTest : public NotifiedAppFixture
 {
-    static CFakeNotificationServer* server = [] {
-        auto* made = new CFakeNotificationServer;
-        if (!made->Start())
-            ADD_FAILURE() << made->Error().toStdString();
-        return made;
-    }();
-    return server;
-}
-
-class AlertNotifyTest : public UnseenAppFixture
-{
-protected:
-    void SetUp() override
-    {
-        server = Server();
-        server->notified.clear();
-        server->closed.clear();
-        UnseenAppFixture::SetUp();
-    }
-
-    CFakeNotificationServer* server = nullptr;
 };
 
 // In every mode with an end point the alert is told, with the count text as the panel shows
@@ -318,7 +296,8 @@ TEST_F(AlertNotifyTest, TheAlertsNoticeIdIsStoredAndALeftOverOneWithdrawnAtTheNe
     m_app = std::make_unique<CTimerApp>(environment);
     ASSERT_TRUE(m_app->InitInstance());
     EXPECT_TRUE(ProcessUntil([&] {
-        return std::find(server->closed.begin(), server->closed.end(), 4242u) != server->closed.end();
+        return std::find(server->closed.begin(), server->closed.end(), 4242u) !=
+               server->closed.end();
     }));
     EXPECT_EQ(RunningCount::ReadNotice(*m_store), 0u);
 }

@@ -18,35 +18,13 @@
 
 namespace {
 
-CFakeNotificationServer* Server()
-{
-    static CFakeNotificationServer* server = [] {
-        auto* made = new CFakeNotificationServer;
-        if (!made->Start())
-            ADD_FAILURE() << made->Error().toStdString();
-        return made;
-    }();
-    return server;
-}
-
-class CountingNoticeTest : public UnseenAppFixture
+class CountingNoticeTest : public NotifiedAppFixture
 {
 protected:
     void SetUp() override
     {
-        server = Server();
-        server->notified.clear();
-        server->closed.clear();
-        server->refuseReplace = false;
         m_countingNotice = true;
-        UnseenAppFixture::SetUp();
-    }
-
-    // The notice withdrawn at the program's end reaches the server before the next test.
-    void TearDown() override
-    {
-        UnseenAppFixture::TearDown();
-        NotificationRoundTrip();
+        NotifiedAppFixture::SetUp();
     }
 
     void StartCount(uint32_t ms, uint32_t mode, uint32_t snoozeMs = 0)
@@ -78,8 +56,6 @@ protected:
     {
         return notice.body.section(QLatin1Char('\n'), 0, 0);
     }
-
-    CFakeNotificationServer* server = nullptr;
 };
 
 // A 3-minute count ticked every second: told at the start, at 2:00, at 1:00 and every ten

@@ -20,17 +20,6 @@
 
 namespace {
 
-CFakeNotificationServer* Server()
-{
-    static CFakeNotificationServer* server = [] {
-        auto* made = new CFakeNotificationServer;
-        if (!made->Start())
-            ADD_FAILURE() << made->Error().toStdString();
-        return made;
-    }();
-    return server;
-}
-
 qint64 MonotonicMs()
 {
     timespec now{};
@@ -44,20 +33,12 @@ const std::vector<CFakeKdeConnect::Device> PHONES = {
     {QStringLiteral("0faraway"), QStringLiteral("Tablet"), false, true},
 };
 
-class PhoneTest : public UnseenAppFixture
+class PhoneTest : public NotifiedAppFixture
 {
 protected:
-    void SetUp() override
-    {
-        server = Server();
-        server->notified.clear();
-        server->closed.clear();
-        UnseenAppFixture::SetUp();
-    }
     void TearDown() override
     {
-        UnseenAppFixture::TearDown();
-        NotificationRoundTrip();
+        NotifiedAppFixture::TearDown();
         daemon.reset();
     }
 
@@ -80,7 +61,6 @@ protected:
         return devices;
     }
 
-    CFakeNotificationServer* server = nullptr;
     std::unique_ptr<CFakeKdeConnect> daemon;
 };
 

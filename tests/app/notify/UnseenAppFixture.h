@@ -11,6 +11,7 @@
 #include "platform/window/Window.h"
 #include "settings/SettingNames.h"
 #include "tests/support/FakeEngineOutput.h"
+#include "tests/support/FakeNotificationServer.h"
 
 #include "tests/support/EventLoopWait.h"
 
@@ -110,4 +111,40 @@ protected:
     std::unique_ptr<CRegistryStore> m_store;
     std::unique_ptr<CTimerApp> m_app;
     CPanelBase* m_panel = nullptr;
+};
+
+// One fake notification server for the whole run of a test program: the session bus of a
+// process is connected once.
+inline CFakeNotificationServer* SharedNotificationServer()
+{
+    static CFakeNotificationServer* server = [] {
+        auto* made = new CFakeNotificationServer;
+        if (!made->Start())
+            ADD_FAILURE() << made->Error().toStdString();
+        return made;
+    }();
+    return server;
+}
+
+// The unseen application over the shared server, whose records start empty in each test;
+// what the program sent it at its end has reached it before the next test begins.
+class NotifiedAppFixture : public UnseenAppFixture
+{
+protected:
+    void SetUp() override
+    {
+        server = SharedNotificationServer();
+        server->notified.clear();
+        server->closed.clear();
+        server->refuseReplace = false;
+        UnseenAppFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        UnseenAppFixture::TearDown();
+        NotificationRoundTrip();
+    }
+
+    CFakeNotificationServer* server = nullptr;
 };
