@@ -3,6 +3,8 @@
 
 #include "app/ApplicationId.h"
 #include "output/EngineOutput.h"
+#include "output/SoundFailure.h"
+#include "panels/SoundFailureNotice.h"
 #include "panels/PanelAlarm.h"
 #include "platform/clock/Clock.h"
 #include "platform/resource/ResourceModule.h"
@@ -160,6 +162,8 @@ void CAlarmRinger::TellMissed(const CAlarmClock::Event& event)
     CDesktopNotifier::Notice notice;
     notice.summary = QStringLiteral("Tavrel");
     notice.body = NoticeText(*entry, IDS_ALARM_MISSED);
+    if (!m_soundFailure.isEmpty())
+        notice.body += QStringLiteral("\n") + m_soundFailure;
     notice.icon = ApplicationId();
     notice.desktopEntry = ApplicationId();
     notice.urgency = CDesktopNotifier::Urgency::Low;
@@ -204,10 +208,20 @@ bool CAlarmRinger::Answer(const QString& id, AlarmAnswer answer)
 
 LRESULT CAlarmRinger::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    Q_UNUSED(wParam);
-    Q_UNUSED(lParam);
-    if (message == WM_ACTION_FINISHED)
-        OnAlertFinished();
+    if (message != WM_ACTION_FINISHED)
+        return 0;
+    // An alarm whose chosen sound could not play (a file gone since) rang the built-in one
+    // or nothing: the user learns which and why, on stderr and in the notice left behind.
+    const auto* replacement = wParam == SOUND_FAILURE_REPLACED
+                                  ? reinterpret_cast<const SoundReplacement*>(lParam)
+                                  : nullptr;
+    m_soundFailure = SoundFailureText(uint32_t(wParam), replacement);
+    if (!m_soundFailure.isEmpty())
+        QTextStream(stderr) << "tavrel: "
+                            << QString(m_soundFailure).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                            << "\n";
+    OnAlertFinished();
+    m_soundFailure.clear();
     return 0;
 }
 

@@ -102,5 +102,6 @@ private:
     QString m_playingId;
     CDesktopNotifier m_notifier;
     bool m_ringNoticeShown = false;
+    QString m_soundFailure;  // of the alert that is ending; empty: its sound rang
     QFileSystemWatcher m_zoneWatch;
 };
