@@ -5,6 +5,7 @@
 #include "output/PlayerPause.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/window/Window.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/MonitorRecorder.h"
 #include "tests/support/PulseTestDaemon.h"
 #include "tests/support/WaitFor.h"
@@ -351,77 +352,6 @@ TEST_F(PlayerPause, PlayersThatDoNotAnswerNeitherDelayNorHoldTheAlert)
     EXPECT_EQ(music.Plays(), 1);
 }
 
-// The dying run of the program (tests/output/sound/DyingRun.cpp) as a child process.
-class CDyingRun
-{
-public:
-    ~CDyingRun() { Kill(); }
-
-    bool Start(const std::vector<std::string>& args)
-    {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            return false;
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(toChild[0], STDIN_FILENO);
-            dup2(fromChild[1], STDOUT_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_in = toChild[1];
-        m_out = fromChild[0];
-        return m_pid > 0;
-    }
-
-    std::string ReadLine()
-    {
-        std::string line;
-        for (;;) {
-            pollfd fd{m_out, POLLIN, 0};
-            if (poll(&fd, 1, 10000) <= 0)
-                return {};
-            char c = 0;
-            if (read(m_out, &c, 1) != 1)
-                return {};
-            if (c == '\n')
-                return line;
-            line += c;
-        }
-    }
-
-    bool WriteLine(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        return write(m_in, text.data(), text.size()) == ssize_t(text.size());
-    }
-
-    void Kill()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-        for (int* fd : {&m_in, &m_out}) {
-            if (*fd >= 0)
-                close(*fd);
-            *fd = -1;
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1;
-    int m_out = -1;
-};
-
 // A run killed during its alert leaves its players paused; the next start plays again the
 // one still paused by it, and not one that started anew since nor one the user played.
 TEST_F(PlayerPause, AfterAKillDuringTheAlertTheNextStartPlaysThePausedPlayersAgain)
@@ -430,12 +360,13 @@ TEST_F(PlayerPause, AfterAKillDuringTheAlertTheNextStartPlaysThePausedPlayersAga
     CFakePlayer& video = AddPlayer(QStringLiteral("video"), QStringLiteral("Playing"));
     CFakePlayer& podcast = AddPlayer(QStringLiteral("podcast"), QStringLiteral("Playing"));
     const QString storePath = m_folder.filePath(QStringLiteral("registry.db"));
-    CDyingRun dying;
+    // The dying run of tests/output/sound/DyingRun.cpp.
+    CChildRun dying;
     ASSERT_TRUE(dying.Start({TAVREL_DYING_RUN, storePath.toStdString(), m_daemon.Server(),
                              m_tone.toStdString()}));
-    ASSERT_EQ(dying.ReadLine(), "started");
+    ASSERT_EQ(dying.ReadLine(std::chrono::seconds(10)), "started");
     ASSERT_TRUE(dying.WriteLine("ring"));
-    ASSERT_EQ(dying.ReadLine(), "ringing");
+    ASSERT_EQ(dying.ReadLine(std::chrono::seconds(10)), "ringing");
     ASSERT_TRUE(WaitFor([&] {
         return music.Pauses() == 1 && video.Pauses() == 1 && podcast.Pauses() == 1;
     }));

@@ -17,6 +17,7 @@
 #include "platform/devices/NotificationDevice.h"
 #include "platform/store/Profile.h"
 #include "platform/store/RegistryStore.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/MonitorRecorder.h"
 #include "tests/support/PulseTestDaemon.h"
 #include "tests/support/WaitFor.h"
@@ -331,86 +332,6 @@ std::optional<CSinkControl::Input> OnlyInput(const CSinkControl& sink)
         return std::nullopt;
     return inputs->front();
 }
-
-// The dying run of the program (DyingRun.cpp) as a child process with a pipe each way.
-class CDyingRun
-{
-public:
-    ~CDyingRun()
-    {
-        Kill();
-        for (int fd : {m_in, m_out}) {
-            if (fd >= 0)
-                close(fd);
-        }
-    }
-
-    bool Start(const std::vector<std::string>& args)
-    {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            return false;
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(toChild[0], STDIN_FILENO);
-            dup2(fromChild[1], STDOUT_FILENO);
-            for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
-                close(fd);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_in = toChild[1];
-        m_out = fromChild[0];
-        return m_pid > 0;
-    }
-
-    // The next line the run writes, or empty when none came in time.
-    std::string ReadLine(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = Clock::now() + timeout;
-        std::string line;
-        while (Clock::now() < deadline) {
-            pollfd fd{m_out, POLLIN, 0};
-            if (poll(&fd, 1, 20) <= 0)
-                continue;
-            char c = 0;
-            if (read(m_out, &c, 1) != 1)
-                return {};
-            if (c == '\n')
-                return line;
-            line += c;
-        }
-        return {};
-    }
-
-    bool WriteLine(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        return write(m_in, text.data(), text.size()) == ssize_t(text.size());
-    }
-
-    // Kills the run as a crash or kill -9 would end it, and reaps it.
-    void Kill()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGKILL);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1;
-    int m_out = -1;
-};
 
 class AlertSound : public ::testing::Test
 {
@@ -1052,7 +973,7 @@ TEST_F(AlertSound, AfterAKillDuringTheAlertTheNextStartGivesTheSinkBack)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(UserSets(m_daemon.Server(), 100, false));
         const QString storePath = m_folder.filePath(QStringLiteral("registry%1.db").arg(++run));
-        CDyingRun dying;
+        CChildRun dying;
         ASSERT_TRUE(dying.Start(
             {TAVREL_DYING_RUN, storePath.toStdString(), m_daemon.Server(), m_tone.toStdString()}));
         ASSERT_EQ(dying.ReadLine(10s), "started");
