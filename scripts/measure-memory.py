@@ -56,6 +56,9 @@ def one_run(binary, args, display, home, count=None):
             subprocess.run([count, "--start", "10:00"], env=env, check=True)
             time.sleep(2.0)
             counting = resident_by_mapping(proc.pid)
+            # A count left running keeps its wake-up helper until the count's end.
+            subprocess.run([count, "--stop"], env=env, capture_output=True)
+            subprocess.run([count, "--clear"], env=env, capture_output=True)
         return shown, counting
     finally:
         proc.send_signal(signal.SIGTERM)

@@ -134,6 +134,8 @@ def main():
                   f"unseen and followed: {followed[0]:.2f} wakeups/s "
                   f"(+{followed[1]:.2f} preempted) over {seconds:g} s each, load average {load} (count shows {status})")
         finally:
+            # A count left running keeps its wake-up helper until the count's end.
+            subprocess.run([binary, "--stop"], env=env, capture_output=True)
             program.send_signal(signal.SIGTERM)
             program.wait(timeout=10)
             bus.terminate()
