@@ -353,7 +353,8 @@ void CTimerEngine::Stop(AlertOnStop alert)
             m_output->ReleaseIdleTimer();
         m_idleResetDone = false;
     }
-    if (alert == AlertOnStop::End && IsOutputActive())
+    // The count's Stop ends the count's own alert, never an alarm's that took the sound.
+    if (alert == AlertOnStop::End && OwnsPlayingAlert())
         StopOutput();
 }
 
@@ -435,7 +436,12 @@ void CTimerEngine::IncrementRepeat(int32_t periods)
 uint32_t CTimerEngine::PlayAction(const CActionRecord& record, bool force)
 {
     ++m_alertsPlayed;
-    return m_output ? m_output->PlayAction(record, force, m_owner, m_notifyOwner) : 0;
+    if (!m_output)
+        return 0;
+    const uint32_t result = m_output->PlayAction(record, force, m_owner, m_notifyOwner);
+    if (result == 0)
+        m_ownAlert = m_output->AlertNumber();
+    return result;
 }
 
 void CTimerEngine::StopOutput()
@@ -447,6 +453,11 @@ void CTimerEngine::StopOutput()
 bool CTimerEngine::IsOutputActive() const
 {
     return m_output && m_output->IsOutputActive();
+}
+
+bool CTimerEngine::OwnsPlayingAlert() const
+{
+    return IsOutputActive() && m_output->AlertNumber() == m_ownAlert;
 }
 
 uint32_t CTimerEngine::ScheduleWakeUp(uint32_t ms)

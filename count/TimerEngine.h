@@ -170,6 +170,9 @@ public:
     uint32_t GetAlertsPlayed() const { return m_alertsPlayed; }
     void StopOutput();
     bool IsOutputActive() const;
+    // Whether the alert that plays now is one this engine started: another caller of the
+    // output (an alarm at a time of day) may have taken the sound since.
+    bool OwnsPlayingAlert() const;
     uint32_t ScheduleWakeUp(uint32_t ms);  // unless marked no wake-up
     // The sound device made ready for a sound to come (unless marked no wake-up: a preview
     // connects when it plays), and let go.
@@ -228,6 +231,7 @@ private:
     int32_t m_repeatCount = 0;  // Repeat restarts since the last clear
     int64_t m_reference = 0;    // the instant the count is measured from, in ms (boot time)
     int64_t m_duration = 0;     // from the reference to the end point, in s
+    uint64_t m_ownAlert = 0;    // the output's number of the alert this engine started last
     int64_t m_carriedMs = 0;    // into its first second for the next Start, in ms
     int64_t m_lastUpdate = 0;   // boot-time clock at the last Update of a running count, in ms
     bool m_updated = false;     // Update has run since the last start

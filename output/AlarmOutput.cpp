@@ -13,7 +13,10 @@ CAlarmOutput::CAlarmOutput(CAlertRunner::Context runner, Parts parts)
 uint32_t CAlarmOutput::PlayAction(const CActionRecord& record, bool force, HWND owner,
                                   bool notifyOwner)
 {
-    return m_runner.PlayAction(record, force, owner, notifyOwner);
+    const uint32_t result = m_runner.PlayAction(record, force, owner, notifyOwner);
+    if (result == 0)
+        ++m_alertNumber;
+    return result;
 }
 
 void CAlarmOutput::StopOutput()

@@ -28,6 +28,7 @@ public:
                         bool notifyOwner) override;
     void StopOutput() override;
     bool IsOutputActive() const override;
+    uint64_t AlertNumber() const override { return m_alertNumber; }
     bool WaitResourceMutex(uint32_t timeoutMs) override;
     void ReleaseResourceMutex() override;
 
@@ -47,4 +48,5 @@ public:
 private:
     CAlertRunner m_runner;
     Parts m_parts;
+    uint64_t m_alertNumber = 0;
 };

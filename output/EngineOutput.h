@@ -29,6 +29,10 @@ public:
     // Asks the workers to stop; returns at once.
     virtual void StopOutput() = 0;
     virtual bool IsOutputActive() const = 0;
+    // Which alert plays now, when several callers share the output (a count's end point and
+    // an alarm at a time of day): a number that each alert PlayAction starts makes new. A
+    // caller ends only an alert it started itself. An output with one caller may keep 0.
+    virtual uint64_t AlertNumber() const { return 0; }
     // Waits for the resource mutex that guards the start of an alert and of a count while an
     // alert runs; false when it was not had within the time. Release gives it back.
     virtual bool WaitResourceMutex(uint32_t timeoutMs) = 0;

@@ -180,6 +180,28 @@ TEST_F(EngineTest, OutputCallsCarryTheOwnerAndNotifyFlag)
     silent.ResetIdleTimerIfDue();
 }
 
+// A count's Stop ends the count's own alert; an alarm at a time of day that took the sound
+// since (another caller of the same output) rings on.
+TEST_F(EngineTest, StopEndsOnlyTheAlertTheEngineStarted)
+{
+    CActionRecord record;
+    engine.Start(window.Handle(), 60000, 60000, CountDirection::Down, ValueSide::BeforeEnd,
+                 Period::Once);
+    engine.PlayAction(record);
+    output.outputActive = true;
+    EXPECT_TRUE(engine.OwnsPlayingAlert());
+
+    ++output.alertNumber;  // an alarm's alert replaces the count's
+    EXPECT_FALSE(engine.OwnsPlayingAlert());
+    EXPECT_TRUE(engine.IsOutputActive()) << "the output still plays, for the alarm";
+    engine.Stop(AlertOnStop::End);
+    EXPECT_EQ(output.stopOutputCalls, 0);
+
+    engine.PlayAction(record);  // the count's next alert takes the sound back
+    engine.Stop(AlertOnStop::End);
+    EXPECT_EQ(output.stopOutputCalls, 1);
+}
+
 // The idle timer is reset every 50 s of the boot-time clock, whatever the wall clock does.
 TEST_F(EngineTest, IdleResetIgnoresTheWallClock)
 {

@@ -28,8 +28,10 @@ public:
                         bool notifyOwner) override
     {
         plays.push_back({&record, force, owner, notifyOwner, m_clock ? m_clock->BootMs() : 0});
+        ++alertNumber;
         return 0;
     }
+    uint64_t AlertNumber() const override { return alertNumber; }
     void StopOutput() override
     {
         ++stopOutputCalls;
@@ -66,6 +68,7 @@ public:
     void ReleaseIdleTimer() override { ++idleReleases; }
 
     std::vector<Play> plays;
+    uint64_t alertNumber = 0;  // a test adds one for an alert another caller started
     std::vector<uint32_t> wakeUps;  // ms from now, in call order
     bool wakeUpInForce = false;     // one scheduling replaces the one before, as the machine's
     std::vector<uint32_t> mutexWaits;

@@ -39,6 +39,7 @@ public:
     }
     void StopOutput() override { active = false; }
     bool IsOutputActive() const override { return active; }
+    uint64_t AlertNumber() const override { return static_cast<uint64_t>(plays); }
     bool WaitResourceMutex(uint32_t) override { return true; }
     void ReleaseResourceMutex() override {}
     uint32_t ScheduleWakeUp(uint32_t ms) override
