@@ -128,6 +128,8 @@ void CAlarmRinger::Ring(const CAlarmClock::Event& event)
     if (m_parts.output && m_parts.output->PlayAction(action, true, m_hwnd, true) != 0) {
         QTextStream(stderr) << "tavrel: the alarm " << entry->id << " could not be played\n";
         m_playingId.clear();
+    } else if (m_parts.output) {
+        m_ownAlert = m_parts.output->AlertNumber();
     }
     if (m_parts.showPanel)
         m_parts.showPanel();
@@ -190,7 +192,8 @@ bool CAlarmRinger::Answer(const QString& id, AlarmAnswer answer)
         // plays on.
         if (one == m_playingId) {
             m_playingId.clear();
-            if (m_parts.output)
+            if (m_parts.output && m_parts.output->IsOutputActive() &&
+                m_parts.output->AlertNumber() == m_ownAlert)
                 m_parts.output->StopOutput();
         }
     }

@@ -100,6 +100,7 @@ private:
     QTimer m_testTimer;  // stands in for the wall-clock timer on a test's clock
     int64_t m_armedUtc = -1;
     QString m_playingId;
+    uint64_t m_ownAlert = 0;  // the output's number of the alert the ring started last
     CDesktopNotifier m_notifier;
     bool m_ringNoticeShown = false;
     QString m_soundFailure;  // of the alert that is ending; empty: its sound rang

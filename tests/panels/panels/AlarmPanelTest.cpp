@@ -238,6 +238,47 @@ TEST_F(AlarmPanelTest, ARingCutShortByTheProgramsEndGoesOnAtTheNextStart)
     EXPECT_FALSE(m_app->Alarms()->IsRinging(id));
 }
 
+// An alarm due while a count's end point rings, and a count's end point while an alarm
+// rings, are both heard: the newer alert takes the sound, and the Stop of the one does not
+// end the other.
+TEST_F(AlarmPanelTest, AnAlarmAndACountsEndPointAreBothHeardAndNeitherStopEndsTheOther)
+{
+    constexpr int ADD_10_SEC = 1012;
+    constexpr int START = 1004;
+    StartOnAlarms();
+    AlarmPanel().OnCommand(ID_STYLE_SIMPLE);
+    Click(ADD_10_SEC);
+    Click(START);
+    Tick(50);
+    ASSERT_EQ(m_output.plays, 1) << "the count's end point rings";
+    const QString id = AddAlarmSoon(QStringLiteral("Tea"));
+    ComeTo(id);
+    EXPECT_EQ(m_output.plays, 2) << "the alarm takes the sound";
+    ASSERT_TRUE(Alarms().IsRinging(id));
+    m_app->Count().StopCount(AlertOnStop::End);  // the count's Stop (its notice, --stop)
+    EXPECT_TRUE(m_output.active) << "the alarm rings on";
+    EXPECT_TRUE(Alarms().IsRinging(id));
+    ClickAlarm(CPanelAlarm::IDC_STOP);
+    EXPECT_FALSE(m_output.active);
+    EXPECT_FALSE(Alarms().IsRinging(id));
+
+    // The other way round: a count's end point takes the sound from a ringing alarm.
+    AlarmPanel().OnCommand(ID_STYLE_SIMPLE);
+    const QString second = AddAlarmSoon(QStringLiteral("Bus"), AlarmTime::ALL_DAYS);
+    Click(ADD_10_SEC);
+    Click(START);
+    ComeTo(second);
+    ASSERT_EQ(m_output.plays, 3);
+    ASSERT_TRUE(Alarms().IsRinging(second));
+    Tick(50);  // the count's end point
+    ASSERT_EQ(m_output.plays, 4);
+    ClickAlarm(CPanelAlarm::IDC_STOP);
+    EXPECT_FALSE(Alarms().IsRinging(second));
+    EXPECT_TRUE(m_output.active) << "the count's alert plays on";
+    m_app->Count().StopCount(AlertOnStop::End);
+    EXPECT_FALSE(m_output.active);
+}
+
 TEST_F(AlarmPanelTest, AnAlarmFoundTooLateIsNotRung)
 {
     StartOnAlarms();
