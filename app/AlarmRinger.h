@@ -68,11 +68,8 @@ public:
     // Stop or Snooze for one alarm that rings, or for all when id is empty; false when none
     // of them rings.
     bool Answer(const QString& id, AlarmAnswer answer);
-    // The alarm whose action the alert runner plays now, empty for none.
-    const QString& PlayingId() const { return m_playingId; }
     // The instant the timer is armed for, -1 for none.
     int64_t ArmedUtc() const { return m_armedUtc; }
-    CDesktopNotifier& Notifier() { return m_notifier; }
 
     // The notice's text of an alarm: "Alarm at 07:30: Bus".
     static QString NoticeText(const AlarmEntry& entry, unsigned stringId);

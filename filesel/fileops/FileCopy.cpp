@@ -710,12 +710,6 @@ bool ParseTemporaryName(const std::string& name, long& pid)
 
 }  // namespace
 
-bool IsTemporaryName(const std::string& name)
-{
-    long pid = 0;
-    return ParseTemporaryName(name, pid);
-}
-
 void RemoveDeadTemporaries(int folder)
 {
     std::vector<std::string> names;

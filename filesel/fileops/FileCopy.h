@@ -189,8 +189,6 @@ int SetTimes(int fd, const struct timespec times[2]);
 // Removes from an open folder the temporary files that a process no longer running left
 // there (a copy killed part way), and nothing else.
 void RemoveDeadTemporaries(int folder);
-// Whether name is the name of one of the copy's temporary files.
-bool IsTemporaryName(const std::string& name);
 
 // The text of an errno for the user, in the locale's language.
 std::string ErrorText(int error);

@@ -26,8 +26,6 @@ public:
     // Replaces the instant in force; one in the past comes at once.
     void StartAt(int64_t utcSeconds);
     void Stop();
-    bool IsActive() const { return m_dueUtc >= 0; }
-    int64_t DueUtc() const { return m_dueUtc; }
 
 signals:
     void Due();

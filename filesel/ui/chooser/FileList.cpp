@@ -366,17 +366,6 @@ bool CFSDFileList::HasFocusInside() const
     return focus && (focus == this || isAncestorOf(focus));
 }
 
-bool CFSDFileList::IsFolderItem(int row) const
-{
-    return row >= 0 && row < Count() &&
-           (Record(row).kind == CFileRecord::FOLDER || Record(row).kind == CFileRecord::PARENT);
-}
-
-bool CFSDFileList::IsFolderShortcut(int row) const
-{
-    return row >= 0 && row < Count() && Record(row).kind == CFileRecord::FOLDER_SHORTCUT;
-}
-
 QVector<int> CFSDFileList::SelectedRows() const
 {
     QVector<int> rows;

@@ -70,7 +70,6 @@ public:
     // Adds an extension (blanks and leading dots removed) to a type class unless it is there.
     void RegisterTypeExtension(const QString& extension, TypeClass typeClass);
     void SetExtensionFilter(const QStringList& extensions) { m_filter = extensions; }
-    const QStringList& ExtensionFilter() const { return m_filter; }
 
     // False unless path is an existing folder; the folder ends with one "/".
     bool SetFolder(const QString& path);
@@ -91,8 +90,6 @@ public:
     int Count() const { return m_model.Count(); }
     const CFileRecord& Record(int row) const { return m_model.Record(row); }
     QString Name(int row) const { return m_model.Record(row).name; }
-    bool IsFolderItem(int row) const;
-    bool IsFolderShortcut(int row) const;
     // Selected rows in list order.
     QVector<int> SelectedRows() const;
     int SelectedCount() const { return int(SelectedRows().size()); }
@@ -100,8 +97,6 @@ public:
     void SelectRow(int row, bool focus);
     void SelectAll();
     bool IsMultipleSelectionMode() const { return m_multipleSelection; }
-    bool IsSingleSelection() const { return m_singleSelection; }
-    bool ResolvesShortcuts() const { return m_resolveShortcuts; }
     CFileListModel& Model() { return m_model; }
 
     QAbstractItemView* View() const;

@@ -47,7 +47,6 @@ public:
 
     // The boxes go to ui instead of message boxes modal to the parent; null restores those.
     void SetUi(IFileOperationUi* ui);
-    void SetThreading(Threading threading) { m_threading = threading; }
     // The time before the progress dialog of a long operation shows, in milliseconds.
     void SetProgressDelay(int ms) { m_progressDelayMs = ms; }
 
@@ -58,7 +57,6 @@ public:
     void ClearClipboard();
     bool HasClipboard() const { return !m_names.isEmpty(); }
     int Mode() const { return m_mode; }
-    bool HoldsFolder() const { return m_holdsFolder; }
     // With its one trailing "/".
     const QString& SourceFolder() const { return m_sourceFolder; }
     const QStringList& Names() const { return m_names; }

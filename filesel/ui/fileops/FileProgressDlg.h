@@ -39,7 +39,6 @@ public:
         int64_t elapsedMs = 0;
     };
     void Show(const Progress& progress);
-    bool CancelPressed() const { return m_cancelPressed; }
 
 signals:
     void cancelRequested();
