@@ -167,11 +167,7 @@ QString CAlarmClock::NewId() const
     // Above every id in the store, those of alarms left out of the list among them, so that
     // a new alarm never takes the key of one the user still has.
     qint64 highest = 0;
-    const QString prefix = RootKey() + QLatin1Char('\\');
-    for (const QString& key : m_store.Keys()) {
-        if (!key.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QString id = key.mid(prefix.size()).section(QLatin1Char('\\'), 0, 0);
+    for (const QString& id : m_store.SubkeyNames(RootKey())) {
         if (IsId(id))
             highest = std::max(highest, id.toLongLong());
     }

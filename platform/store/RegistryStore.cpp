@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -147,6 +148,23 @@ std::unique_ptr<CRegistryStore> CRegistryStore::OpenInMemory()
     if (store)
         store->m_inMemory = true;
     return store;
+}
+
+QStringList CRegistryStore::SubkeyNames(const QString& key) const
+{
+    const QString prefix = key + QLatin1Char('\\');
+    QStringList names;
+    QSet<QString> seen;  // lower case: keys are compared without letter case
+    for (const QString& one : Keys()) {
+        if (!one.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString name = one.mid(prefix.size()).section(QLatin1Char('\\'), 0, 0);
+        if (!name.isEmpty() && !seen.contains(name.toLower())) {
+            seen.insert(name.toLower());
+            names << name;
+        }
+    }
+    return names;
 }
 
 QString CRegistryStore::WriteProblem() const

@@ -106,6 +106,9 @@ public:
     virtual bool KeyExists(const QString& key) const = 0;
     virtual QStringList ValueNames(const QString& key) const = 0;
     virtual QStringList Keys() const = 0;  // every key that holds at least one value
+    // The names of the keys right below key that hold a value or have one below them, each
+    // once, in the letter case of the first met.
+    QStringList SubkeyNames(const QString& key) const;
     // Deletes every value of the key and of the keys below it.
     virtual bool DeleteKey(const QString& key);
     // Applies the changes in order. A store that supports transactions applies all or none;
