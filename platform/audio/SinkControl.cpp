@@ -92,22 +92,35 @@ void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* user)
     query->connection->Notify();
 }
 
+// Starts one request under the connection's lock and waits until answered() holds (read
+// under the query's mutex) or the time is up; true when it was answered.
+template <typename Query, typename Start, typename Answered>
+bool Ask(CPulseConnection& connection, Query& query, Start start, Answered answered)
+{
+    connection.Lock();
+    pa_operation* op = start(connection.Context());
+    connection.Unlock();
+    const bool done = connection.WaitUntil(
+        [&] {
+            std::lock_guard lock(query.mutex);
+            return answered();
+        },
+        QUERY_TIMEOUT);
+    connection.Release(op);
+    return done;
+}
+
 // Finds the default sink by name and reads it; the map and volume give the channel layout
 // that a volume change must use.
 bool QuerySink(CPulseConnection& connection, SinkQuery& query)
 {
     query.connection = &connection;
-    connection.Lock();
-    pa_operation* op =
-        Pulse().pa_context_get_server_info(connection.Context(), &OnServerInfo, &query);
-    connection.Unlock();
-    const bool gotServer = connection.WaitUntil(
-        [&] {
-            std::lock_guard lock(query.mutex);
-            return query.haveServer;
+    const bool gotServer = Ask(
+        connection, query,
+        [&](pa_context* context) {
+            return Pulse().pa_context_get_server_info(context, &OnServerInfo, &query);
         },
-        QUERY_TIMEOUT);
-    connection.Release(op);
+        [&] { return query.haveServer; });
     std::string name;
     {
         std::lock_guard lock(query.mutex);
@@ -115,17 +128,13 @@ bool QuerySink(CPulseConnection& connection, SinkQuery& query)
     }
     if (!gotServer || name.empty())
         return false;
-    connection.Lock();
-    op = Pulse().pa_context_get_sink_info_by_name(connection.Context(), name.c_str(), &OnSinkInfo,
-                                                  &query);
-    connection.Unlock();
-    connection.WaitUntil(
-        [&] {
-            std::lock_guard lock(query.mutex);
-            return query.sinkDone;
+    Ask(
+        connection, query,
+        [&](pa_context* context) {
+            return Pulse().pa_context_get_sink_info_by_name(context, name.c_str(), &OnSinkInfo,
+                                                            &query);
         },
-        QUERY_TIMEOUT);
-    connection.Release(op);
+        [&] { return query.sinkDone; });
     std::lock_guard lock(query.mutex);
     return query.haveSink;
 }
@@ -138,17 +147,12 @@ bool QueryInputs(CPulseConnection& connection, std::vector<InputInfo>& inputs)
         return false;
     InputQuery query;
     query.connection = &connection;
-    connection.Lock();
-    pa_operation* op = Pulse().pa_context_get_sink_input_info_list(connection.Context(),
-                                                                   &OnInputInfo, &query);
-    connection.Unlock();
-    const bool answered = connection.WaitUntil(
-        [&] {
-            std::lock_guard lock(query.mutex);
-            return query.done;
+    const bool answered = Ask(
+        connection, query,
+        [&](pa_context* context) {
+            return Pulse().pa_context_get_sink_input_info_list(context, &OnInputInfo, &query);
         },
-        QUERY_TIMEOUT);
-    connection.Release(op);
+        [&] { return query.done; });
     if (!answered)
         return false;
     std::lock_guard lock(query.mutex);
@@ -231,17 +235,12 @@ std::string CSinkControl::BuiltinSpeakerBesidePersonalOutput() const
     }
     SinkListQuery query;
     query.connection = &connection;
-    connection.Lock();
-    pa_operation* op =
-        Pulse().pa_context_get_sink_info_list(connection.Context(), &OnSinkListInfo, &query);
-    connection.Unlock();
-    const bool answered = connection.WaitUntil(
-        [&] {
-            std::lock_guard lock(query.mutex);
-            return query.done;
+    const bool answered = Ask(
+        connection, query,
+        [&](pa_context* context) {
+            return Pulse().pa_context_get_sink_info_list(context, &OnSinkListInfo, &query);
         },
-        QUERY_TIMEOUT);
-    connection.Release(op);
+        [&] { return query.done; });
     if (!answered)
         return {};
     std::lock_guard lock(query.mutex);
