@@ -557,18 +557,15 @@ void CControlService::RemoveAlarm(const QString& id)
 
 bool CControlService::SnoozeAlarm(const QString& id)
 {
-    if (!Admit())
-        return false;
-    CAlarmClock* alarms = AlarmsFor(false);
-    if (!alarms)
-        return false;
-    const bool ringing = id.isEmpty() ? !alarms->Ringing().isEmpty() : alarms->IsRinging(id);
-    if (ringing)
-        m_host.AnswerAlarm(id, AlarmAnswer::Snooze);
-    return ringing;
+    return AnswerRinging(id, AlarmAnswer::Snooze);
 }
 
 bool CControlService::StopAlarm(const QString& id)
+{
+    return AnswerRinging(id, AlarmAnswer::Stop);
+}
+
+bool CControlService::AnswerRinging(const QString& id, AlarmAnswer answer)
 {
     if (!Admit())
         return false;
@@ -577,6 +574,6 @@ bool CControlService::StopAlarm(const QString& id)
         return false;
     const bool ringing = id.isEmpty() ? !alarms->Ringing().isEmpty() : alarms->IsRinging(id);
     if (ringing)
-        m_host.AnswerAlarm(id, AlarmAnswer::Stop);
+        m_host.AnswerAlarm(id, answer);
     return ringing;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 class IPanelHost;
+enum class AlarmAnswer;
 
 // The running program's count as scripts and status bars reach it: an interface on the
 // session bus under the application id, with Start, Stop, Clear and Follow, and the state as
@@ -153,6 +154,8 @@ private:
     // The alarms, or null with the error sent: none are kept, or a dialog is open (change
     // true: the user could change no alarm now either).
     class CAlarmClock* AlarmsFor(bool change);
+    // Stop or Snooze for the alarm id (every ringing one when empty); false when none rings.
+    bool AnswerRinging(const QString& id, AlarmAnswer answer);
     bool ParseAlarm(const QString& time, const QStringList& days, const QString& label,
                     struct AlarmEntry& entry);
     // Ticks the count when a second of it began since the last tick, so what is read next
