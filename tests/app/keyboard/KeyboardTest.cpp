@@ -4,7 +4,9 @@
 // control it is on, and a dialog closes by key. The whole application on the offscreen
 // platform with a store in memory.
 #include "count/TimerCount.h"
+#include "panels/PanelAlarm.h"
 #include "panels/PanelBase.h"
+#include "panels/PanelPreset.h"
 #include "panels/PanelSimple.h"
 #include "platform/ui/FocusRing.h"
 #include "platform/ui/MessageBox.h"
@@ -14,6 +16,7 @@
 #include "tests/support/ModalDriver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QRadioButton>
@@ -100,6 +103,55 @@ const struct
     {ID_APP_ABOUT, "About"},
 };
 
+// What a screen reader says a control is called: its accessible name, or what Qt's
+// accessibility derives from its text or its label.
+QString SpokenName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// Tab reaches every control of a modal dialog, each with the focus ring and, where named,
+// a name a screen reader says; Escape closes it.
+void WorkByKeys(QWidget* modal, bool everyStopNamed)
+{
+    const QSet<QWidget*> stops = TabStops(modal);
+    const QSet<QWidget*> reached = TabAround(modal, int(stops.size()) * 2 + 4);
+    for (QWidget* stop : stops) {
+        if (everyStopNamed)
+            EXPECT_FALSE(SpokenName(stop).trimmed().isEmpty())
+                << "no accessible name on " << qPrintable(stop->metaObject()->className())
+                << " id " << stop->property("controlId").toInt();
+        // Tab stops at the chosen button of a group of radio buttons; the arrow keys
+        // choose among them.
+        if (auto* radio = qobject_cast<QRadioButton*>(stop); radio && !reached.contains(stop)) {
+            QRadioButton* chosen = nullptr;
+            for (auto* other : radio->parentWidget()->findChildren<QRadioButton*>())
+                if (reached.contains(other))
+                    chosen = other;
+            if (chosen) {
+                chosen->setFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 4 && QApplication::focusWidget() != radio; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                EXPECT_EQ(QApplication::focusWidget(), radio)
+                    << "the arrow keys never reach radio id "
+                    << radio->property("controlId").toInt();
+                continue;
+            }
+        }
+        EXPECT_TRUE(reached.contains(stop))
+            << "Tab never reaches " << qPrintable(stop->metaObject()->className()) << " id "
+            << stop->property("controlId").toInt() << " " << qPrintable(stop->accessibleName());
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : modal, Qt::Key_Escape);
+    // A dialog that Escape left open is closed here, so the next one is still tried.
+    if (QApplication::activeModalWidget() == modal) {
+        ADD_FAILURE() << "Escape left the dialog open";
+        qobject_cast<QDialog*>(modal)->done(QDialog::Rejected);
+    }
+}
+
 // In each dialog Tab reaches every control, each with the focus ring, and Escape closes it.
 TEST_F(KeyboardTest, EveryDialogIsWorkedByKeys)
 {
@@ -108,41 +160,40 @@ TEST_F(KeyboardTest, EveryDialogIsWorkedByKeys)
         bool opened = false;
         WhenModal([&](QWidget* modal) {
             opened = true;
-            const QSet<QWidget*> stops = TabStops(modal);
-            const QSet<QWidget*> reached = TabAround(modal, int(stops.size()) * 2 + 4);
-            for (QWidget* stop : stops) {
-                // Tab stops at the chosen button of a group of radio buttons; the arrow keys
-                // choose among them.
-                if (auto* radio = qobject_cast<QRadioButton*>(stop); radio && !reached.contains(stop)) {
-                    QRadioButton* chosen = nullptr;
-                    for (auto* other : radio->parentWidget()->findChildren<QRadioButton*>())
-                        if (reached.contains(other))
-                            chosen = other;
-                    if (chosen) {
-                        chosen->setFocus(Qt::TabFocusReason);
-                        for (int i = 0; i < 4 && QApplication::focusWidget() != radio; ++i)
-                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-                        EXPECT_EQ(QApplication::focusWidget(), radio)
-                            << "the arrow keys never reach radio id "
-                            << radio->property("controlId").toInt();
-                        continue;
-                    }
-                }
-                EXPECT_TRUE(reached.contains(stop))
-                    << "Tab never reaches " << qPrintable(stop->metaObject()->className())
-                    << " id " << stop->property("controlId").toInt() << " "
-                    << qPrintable(stop->accessibleName());
-            }
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : modal, Qt::Key_Escape);
-            // A dialog that Escape left open is closed here, so the next one is still tried.
-            if (QApplication::activeModalWidget() == modal) {
-                ADD_FAILURE() << "Escape left the dialog open";
-                qobject_cast<QDialog*>(modal)->done(QDialog::Rejected);
-            }
+            WorkByKeys(modal, false);
         });
         m_app->OnCommand(dialog.command);
         EXPECT_TRUE(opened);
+    }
+}
+
+// The alarm dialog of the Alarm Clock panel and the defined-timer dialog of the Custom Alarm
+// panel: Tab reaches every control, each says its name, Escape closes them.
+TEST_F(KeyboardTest, TheAlarmAndDefinedTimerDialogsAreWorkedByKeys)
+{
+    const struct
+    {
+        int panelCommand;
+        int button;
+        const char* name;
+    } opened[] = {
+        {ID_STYLE_ALARM_CLOCK, CPanelAlarm::IDC_ADD, "alarm"},
+        {ID_STYLE_CUSTOM_ALARM, CPanelPreset::IDC_TIMER_1, "defined timer"},
+    };
+    for (const auto& dialog : opened) {
+        SCOPED_TRACE(dialog.name);
+        m_app->OnCommand(dialog.panelCommand);
+        CDialog* current = m_app->CurrentPanel();
+        ASSERT_NE(current, nullptr);
+        auto* button = current->Item<QAbstractButton>(dialog.button);
+        ASSERT_NE(button, nullptr);
+        bool shown = false;
+        WhenModal([&](QWidget* modal) {
+            shown = true;
+            WorkByKeys(modal, true);
+        });
+        button->click();
+        EXPECT_TRUE(shown);
     }
 }
 
